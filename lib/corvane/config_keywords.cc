@@ -1,0 +1,298 @@
+#include "corvane/config_keywords.h"
+
+#include <charconv>
+#include <limits>
+#include <unordered_map>
+
+#include "corvane/config_parser.h"
+#include "corvane/config_statements.h"
+#include "corvane/paths.h"
+#include "corvane/strings.h"
+
+namespace corvane {
+namespace {
+
+using S = KeywordScope;
+using T = ValueType;
+constexpr long kIntMax = std::numeric_limits<int>::max();
+constexpr long kIntMin = std::numeric_limits<int>::min();
+
+// clang-format off
+const Keyword kKeywords[] = {
+  // Our system.
+  {"address", S::kGlobal, T::kAddresses, {}, 0, 0, ""},
+  {"sysopName", S::kGlobal, T::kString, &Config::sysopName, 0, 0, "Sysop"},
+  {"originLine", S::kGlobal, T::kString, &Config::originLine, 0, 0, ""},
+  // Directories and files.
+  {"inboundDir", S::kGlobal, T::kDirectory, &Config::inboundDir, 0, 0, ""},
+  {"protectedInboundDir", S::kGlobal, T::kDirectory, &Config::protectedInboundDir, 0, 0, ""},
+  {"localInboundDir", S::kGlobal, T::kDirectory, &Config::localInboundDir, 0, 0, ""},
+  {"busyBaseDir", S::kGlobal, T::kDirectory, &Config::busyBaseDir, 0, 0, ""},
+  {"busyDir", S::kGlobal, T::kDirectory, &Config::busyDir, 0, 0, ""},
+  {"extractDir", S::kGlobal, T::kDirectory, &Config::extractDir, 0, 0, ""},
+  {"logFileDir", S::kGlobal, T::kDirectory, &Config::logFileDir, 0, 0, ""},
+  {"ticOutDir", S::kGlobal, T::kDirectory, &Config::ticOutDir, 0, 0, ""},
+  {"fileAreaBaseDir", S::kGlobal, T::kDirectory, &Config::fileAreaBaseDir, 0, 0, ""},
+  {"passFileAreaDir", S::kGlobal, T::kDirectory, &Config::passFileAreaDir, 0, 0, ""},
+  {"robotHelpFile", S::kGlobal, T::kPath, &Config::robotHelpFile, 0, 0, ""},
+  {"postedAreasLog", S::kGlobal, T::kPath, &Config::postedAreasLog, 0, 0, ""},
+  {"lockFile", S::kGlobal, T::kPath, &Config::lockFile, 0, 0, ""},
+  {"advisoryLock", S::kGlobal, T::kFlag, &Config::advisoryLock, 0, 1, "no"},
+  {"inCharsetTable", S::kGlobal, T::kPath, &Config::inCharsetTable, 0, 0, ""},
+  {"outCharsetTable", S::kGlobal, T::kPath, &Config::outCharsetTable, 0, 0, ""},
+  // Log.
+  {"logLevels", S::kGlobal, T::kString, &Config::logLevels, 0, 0, "*"},
+  {"screenLogLevels", S::kGlobal, T::kString, &Config::screenLogLevels, 0, 0, "19"},
+  {"logEchoToScreen", S::kGlobal, T::kFlag, &Config::logEchoToScreen, 0, 1, "no"},
+  // Tossing and forwarding.
+  {"maxTicLineLength", S::kGlobal, T::kInt, &Config::maxTicLineLength, 0, kIntMax, "0"},
+  {"ticDirPerLink", S::kGlobal, T::kFlag, &Config::ticDirPerLink, 0, 1, "no"},
+  {"longNameCase", S::kGlobal, T::kInt, &Config::longNameCase, 0, 2, "2"},
+  {"shortNameCase", S::kGlobal, T::kInt, &Config::shortNameCase, 0, 2, "2"},
+  {"descFileName", S::kGlobal, T::kString, &Config::descFileName, 0, 0, ""},
+  {"newAreaNameCase", S::kGlobal, T::kInt, &Config::newAreaNameCase, 0, 1, "0"},
+  {"newAreaDirCase", S::kGlobal, T::kInt, &Config::newAreaDirCase, 0, 1, "0"},
+  {"keepRequestedAreas", S::kGlobal, T::kFlag, &Config::keepRequestedAreas, 0, 1, "no"},
+  // files.bbs.
+  {"descIndent", S::kGlobal, T::kInt, &Config::descIndent, 0, 255, "0"},
+  {"descPrefix", S::kGlobal, T::kString, &Config::descPrefix, 0, 0, ""},
+  {"downloadCounter", S::kGlobal, T::kFlag, &Config::downloadCounter, 0, 1, "no"},
+  {"downloadCounterDigits", S::kGlobal, T::kInt, &Config::downloadCounterDigits, 0, 9, "2"},
+  // Announcements and messages.
+  {"announceArea", S::kGlobal, T::kString, &Config::announceArea, 0, 0, ""},
+  {"reportOrigin", S::kGlobal, T::kFlag, &Config::reportOrigin, 0, 1, "no"},
+  {"kludgeOption", S::kGlobal, T::kInt, &Config::kludgeOption, kIntMin, kIntMax, "0"},
+  {"messageOption", S::kGlobal, T::kInt, &Config::messageOption, kIntMin, kIntMax, "0"},
+  {"commandLineMessageOption", S::kGlobal, T::kInt, &Config::commandLineMessageOption,
+   kIntMin, kIntMax, "0"},
+  // The robot.
+  {"robotArea", S::kGlobal, T::kString, &Config::robotArea, 0, 0, ""},
+  {"killRobotRequests", S::kGlobal, T::kFlag, &Config::killRobotRequests, 0, 1, "no"},
+  {"publicGroups", S::kGlobal, T::kList, &Config::publicGroups, 0, 0, ""},
+  // Statements.
+  {"Link", S::kGlobal, T::kStatement, {}, 0, 0, "", statementLink},
+  {"FileArea", S::kGlobal, T::kStatement, {}, 0, 0, "", statementFileArea},
+  {"BbsArea", S::kGlobal, T::kStatement, {}, 0, 0, "", statementBbsArea},
+  {"NetmailArea", S::kGlobal, T::kStatement, {}, 0, 0, "", statementNetmailArea},
+  {"EchoArea", S::kGlobal, T::kStatement, {}, 0, 0, "", statementEchoArea},
+  {"BadArea", S::kGlobal, T::kStatement, {}, 0, 0, "", statementBadArea},
+  {"Unpacker", S::kGlobal, T::kStatement, {}, 0, 0, "", statementUnpacker},
+  {"FileCommand", S::kGlobal, T::kStatement, {}, 0, 0, "", statementFileCommand},
+  {"TicCopy", S::kGlobal, T::kStatement, {}, 0, 0, "", statementTicCopy},
+  // Inside a Link block.
+  {"name", S::kLink, T::kString, &Link::name, 0, 0, "Sysop"},
+  {"ourAddress", S::kLink, T::kOurAddress, &Link::ourAddress, 0, 0, ""},
+  {"ticPassword", S::kLink, T::kString, &Link::ticPassword, 0, 0, ""},
+  {"robotPassword", S::kLink, T::kString, &Link::robotPassword, 0, 0, ""},
+  {"robotAccess", S::kLink, T::kFlag, &Link::robotAccess, 0, 1, "yes"},
+  {"robotName", S::kLink, T::kString, &Link::robotName, 0, 0, "filefix"},
+  {"commandLineRobotName", S::kLink, T::kString, &Link::commandLineRobotName, 0, 0, "Filefix"},
+  {"level", S::kLink, T::kInt, &Link::level, 0, kIntMax, "0"},
+  {"fileFlavour", S::kLink, T::kFlavour, &Link::fileFlavour, 0, 0, "normal"},
+  {"pauseFlags", S::kLink, T::kInt, &Link::pauseFlags, 0, kIntMax, "0"},
+  {"sendWithoutTic", S::kLink, T::kFlag, &Link::sendWithoutTic, 0, 1, "no"},
+  {"tolerantTic", S::kLink, T::kFlag, &Link::tolerantTic, 0, 1, "no"},
+  {"dropUnreceivedTics", S::kLink, T::kFlag, &Link::dropUnreceivedTics, 0, 1, "no"},
+  {"forwardForeignTics", S::kLink, T::kInt, &Link::forwardForeignTics, 0, 2, "0"},
+  {"accessGroups", S::kLink, T::kList, &Link::accessGroups, 0, 0, ""},
+  {"linkGroup", S::kLink, T::kString, &Link::linkGroup, 0, 0, ""},
+  {"exportDefault", S::kLink, T::kFlag, &Link::exportDefault, 0, 1, "yes"},
+  {"importDefault", S::kLink, T::kFlag, &Link::importDefault, 0, 1, "yes"},
+  {"mandatoryDefault", S::kLink, T::kFlag, &Link::mandatoryDefault, 0, 1, "no"},
+  {"defaultRightsGroups", S::kLink, T::kList, &Link::defaultRightsGroups, 0, 0, ""},
+  {"autoCreate", S::kLink, T::kFlag, &Link::autoCreate, 0, 1, "no"},
+  {"autoCreateFile", S::kLink, T::kPath, &Link::autoCreateFile, 0, 0, ""},
+  {"autoCreateDefaults", S::kLink, T::kString, &Link::autoCreateDefaults, 0, 0, ""},
+  {"autoCreateBaseDir", S::kLink, T::kBaseDir, &Link::autoCreateBaseDir, 0, 0, ""},
+  {"autoCreateNestedDirs", S::kLink, T::kFlag, &Link::autoCreateNestedDirs, 0, 1, "no"},
+  {"forwardRequests", S::kLink, T::kFlag, &Link::forwardRequests, 0, 1, "no"},
+  {"denyForwardRequests", S::kLink, T::kFlag, &Link::denyForwardRequests, 0, 1, "no"},
+  {"forwardFileRequestFile", S::kLink, T::kPath, &Link::forwardFileRequestFile, 0, 0, ""},
+  {"forwardRequestPriority", S::kLink, T::kInt, &Link::forwardRequestPriority, 0, kIntMax, "0"},
+};
+// clang-format on
+
+const char* const kFlavourNames[] = {"normal", "hold", "crash", "direct", "immediate"};
+
+template <typename Value>
+Value& fieldOf(ConfigParser& parser, Value Config::*member) {
+  return parser.config.*member;
+}
+template <typename Value>
+Value& fieldOf(ConfigParser& parser, Value Link::*member) {
+  return parser.currentLink->*member;
+}
+
+// Sets `field` to `value` when the field has that type.
+template <typename Value>
+void store(ConfigParser& parser, const ConfigField& field, Value value) {
+  std::visit(
+      [&](auto member) {
+        if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+          auto& target = fieldOf(parser, member);
+          if constexpr (std::is_same_v<std::decay_t<decltype(target)>, Value>) {
+            target = std::move(value);
+          }
+        }
+      },
+      field);
+}
+
+void appendList(ConfigParser& parser, const ConfigField& field, std::string value) {
+  std::visit(
+      [&](auto member) {
+        if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+          auto& target = fieldOf(parser, member);
+          if constexpr (std::is_same_v<std::decay_t<decltype(target)>, std::vector<std::string>>) {
+            target.push_back(std::move(value));
+          }
+        }
+      },
+      field);
+}
+
+std::string boundsText(const Keyword& k) {
+  if (k.min == kIntMin) return "a number";
+  if (k.max == kIntMax) return "a number of at least " + std::to_string(k.min);
+  return "a number from " + std::to_string(k.min) + " to " + std::to_string(k.max);
+}
+
+// Checks how many values the keyword got; `min`/`max` count the words after the keyword.
+bool checkValueCount(ConfigParser& parser, const ConfigLine& line, size_t min, size_t max,
+                     std::string* err) {
+  size_t values = line.words.size() - 1;
+  if (values < min) {
+    *err = parser.error(line.words.size(), "missing value for \"" + line.words[0].text + "\"");
+    return false;
+  }
+  if (values > max) {
+    *err = parser.error(max + 1, "unexpected word after the value of \"" + line.words[0].text +
+                                     "\" (quote values with blanks)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const Keyword> configKeywords() {
+  return kKeywords;
+}
+
+const Keyword* findKeyword(std::string_view name) {
+  static const std::unordered_map<std::string, const Keyword*> byName = [] {
+    std::unordered_map<std::string, const Keyword*> map;
+    for (const Keyword& k : kKeywords) map.emplace(lowerCopy(k.name), &k);
+    return map;
+  }();
+  auto it = byName.find(lowerCopy(name));
+  return it == byName.end() ? nullptr : it->second;
+}
+
+bool parseFlag(std::string_view word, int* value) {
+  for (const char* yes : {"yes", "on", "true", "1"}) {
+    if (iequals(word, yes)) return *value = 1, true;
+  }
+  for (const char* no : {"no", "off", "false", "0"}) {
+    if (iequals(word, no)) return *value = 0, true;
+  }
+  return false;
+}
+
+bool parseBoundedInt(std::string_view word, long min, long max, long* value) {
+  long parsed = 0;
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), parsed);
+  if (ec != std::errc() || ptr != word.data() + word.size() || word.empty()) return false;
+  if (parsed < min || parsed > max) return false;
+  *value = parsed;
+  return true;
+}
+
+bool applyKeyword(ConfigParser& parser, const Keyword& k, const ConfigLine& line,
+                  std::string* err) {
+  const std::vector<ConfigWord>& w = line.words;
+  auto badValue = [&](size_t index, const std::string& expected) {
+    *err = parser.error(index, "bad value \"" + w[index].text + "\" for \"" + w[0].text +
+                                   "\": expected " + expected);
+    return false;
+  };
+  switch (k.type) {
+    case T::kString:
+    case T::kPath:
+    case T::kDirectory: {
+      if (!checkValueCount(parser, line, 1, 1, err)) return false;
+      std::string value = w[1].text;
+      if (k.type == T::kDirectory) {
+        if (value.empty()) return badValue(1, "a directory");
+        addTrailingSeparator(value);
+      }
+      store(parser, k.field, std::move(value));
+      return true;
+    }
+    case T::kBaseDir: {
+      if (!checkValueCount(parser, line, 1, 1, err)) return false;
+      std::string value = w[1].text;
+      if (value.empty()) return badValue(1, "a directory or \"passthrough\"");
+      if (iequals(value, "passthrough")) {
+        value = "passthrough";
+      } else {
+        addTrailingSeparator(value);
+      }
+      store(parser, k.field, std::move(value));
+      return true;
+    }
+    case T::kInt: {
+      if (!checkValueCount(parser, line, 1, 1, err)) return false;
+      long value = 0;
+      if (!parseBoundedInt(w[1].text, k.min, k.max, &value)) return badValue(1, boundsText(k));
+      store(parser, k.field, static_cast<int>(value));
+      store(parser, k.field, static_cast<unsigned>(value));
+      return true;
+    }
+    case T::kFlag: {
+      if (!checkValueCount(parser, line, 0, 1, err)) return false;
+      int value = 1;
+      if (w.size() == 2 && !parseFlag(w[1].text, &value)) return badValue(1, "yes or no");
+      store(parser, k.field, value);
+      return true;
+    }
+    case T::kFlavour: {
+      if (!checkValueCount(parser, line, 1, 1, err)) return false;
+      for (int i = 0; i < static_cast<int>(std::size(kFlavourNames)); ++i) {
+        if (iequals(w[1].text, kFlavourNames[i])) {
+          store(parser, k.field, i);
+          return true;
+        }
+      }
+      return badValue(1, "normal, hold, crash, direct or immediate");
+    }
+    case T::kList: {
+      if (!checkValueCount(parser, line, 1, SIZE_MAX, err)) return false;
+      for (size_t i = 1; i < w.size(); ++i) appendList(parser, k.field, w[i].text);
+      return true;
+    }
+    case T::kAddresses: {
+      if (!checkValueCount(parser, line, 1, SIZE_MAX, err)) return false;
+      for (size_t i = 1; i < w.size(); ++i) {
+        Addr address;
+        if (!string2addr(w[i].text, &address)) return badValue(i, "an address such as 2:5020/1");
+        parser.config.addresses.push_back(std::move(address));
+        parser.newAddresses.emplace_back(&parser.config.addresses.back(), parser.place(i));
+      }
+      return true;
+    }
+    case T::kOurAddress: {
+      if (!checkValueCount(parser, line, 1, 1, err)) return false;
+      Addr address;
+      if (!string2addr(w[1].text, &address)) return badValue(1, "an address such as 2:5020/1");
+      parser.referOurAddress(&(parser.currentLink->*std::get<const Addr * Link::*>(k.field)),
+                             address, 0, parser.place(1));
+      return true;
+    }
+    case T::kStatement:
+      return k.statement(parser, line, err);
+  }
+  return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,246 @@
+#include "corvane/config_line_reader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "corvane/config_vars.h"
+#include "corvane/strings.h"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+struct ConfigLineReader::Source {
+  std::string name;
+  std::string identity;  // canonical path, for include loops
+  std::string content;
+  size_t pos = 0;
+  unsigned lineNumber = 0;
+  // One entry per open "if": whether its current branch is taken, and the line it began on.
+  struct Branch {
+    bool taken;
+    bool parentActive;
+    bool seenElse;
+    ConfigLine line;
+  };
+  std::vector<Branch> branches;
+};
+
+namespace {
+
+enum class LoadResult { kOk, kMissing, kError };
+
+LoadResult loadFile(const std::string& name, std::string* content, std::string* cause) {
+  std::error_code ec;
+  if (fs::is_directory(name, ec)) {
+    *cause = "is a directory";
+    return LoadResult::kError;
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    int saved = errno;
+    *cause = std::strerror(saved);
+    return saved == ENOENT ? LoadResult::kMissing : LoadResult::kError;
+  }
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) {
+    *cause = "read error";
+    return LoadResult::kError;
+  }
+  *content = std::move(data).str();
+  return LoadResult::kOk;
+}
+
+// Column of the first byte no text file holds, or npos.
+size_t binaryColumn(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\r') return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string directoryOf(const std::string& file) {
+  fs::path parent = fs::path(file).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+}  // namespace
+
+std::string formatConfigError(const std::string& file, unsigned lineNumber, const std::string& text,
+                              size_t column, const std::string& message) {
+  std::string shown;
+  for (char c : text) {  // keep the caret under the word, whatever the line holds
+    unsigned char u = static_cast<unsigned char>(c);
+    shown.push_back(u < 0x20 && c != '\t' ? '?' : c);
+  }
+  std::string caret;
+  for (size_t i = 0; i < column && i < shown.size(); ++i)
+    caret.push_back(shown[i] == '\t' ? '\t' : ' ');
+  return file + ":" + std::to_string(lineNumber) + ": " + message + "\n" + shown + "\n" + caret +
+         "^\n";
+}
+
+std::string formatConfigError(const ConfigLine& line, size_t column, const std::string& message) {
+  return formatConfigError(line.file, line.lineNumber, line.text, column, message);
+}
+
+ConfigLineReader::ConfigLineReader() = default;
+ConfigLineReader::~ConfigLineReader() = default;
+
+VariableLookup ConfigLineReader::lookup() const {
+  return [this](std::string_view name) -> std::optional<std::string> {
+    auto it = variables_.find(std::string(name));
+    if (it != variables_.end()) return it->second;
+    if (auto value = getvar(name)) return value;
+    if (const char* env = std::getenv(std::string(name).c_str())) return std::string(env);
+    return std::nullopt;
+  };
+}
+
+ReadStatus ConfigLineReader::open(const std::string& fileName, std::string* err) {
+  stack_.clear();
+  variables_.clear();
+  variables_["configDir"] = directoryOf(fileName);
+  return push(fileName, err);
+}
+
+ReadStatus ConfigLineReader::push(const std::string& fileName, std::string* err) {
+  auto source = std::make_unique<Source>();
+  source->name = fileName;
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fileName, ec);
+  source->identity = ec ? fileName : canonical.string();
+  std::string cause;
+  LoadResult loaded = loadFile(fileName, &source->content, &cause);
+  if (loaded != LoadResult::kOk) {
+    if (stack_.empty() && loaded == LoadResult::kMissing) return ReadStatus::kNotFound;
+    *err = fileName + ": " + cause + "\n";
+    return ReadStatus::kError;
+  }
+  stack_.push_back(std::move(source));
+  return ReadStatus::kLine;
+}
+
+bool ConfigLineReader::active() const {
+  const auto& branches = stack_.back()->branches;
+  return branches.empty() || (branches.back().taken && branches.back().parentActive);
+}
+
+ReadStatus ConfigLineReader::directive(const ConfigLine& line, bool* handled, std::string* err) {
+  *handled = true;
+  const std::vector<ConfigWord>& w = line.words;
+  const std::string& keyword = w[0].text;
+  auto& branches = stack_.back()->branches;
+  auto fail = [&](size_t index, const std::string& message) {
+    size_t column = index < w.size() ? w[index].column : line.text.size();
+    *err = formatConfigError(line, column, message);
+    return ReadStatus::kError;
+  };
+  if (iequals(keyword, "if")) {
+    if (w.size() != 4 || (w[2].text != "==" && w[2].text != "!=")) {
+      return fail(1, "expected \"if VALUE == VALUE\" or \"if VALUE != VALUE\"");
+    }
+    bool equal = iequals(w[1].text, w[3].text);
+    bool parentActive = active();
+    branches.push_back({w[2].text == "==" ? equal : !equal, parentActive, false, line});
+    return ReadStatus::kLine;
+  }
+  if (iequals(keyword, "else") || iequals(keyword, "endif")) {
+    if (w.size() != 1) return fail(1, "unexpected word after \"" + keyword + "\"");
+    if (branches.empty()) return fail(0, "\"" + keyword + "\" without \"if\"");
+    if (iequals(keyword, "endif")) {
+      branches.pop_back();
+    } else {
+      if (branches.back().seenElse) return fail(0, "second \"else\" for one \"if\"");
+      branches.back().seenElse = true;
+      branches.back().taken = !branches.back().taken;
+    }
+    return ReadStatus::kLine;
+  }
+  if (!active()) return ReadStatus::kLine;  // skipped branch: only nesting matters
+  if (iequals(keyword, "set")) {
+    if (w.size() != 3) return fail(w.size() < 3 ? w.size() : 3, "expected \"set NAME VALUE\"");
+    variables_[w[1].text] = w[2].text;
+    return ReadStatus::kLine;
+  }
+  if (iequals(keyword, "include")) {
+    if (w.size() != 2) return fail(w.size() < 2 ? 1 : 2, "expected \"include FILE\"");
+    fs::path target(w[1].text);
+    if (target.is_relative()) target = fs::path(directoryOf(line.file)) / target;
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(target, ec);
+    std::string identity = ec ? target.string() : canonical.string();
+    for (const auto& open : stack_) {
+      if (open->identity == identity) return fail(1, "include loop: \"" + w[1].text + "\"");
+    }
+    std::string cause;
+    ReadStatus status = push(target.string(), &cause);
+    if (status != ReadStatus::kLine) {
+      return fail(1, "cannot read include file: " + cause.substr(0, cause.size() - 1));
+    }
+    return ReadStatus::kLine;
+  }
+  *handled = false;
+  return ReadStatus::kLine;
+}
+
+ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
+  while (!stack_.empty()) {
+    Source& source = *stack_.back();
+    if (source.pos >= source.content.size()) {
+      if (!source.branches.empty()) {
+        const ConfigLine& open = source.branches.back().line;
+        *err = formatConfigError(open, 0, "\"if\" without \"endif\"");
+        return ReadStatus::kError;
+      }
+      stack_.pop_back();
+      continue;
+    }
+    size_t begin = source.pos;
+    size_t newline = source.content.find('\n', begin);
+    size_t stop = newline == std::string::npos ? source.content.size() : newline;
+    source.pos = newline == std::string::npos ? stop : newline + 1;
+    ++source.lineNumber;
+
+    ConfigLine current;
+    current.text = source.content.substr(begin, stop - begin);
+    if (!current.text.empty() && current.text.back() == '\r') current.text.pop_back();
+    current.file = source.name;
+    current.lineNumber = source.lineNumber;
+    current.start = static_cast<long>(begin);
+    current.end = static_cast<long>(source.pos);
+
+    size_t bad = binaryColumn(current.text);
+    if (bad != std::string_view::npos) {
+      *err = formatConfigError(current, bad, "binary data in configuration file");
+      return ReadStatus::kError;
+    }
+    // Lines of a skipped branch are split leniently: they only need to show their keyword.
+    VariableLookup lookup =
+        active() ? this->lookup() : [](std::string_view) { return std::optional<std::string>(""); };
+    WordError wordError;
+    if (!splitConfigWords(current.text, lookup, &current.words, &wordError)) {
+      if (active()) {
+        *err = formatConfigError(current, wordError.column, wordError.message);
+        return ReadStatus::kError;
+      }
+      continue;
+    }
+    if (current.words.empty()) continue;
+    bool handled = false;
+    ReadStatus status = directive(current, &handled, err);
+    if (status != ReadStatus::kLine) return status;
+    if (handled || !active()) continue;
+    *line = std::move(current);
+    return ReadStatus::kLine;
+  }
+  return ReadStatus::kEnd;
+}
+
+}  // namespace corvane

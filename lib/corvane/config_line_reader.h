@@ -1,0 +1,63 @@
+// Reads a configuration file line by line, following "include" files and handling the
+// preprocessing statements ("set", "if", "else", "endif"); delivers every other non-blank line with
+// the place it came from, so that callers can report errors and edit the file in place.
+#ifndef CORVANE_CONFIG_LINE_READER_H_
+#define CORVANE_CONFIG_LINE_READER_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/config_words.h"
+
+namespace corvane {
+
+struct ConfigLine {
+  std::string text;               // the line as written, without its line end
+  std::vector<ConfigWord> words;  // the line split into words, variables expanded
+  std::string file;               // the file the line came from
+  unsigned lineNumber = 0;        // from 1
+  long start = 0;                 // offset of the line's first byte in `file`
+  long end = 0;                   // offset just after the line and its line end
+};
+
+enum class ReadStatus {
+  kLine,      // `line` holds the next line
+  kEnd,       // no more lines
+  kNotFound,  // the main file does not exist (only from open)
+  kError,     // `err` holds a message naming file and line
+};
+
+// "file:line: message", the line itself and a caret under `column`.
+std::string formatConfigError(const std::string& file, unsigned lineNumber, const std::string& text,
+                              size_t column, const std::string& message);
+std::string formatConfigError(const ConfigLine& line, size_t column, const std::string& message);
+
+class ConfigLineReader {
+ public:
+  ConfigLineReader();
+  ~ConfigLineReader();
+
+  // Opens the main file. Sets the variable "configDir" to its directory.
+  ReadStatus open(const std::string& fileName, std::string* err);
+  ReadStatus next(ConfigLine* line, std::string* err);
+
+  // Expands variables as the reader does: "set" variables first, then the program's
+  // variables (setvar), then the environment.
+  VariableLookup lookup() const;
+
+ private:
+  struct Source;
+  ReadStatus push(const std::string& fileName, std::string* err);
+  ReadStatus directive(const ConfigLine& line, bool* handled, std::string* err);
+  bool active() const;
+
+  std::vector<std::unique_ptr<Source>> stack_;
+  std::map<std::string, std::string> variables_;
+};
+
+}  // namespace corvane
+
+#endif  // CORVANE_CONFIG_LINE_READER_H_

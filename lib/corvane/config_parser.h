@@ -1,0 +1,80 @@
+// Applies configuration lines to a Config. Internal to the configuration reader: forward
+// references (links named on area lines before their Link block, our addresses given after the
+// areas that use them) are collected and resolved by finish(), which also indexes what was added.
+#ifndef CORVANE_CONFIG_PARSER_H_
+#define CORVANE_CONFIG_PARSER_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+#include "corvane/config_line_reader.h"
+
+namespace corvane {
+
+// Where a value was written, for errors found after the line was read.
+struct Place {
+  std::shared_ptr<const ConfigLine> line;
+  size_t column = 0;
+  std::string error(const std::string& message) const {
+    return formatConfigError(*line, column, message);
+  }
+};
+
+class ConfigParser {
+ public:
+  explicit ConfigParser(Config& config) : config(config) {}
+
+  // False with `err` set when the line is not a valid statement.
+  bool apply(const ConfigLine& line, std::string* err);
+  // Resolves what the applied lines referred to and indexes what they added.
+  bool finish(std::string* err);
+
+  // --- state shared with the statement handlers ---
+  Config& config;
+  Link* currentLink = nullptr;
+  std::shared_ptr<const ConfigLine> line;  // the line being applied
+
+  Place place(size_t wordIndex) const;
+  std::string error(size_t wordIndex, const std::string& message) const;
+
+  // An `ourAddress` field to point at one of our addresses: the given one, or by default the
+  // first of our addresses in `zoneHint` (any zone when 0).
+  void referOurAddress(const Addr** slot, std::optional<Addr> given, uint32_t zoneHint,
+                       Place where);
+  struct PendingSubscriber {
+    FileArea* area;
+    Addr address;
+    std::optional<int> canExport, canImport, mandatory;
+    Place where;
+  };
+  std::vector<PendingSubscriber> pendingSubscribers;
+
+  std::vector<std::pair<const Addr*, Place>> newAddresses;
+  std::vector<std::pair<Link*, Place>> newLinks;
+  std::vector<std::pair<FileArea*, Place>> newFileAreas;
+  std::vector<std::pair<MessageArea*, Place>> newEchoAreas;
+  std::vector<std::pair<MessageArea*, Place>> newNetmailAreas;
+
+ private:
+  struct PendingOurAddress {
+    const Addr** slot;
+    std::optional<Addr> given;
+    uint32_t zoneHint;
+    Place where;
+  };
+  std::vector<PendingOurAddress> pendingOurAddresses_;
+
+  bool indexAdded(std::string* err);
+  bool resolveOurAddresses(std::string* err);
+  bool resolveSubscribers(std::string* err);
+};
+
+// The rights a link's new subscription to `area` gets from the link's defaults.
+Subscriber defaultSubscription(Link& link, const FileArea& area);
+
+}  // namespace corvane
+
+#endif  // CORVANE_CONFIG_PARSER_H_

@@ -1,0 +1,75 @@
+#include "corvane/config_reader.h"
+
+#include <cstdlib>
+
+#include "corvane/config_line_reader.h"
+#include "corvane/config_parser.h"
+#include "corvane/strings.h"
+
+namespace corvane {
+
+std::string defaultConfigFileName() {
+  const char* fromEnvironment = std::getenv("CORVANE_CONFIG");
+  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  return CORVANE_DEFAULT_CONFIG;
+}
+
+ConfigStatus readConfig(const std::string& fileName, std::unique_ptr<Config>* config,
+                        std::string* err) {
+  auto result = std::make_unique<Config>();
+  result->configFileName = fileName.empty() ? defaultConfigFileName() : fileName;
+  ConfigLineReader reader;
+  ReadStatus status = reader.open(result->configFileName, err);
+  if (status == ReadStatus::kNotFound) return ConfigStatus::kNotFound;
+  if (status == ReadStatus::kError) return ConfigStatus::kError;
+  ConfigParser parser(*result);
+  ConfigLine line;
+  while ((status = reader.next(&line, err)) == ReadStatus::kLine) {
+    if (!parser.apply(line, err)) return ConfigStatus::kError;
+  }
+  if (status == ReadStatus::kError || !parser.finish(err)) return ConfigStatus::kError;
+  *config = std::move(result);
+  return ConfigStatus::kOk;
+}
+
+const std::string& getConfigFileName(const Config& config) {
+  return config.configFileName;
+}
+
+int parseLine(const std::string& text, Config& config, std::string* err) {
+  ConfigLine line;
+  line.text = text;
+  line.file = "(added line)";
+  line.lineNumber = 1;
+  WordError wordError;
+  if (!splitConfigWords(text, ConfigLineReader().lookup(), &line.words, &wordError)) {
+    *err = formatConfigError(line, wordError.column, wordError.message);
+    return 1;
+  }
+  if (line.words.empty()) {
+    *err = formatConfigError(line, 0, "empty line");
+    return 1;
+  }
+  if (!iequals(line.words[0].text, "FileArea")) {
+    *err = formatConfigError(line, 0, "only FileArea lines can be added to a loaded configuration");
+    return 1;
+  }
+  ConfigParser parser(config);
+  if (!parser.apply(line, err)) return 1;
+  FileArea* added = &config.fileAreas.back();
+  if (!parser.finish(err)) {
+    auto indexed = config.index.fileAreas.find(lowerCopy(added->name));
+    if (indexed != config.index.fileAreas.end() && indexed->second == added) {
+      config.index.fileAreas.erase(indexed);
+    }
+    config.fileAreas.pop_back();
+    return 1;
+  }
+  return 0;
+}
+
+void disposeConfig(std::unique_ptr<Config>& config) {
+  config.reset();
+}
+
+}  // namespace corvane

@@ -1,0 +1,403 @@
+#include "corvane/config_statements.h"
+
+#include <cstdlib>
+#include <limits>
+#include <variant>
+
+#include "corvane/config_keywords.h"
+#include "corvane/config_parser.h"
+#include "corvane/paths.h"
+#include "corvane/strings.h"
+
+namespace corvane {
+namespace {
+
+using Words = std::vector<ConfigWord>;
+
+enum class OptionKind { kAddress, kText, kFlag, kNumber, kBaseType };
+
+template <typename Record>
+struct Option {
+  const char* name;
+  OptionKind kind;
+  std::variant<std::monostate, std::string Record::*, int Record::*, uint8_t Record::*,
+               const Addr * Record::*>
+      field;
+};
+
+// clang-format off
+const Option<FileArea> kFileAreaOptions[] = {
+  {"-a", OptionKind::kAddress, &FileArea::ourAddress},
+  {"-d", OptionKind::kText, &FileArea::description},
+  {"-g", OptionKind::kText, &FileArea::group},
+  {"-forwardCopy", OptionKind::kFlag, &FileArea::forwardCopy},
+  {"-skipCrc", OptionKind::kFlag, &FileArea::skipCrc},
+  {"-noReplace", OptionKind::kFlag, &FileArea::noReplace},
+  {"-skipArchiveDesc", OptionKind::kFlag, &FileArea::skipArchiveDesc},
+  {"-restricted", OptionKind::kFlag, &FileArea::restricted},
+  {"-hidden", OptionKind::kFlag, &FileArea::hidden},
+  {"-ignorePause", OptionKind::kFlag, &FileArea::ignorePause},
+  {"-readLevel", OptionKind::kNumber, &FileArea::readLevel},
+  {"-writeLevel", OptionKind::kNumber, &FileArea::writeLevel},
+};
+
+const Option<MessageArea> kMessageAreaOptions[] = {
+  {"-a", OptionKind::kAddress, &MessageArea::ourAddress},
+  {"-b", OptionKind::kBaseType, &MessageArea::baseType},
+  {"-dropSeenBy", OptionKind::kFlag, &MessageArea::dropSeenBy},
+  {"-dropSeenByPath", OptionKind::kFlag, &MessageArea::dropSeenByPath},
+};
+
+const Option<BbsArea> kBbsAreaOptions[] = {
+  {"-d", OptionKind::kText, &BbsArea::description},
+};
+// clang-format on
+
+// Subscriber options restrict or grant one right of the link named before them.
+struct SubscriberOption {
+  const char* name;
+  std::optional<int> ConfigParser::PendingSubscriber::*right;
+  int value;
+};
+const SubscriberOption kSubscriberOptions[] = {
+    {"-export", &ConfigParser::PendingSubscriber::canExport, 1},
+    {"-noExport", &ConfigParser::PendingSubscriber::canExport, 0},
+    {"-import", &ConfigParser::PendingSubscriber::canImport, 1},
+    {"-noImport", &ConfigParser::PendingSubscriber::canImport, 0},
+    {"-mandatory", &ConfigParser::PendingSubscriber::mandatory, 1},
+    {"-noMandatory", &ConfigParser::PendingSubscriber::mandatory, 0},
+};
+
+const struct {
+  const char* name;
+  int type;
+} kBaseTypes[] = {{"msg", MSGTYPE_SDM}, {"squish", MSGTYPE_SQUISH}, {"jam", MSGTYPE_JAM}};
+
+template <typename Record, size_t N>
+const Option<Record>* findOption(const Option<Record> (&options)[N], std::string_view name) {
+  for (const Option<Record>& option : options) {
+    if (iequals(option.name, name)) return &option;
+  }
+  return nullptr;
+}
+
+const SubscriberOption* findSubscriberOption(std::string_view name) {
+  for (const SubscriberOption& option : kSubscriberOptions) {
+    if (iequals(option.name, name)) return &option;
+  }
+  return nullptr;
+}
+
+bool needWords(ConfigParser& parser, const Words& w, size_t count, const char* syntax,
+               std::string* err) {
+  if (w.size() >= count) return true;
+  *err = parser.error(w.size(), std::string("missing value: expected \"") + syntax + "\"");
+  return false;
+}
+
+bool tooMany(ConfigParser& parser, const Words& w, size_t max, const char* syntax,
+             std::string* err) {
+  if (w.size() <= max) return false;
+  *err = parser.error(max, std::string("unexpected word: expected \"") + syntax + "\"");
+  return true;
+}
+
+// Applies the option at w[*i] to `record`, consuming its value; advances *i past it.
+template <typename Record>
+bool applyOption(ConfigParser& parser, const Option<Record>& option, Record& record, const Words& w,
+                 size_t* i, std::string* err) {
+  size_t at = *i;
+  if (option.kind == OptionKind::kFlag) {
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, int Record::*> || std::is_same_v<M, uint8_t Record::*>) {
+            record.*member = 1;
+          }
+        },
+        option.field);
+    *i = at + 1;
+    return true;
+  }
+  if (at + 1 >= w.size()) {
+    *err = parser.error(w.size(), "missing value after \"" + w[at].text + "\"");
+    return false;
+  }
+  const std::string& value = w[at + 1].text;
+  *i = at + 2;
+  switch (option.kind) {
+    case OptionKind::kText:
+      record.*std::get<std::string Record::*>(option.field) = value;
+      return true;
+    case OptionKind::kNumber: {
+      long number = 0;
+      if (!parseBoundedInt(value, 0, std::numeric_limits<int>::max(), &number)) {
+        *err = parser.error(at + 1, "bad value \"" + value + "\" for \"" + w[at].text +
+                                        "\": expected a number of at least 0");
+        return false;
+      }
+      record.*std::get<int Record::*>(option.field) = static_cast<int>(number);
+      return true;
+    }
+    case OptionKind::kAddress: {
+      Addr address;
+      if (!string2addr(value, &address)) {
+        *err = parser.error(at + 1, "bad address \"" + value + "\"");
+        return false;
+      }
+      parser.referOurAddress(&(record.*std::get<const Addr * Record::*>(option.field)), address, 0,
+                             parser.place(at + 1));
+      return true;
+    }
+    case OptionKind::kBaseType:
+      for (const auto& base : kBaseTypes) {
+        if (iequals(value, base.name)) {
+          record.*std::get<int Record::*>(option.field) = base.type;
+          return true;
+        }
+      }
+      *err = parser.error(at + 1, "bad base type \"" + value + "\": expected msg, jam or squish");
+      return false;
+    case OptionKind::kFlag:
+      break;
+  }
+  return false;
+}
+
+// Applies the options from w[first] on; every word must be an option.
+template <typename Record, size_t N>
+bool applyOptions(ConfigParser& parser, const Option<Record> (&options)[N], Record& record,
+                  const Words& w, size_t first, std::string* err) {
+  for (size_t i = first; i < w.size();) {
+    const Option<Record>* option = findOption(options, w[i].text);
+    if (!option) {
+      *err = parser.error(i, "unknown option \"" + w[i].text + "\"");
+      return false;
+    }
+    if (!applyOption(parser, *option, record, w, &i, err)) return false;
+  }
+  return true;
+}
+
+bool readMessageArea(ConfigParser& parser, const ConfigLine& line, MessageArea& area,
+                     bool mayBePassthrough, std::string* err) {
+  const Words& w = line.words;
+  const char* syntax =
+      mayBePassthrough ? "EchoArea NAME PATH|passthrough [options]" : "NAME PATH [options]";
+  if (!needWords(parser, w, 3, syntax, err)) return false;
+  area.name = w[1].text;
+  area.basePath = w[2].text;
+  parser.referOurAddress(&area.ourAddress, std::nullopt, 0, parser.place(1));
+  if (mayBePassthrough && iequals(area.basePath, "passthrough")) {
+    area.basePath.clear();
+    area.baseType = MSGTYPE_PASSTHROUGH;
+  }
+  return applyOptions(parser, kMessageAreaOptions, area, w, 3, err);
+}
+
+bool parseHexBytes(std::string_view text, std::string* bytes) {
+  if (text.empty() || text.size() % 2 != 0) return false;
+  bytes->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    long value = 0;
+    std::string pair(text.substr(i, 2));
+    char* end = nullptr;
+    value = std::strtol(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2) return false;
+    bytes->push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+// Reads the options and links of a FileArea line, from w[3] on.
+bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, size_t firstPending,
+                   std::string* err) {
+  for (size_t i = 3; i < w.size();) {
+    const std::string& word = w[i].text;
+    if (word.empty() || word[0] != '-') {
+      Addr address;
+      if (!string2addr(word, &address)) {
+        *err = parser.error(i, "bad link address \"" + word + "\"");
+        return false;
+      }
+      parser.pendingSubscribers.push_back({&area, address, {}, {}, {}, parser.place(i)});
+      ++i;
+      continue;
+    }
+    if (const SubscriberOption* option = findSubscriberOption(word)) {
+      if (parser.pendingSubscribers.size() == firstPending) {
+        *err = parser.error(i, "option \"" + word + "\" must follow a link address");
+        return false;
+      }
+      parser.pendingSubscribers.back().*option->right = option->value;
+      ++i;
+      continue;
+    }
+    const Option<FileArea>* option = findOption(kFileAreaOptions, word);
+    if (!option) {
+      *err = parser.error(i, "unknown option \"" + word + "\"");
+      return false;
+    }
+    if (!applyOption(parser, *option, area, w, &i, err)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool statementLink(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  if (!needWords(parser, w, 2, "Link ADDRESS", err)) return false;
+  if (tooMany(parser, w, 2, "Link ADDRESS", err)) return false;
+  Link& link = parser.config.links.emplace_back();
+  if (!string2addr(w[1].text, &link.address)) {
+    parser.config.links.pop_back();
+    *err = parser.error(1, "bad address \"" + w[1].text + "\"");
+    return false;
+  }
+  parser.currentLink = &link;
+  parser.newLinks.emplace_back(&link, parser.place(1));
+  parser.referOurAddress(&link.ourAddress, std::nullopt, link.address.zone, parser.place(1));
+  return true;
+}
+
+bool statementFileArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  const char* syntax = "FileArea NAME DIRECTORY|passthrough [options] [links]";
+  if (!needWords(parser, w, 3, syntax, err)) return false;
+  FileArea& area = parser.config.fileAreas.emplace_back();
+  area.name = w[1].text;
+  if (iequals(w[2].text, "passthrough")) {
+    area.passthrough = 1;
+  } else {
+    area.directory = w[2].text;
+    addTrailingSeparator(area.directory);
+  }
+  parser.referOurAddress(&area.ourAddress, std::nullopt, 0, parser.place(1));
+  auto firstPending = parser.pendingSubscribers.size();
+  if (!readAreaWords(parser, area, w, firstPending, err)) {
+    parser.pendingSubscribers.resize(firstPending);
+    parser.config.fileAreas.pop_back();
+    return false;
+  }
+  parser.newFileAreas.emplace_back(&area, parser.place(1));
+  return true;
+}
+
+bool statementBbsArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  if (!needWords(parser, w, 3, "BbsArea NAME DIRECTORY [-d DESCRIPTION]", err)) return false;
+  BbsArea area;
+  area.name = w[1].text;
+  area.directory = w[2].text;
+  addTrailingSeparator(area.directory);
+  if (!applyOptions(parser, kBbsAreaOptions, area, w, 3, err)) return false;
+  parser.config.bbsAreas.push_back(std::move(area));
+  return true;
+}
+
+bool statementNetmailArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  MessageArea& area = parser.config.netmailAreas.emplace_back();
+  if (!readMessageArea(parser, line, area, false, err)) {
+    parser.config.netmailAreas.pop_back();
+    return false;
+  }
+  parser.newNetmailAreas.emplace_back(&area, parser.place(1));
+  return true;
+}
+
+bool statementEchoArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  MessageArea& area = parser.config.echoAreas.emplace_back();
+  if (!readMessageArea(parser, line, area, true, err)) {
+    parser.config.echoAreas.pop_back();
+    return false;
+  }
+  parser.newEchoAreas.emplace_back(&area, parser.place(1));
+  return true;
+}
+
+bool statementBadArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  parser.config.badArea = MessageArea();
+  return readMessageArea(parser, line, parser.config.badArea, false, err);
+}
+
+bool statementUnpacker(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  const char* syntax = "Unpacker COMMAND OFFSET SIGNATURE [MASK]";
+  if (!needWords(parser, w, 4, syntax, err) || tooMany(parser, w, 5, syntax, err)) return false;
+  Unpacker unpacker;
+  unpacker.command = w[1].text;
+  long offset = 0;
+  if (!parseBoundedInt(w[2].text, -65536, 65536, &offset)) {
+    *err = parser.error(
+        2, "bad signature offset \"" + w[2].text + "\": expected a number from -65536 to 65536");
+    return false;
+  }
+  unpacker.signatureOffset = static_cast<int>(offset);
+  if (!parseHexBytes(w[3].text, &unpacker.signature) || unpacker.signature.size() > 64) {
+    *err = parser.error(3, "bad signature \"" + w[3].text + "\": expected 1 to 64 hex bytes");
+    return false;
+  }
+  unpacker.signatureLength = static_cast<int>(unpacker.signature.size());
+  unpacker.signatureMask.assign(unpacker.signature.size(), '\xff');
+  if (w.size() == 5 && (!parseHexBytes(w[4].text, &unpacker.signatureMask) ||
+                        unpacker.signatureMask.size() != unpacker.signature.size())) {
+    *err = parser.error(
+        4, "bad mask \"" + w[4].text + "\": expected as many hex bytes as the signature");
+    return false;
+  }
+  parser.config.unpackers.push_back(std::move(unpacker));
+  return true;
+}
+
+bool statementFileCommand(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  const char* syntax = "FileCommand AREA FILEMASK COMMAND";
+  if (!needWords(parser, w, 4, syntax, err) || tooMany(parser, w, 4, syntax, err)) return false;
+  parser.config.fileCommands.push_back({w[1].text, w[2].text, w[3].text});
+  return true;
+}
+
+bool statementTicCopy(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  const Words& w = line.words;
+  const char* syntax = "TicCopy AREAMASK DIRECTORY [0|1|2]";
+  if (!needWords(parser, w, 3, syntax, err) || tooMany(parser, w, 4, syntax, err)) return false;
+  TicCopy copy{w[1].text, w[2].text, 0};
+  addTrailingSeparator(copy.directory);
+  long mode = 0;
+  if (w.size() == 4) {
+    if (!parseBoundedInt(w[3].text, 0, 2, &mode)) {
+      *err = parser.error(3, "bad mode \"" + w[3].text + "\": expected 0, 1 or 2");
+      return false;
+    }
+  }
+  copy.fileMode = static_cast<int>(mode);
+  parser.config.ticCopies.push_back(std::move(copy));
+  return true;
+}
+
+namespace {
+template <typename Table>
+std::vector<const char*> namesOf(const Table& table) {
+  std::vector<const char*> names;
+  for (const auto& row : table) names.push_back(row.name);
+  return names;
+}
+}  // namespace
+
+std::span<const char* const> fileAreaOptionNames() {
+  static const std::vector<const char*> names = namesOf(kFileAreaOptions);
+  return names;
+}
+
+std::span<const char* const> subscriberOptionNames() {
+  static const std::vector<const char*> names = namesOf(kSubscriberOptions);
+  return names;
+}
+
+std::span<const char* const> messageAreaOptionNames() {
+  static const std::vector<const char*> names = namesOf(kMessageAreaOptions);
+  return names;
+}
+
+}  // namespace corvane

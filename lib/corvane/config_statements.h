@@ -1,0 +1,31 @@
+// Statements with a syntax of their own: Link blocks, area lines, unpackers, commands for
+// arriving files and save-TIC entries.
+#ifndef CORVANE_CONFIG_STATEMENTS_H_
+#define CORVANE_CONFIG_STATEMENTS_H_
+
+#include <span>
+#include <string>
+
+namespace corvane {
+
+class ConfigParser;
+struct ConfigLine;
+
+bool statementLink(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementFileArea(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementBbsArea(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementNetmailArea(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementEchoArea(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementBadArea(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementUnpacker(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementFileCommand(ConfigParser& parser, const ConfigLine& line, std::string* err);
+bool statementTicCopy(ConfigParser& parser, const ConfigLine& line, std::string* err);
+
+// The option names of each statement, for the documentation check.
+std::span<const char* const> fileAreaOptionNames();
+std::span<const char* const> subscriberOptionNames();
+std::span<const char* const> messageAreaOptionNames();
+
+}  // namespace corvane
+
+#endif  // CORVANE_CONFIG_STATEMENTS_H_

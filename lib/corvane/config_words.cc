@@ -1,0 +1,91 @@
+#include "corvane/config_words.h"
+
+namespace corvane {
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Expands the variable reference at line[*pos] == '$' into `out` and advances *pos past it.
+bool expandVariable(std::string_view line, size_t* pos, const VariableLookup& lookup,
+                    std::string* out, WordError* error) {
+  size_t start = *pos;
+  size_t i = start + 1;
+  if (i < line.size() && line[i] == '$') {
+    out->push_back('$');
+    *pos = i + 1;
+    return true;
+  }
+  std::string_view name;
+  if (i < line.size() && line[i] == '{') {
+    size_t close = line.find('}', i + 1);
+    if (close == std::string_view::npos) {
+      *error = {start, "unterminated \"${\""};
+      return false;
+    }
+    name = line.substr(i + 1, close - i - 1);
+    *pos = close + 1;
+    if (name.empty()) {
+      *error = {start, "empty variable name"};
+      return false;
+    }
+  } else {
+    size_t end = i;
+    while (end < line.size() && isNameChar(line[end])) ++end;
+    if (end == i) {  // a lone "$" stands for itself
+      out->push_back('$');
+      *pos = i;
+      return true;
+    }
+    name = line.substr(i, end - i);
+    *pos = end;
+  }
+  std::optional<std::string> value = lookup(name);
+  if (!value) {
+    *error = {start, "undefined variable \"" + std::string(name) + "\""};
+    return false;
+  }
+  *out += *value;
+  return true;
+}
+
+}  // namespace
+
+bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
+                      std::vector<ConfigWord>* words, WordError* error) {
+  words->clear();
+  size_t pos = 0;
+  while (true) {
+    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    if (pos >= line.size() || line[pos] == '#') return true;
+    ConfigWord word;
+    word.column = pos;
+    bool inQuotes = false;
+    size_t quoteStart = 0;
+    while (pos < line.size() && (inQuotes || !isBlank(line[pos]))) {
+      char c = line[pos];
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        quoteStart = pos;
+        ++pos;
+      } else if (c == '$') {
+        if (!expandVariable(line, &pos, lookup, &word.text, error)) return false;
+      } else {
+        word.text.push_back(c);
+        ++pos;
+      }
+    }
+    if (inQuotes) {
+      *error = {quoteStart, "unterminated quote"};
+      return false;
+    }
+    words->push_back(std::move(word));
+  }
+}
+
+}  // namespace corvane

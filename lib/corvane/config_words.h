@@ -1,0 +1,33 @@
+// Splits one configuration line into words: blanks and tabs separate words, double quotes keep
+// blanks inside a word, "#" at the start of a word begins a comment, and $NAME or ${NAME}
+// expands a variable ("$$" is a literal "$"). Expanded text is never split again.
+#ifndef CORVANE_CONFIG_WORDS_H_
+#define CORVANE_CONFIG_WORDS_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+struct ConfigWord {
+  std::string text;
+  size_t column = 0;  // of the word's first character in the line, from 0
+};
+
+using VariableLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+struct WordError {
+  size_t column = 0;
+  std::string message;
+};
+
+// False with `error` set for an unterminated quote, a bad "${" or an undefined variable.
+bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
+                      std::vector<ConfigWord>* words, WordError* error);
+
+}  // namespace corvane
+
+#endif  // CORVANE_CONFIG_WORDS_H_

@@ -1,0 +1,34 @@
+// The log: one line per event, "L YYYY-MM-DD HH:MM:SS text", where L is the level character.
+// Which levels reach the file and which are echoed to the console are settings (logLevels,
+// screenLogLevels; "*" means every level). This is the one process-wide service.
+#ifndef CORVANE_LOG_H_
+#define CORVANE_LOG_H_
+
+#include <cstdio>
+#include <string>
+
+namespace corvane {
+
+struct Config;
+
+struct Log {
+  std::FILE* file = nullptr;
+  std::string fileLevels;
+  std::string screenLevels;
+  int logEcho = 1;  // echo the screen levels to standard output
+};
+
+// Opens (appending) the log file at `path` and makes it the process's log; the opening line
+// names `programName`. Null with `err` set when the file cannot be opened.
+Log* openLog(const std::string& path, const std::string& programName, const Config& config,
+             std::string* err);
+
+// Writes one line at `level`; a trailing line end of the text is dropped. Does nothing when no
+// log is open.
+void w_log(char level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void closeLog();
+
+}  // namespace corvane
+
+#endif  // CORVANE_LOG_H_

@@ -1,0 +1,7 @@
+#include "corvane/paths.h"
+
+namespace corvane {
+
+const char kPathSeparator = '\\';
+
+}  // namespace corvane

@@ -1,0 +1,8 @@
+#include "frame/codepage.h"
+
+namespace movra {
+
+void charToOem(std::string&) {}
+void setFileApisToOem() {}
+
+}  // namespace movra

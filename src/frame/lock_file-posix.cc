@@ -1,0 +1,22 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "frame/lock_file.h"
+
+namespace movra {
+
+int openLockFile(const std::string& path, LockMode mode) {
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  if (mode == LockMode::kExclusive) flags |= O_EXCL;
+  return ::open(path.c_str(), flags, 0600);
+}
+
+bool writeLockMark(int fd) {
+  return ::write(fd, " ", 1) == 1;
+}
+
+void closeLockFile(int fd) {
+  ::close(fd);
+}
+
+}  // namespace movra

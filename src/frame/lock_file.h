@@ -1,0 +1,23 @@
+// The lock file that keeps a second instance from running.
+#ifndef MOVRA_FRAME_LOCK_FILE_H_
+#define MOVRA_FRAME_LOCK_FILE_H_
+
+#include <string>
+
+namespace movra {
+
+enum class LockMode {
+  kAdvisory,   // open or create the file and hold a byte lock on it for the run
+  kExclusive,  // create the file; its existence is the lock
+};
+
+// Opens the lock file read-write with owner read and write permission; in exclusive mode it
+// must not exist yet. The descriptor, or -1.
+int openLockFile(const std::string& path, LockMode mode);
+// Writes the one blank of an advisory lock file; true when exactly one byte was written.
+bool writeLockMark(int fd);
+void closeLockFile(int fd);
+
+}  // namespace movra
+
+#endif  // MOVRA_FRAME_LOCK_FILE_H_

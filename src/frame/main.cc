@@ -1,0 +1,27 @@
+// movra: the ticker of a FidoNet-technology node.
+#include <cstdio>
+
+#include "frame/codepage.h"
+#include "frame/command_line.h"
+#include "frame/run_sequence.h"
+#include "frame/startup.h"
+#include "frame/version.h"
+
+int main(int argc, char** argv) {
+  using namespace movra;
+  const std::string versionString = makeVersionString();
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) quiet = quiet || std::string_view(argv[i]) == "-q";
+  if (!quiet) std::printf("%s\n", versionString.c_str());
+  std::fflush(stdout);
+
+  CommandLine commandLine;
+  if (!parseCommandLine(argc, argv, &commandLine, stdout, stderr)) return kExitUsage;
+
+  corvane::Config& config = startup(commandLine, versionString);
+  setFileApisToOem();
+  RunContext context{config, commandLine, versionString};
+  runCommands(runSequence(), context);
+  shutdown();
+  return kExitOk;
+}

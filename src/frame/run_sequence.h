@@ -1,0 +1,37 @@
+// The run sequence: the commands in the one order they always run in. Each command's entry
+// names the command-line flag that asks for it and the operation that carries it out.
+#ifndef MOVRA_FRAME_RUN_SEQUENCE_H_
+#define MOVRA_FRAME_RUN_SEQUENCE_H_
+
+#include <span>
+#include <string>
+
+#include "corvane/config.h"
+#include "frame/command_line.h"
+
+namespace movra {
+
+// What every command works with.
+struct RunContext {
+  corvane::Config& config;
+  const CommandLine& commandLine;
+  const std::string& versionString;
+};
+
+using Operation = void (*)(RunContext& context);
+
+struct CommandEntry {
+  const char* name;
+  bool CommandLine::*flag;  // null: runs on every start
+  Operation operation;
+};
+
+// The program's commands, in their order.
+std::span<const CommandEntry> runSequence();
+
+// Runs, in table order, the entries whose flag is set (or that have none), each once.
+void runCommands(std::span<const CommandEntry> entries, RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_FRAME_RUN_SEQUENCE_H_

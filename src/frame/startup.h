@@ -1,0 +1,51 @@
+// Start-up (configuration, lock file, log, checks), shutdown and the fatal exit.
+#ifndef MOVRA_FRAME_STARTUP_H_
+#define MOVRA_FRAME_STARTUP_H_
+
+#include <memory>
+#include <string>
+
+#include "corvane/config.h"
+#include "frame/command_line.h"
+
+namespace movra {
+
+// Exit codes of the program.
+enum ExitCode {
+  kExitOk = 0,
+  kExitUsage = 1,        // command-line or configuration error
+  kExitFatal = 70,       // exit_movra
+  kExitLockCreate = 73,  // the lock file cannot be opened or created
+  kExitLockWrite = 74,   // the advisory lock file cannot be written
+  kExitLockBusy = 75,    // another process holds the advisory lock
+};
+
+// What start-up holds for the rest of the run; the fatal exit releases it.
+struct RunState {
+  std::unique_ptr<corvane::Config> config;
+  int lockFd = -1;
+  std::string lockPath;  // kept apart: the fatal exit needs it after the configuration is gone
+};
+
+RunState& runState();
+
+// Reads the configuration, takes the lock file, opens the log and checks the configuration.
+// Returns only when all of it is in place; otherwise reports and ends the process.
+corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString);
+
+// Checks what every command needs of the configuration, logging each problem at level '9'.
+// True when the configuration passes.
+bool checkConfig(const corvane::Config& config);
+// Fills the directory defaults that start-up supplies (busyDir, ticOutDir).
+void fillDefaults(corvane::Config& config);
+
+// Ends the run normally: logs "End", closes the log, removes the lock file, releases the
+// configuration.
+void shutdown();
+
+// The fatal exit: logs the message, releases what start-up took, and exits with code 70.
+[[noreturn]] void exit_movra(const std::string& message, bool toConsole);
+
+}  // namespace movra
+
+#endif  // MOVRA_FRAME_STARTUP_H_

@@ -1,0 +1,7 @@
+#include "frame/version.h"
+
+namespace movra {
+
+const char* const kPlatformSuffix = "/lnx";
+
+}  // namespace movra

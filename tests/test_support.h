@@ -1,0 +1,33 @@
+// Helpers shared by every test suite.
+#ifndef MOVRA_TESTS_TEST_SUPPORT_H_
+#define MOVRA_TESTS_TEST_SUPPORT_H_
+
+#include <filesystem>
+#include <string>
+
+namespace movra_test {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // `path()` joined with `name`, as a string.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes `content` to `path` (binary), creating missing parent directories.
+void writeFile(const std::filesystem::path& path, const std::string& content);
+// The whole file, or an empty string when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace movra_test
+
+#endif  // MOVRA_TESTS_TEST_SUPPORT_H_
