@@ -1,0 +1,268 @@
+#include "corvane/config_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "corvane/config_lookup.h"
+#include "corvane/config_vars.h"
+#include "test_support.h"
+
+namespace corvane {
+namespace {
+
+using movra_test::ScopedTempDir;
+using movra_test::writeFile;
+
+class ConfigReaderTest : public ::testing::Test {
+ protected:
+  // Writes `text` as the main file and reads it.
+  ConfigStatus read(const std::string& text) {
+    writeFile(main(), text);
+    err_.clear();
+    return readConfig(main(), &config_, &err_);
+  }
+  std::string main() const { return dir_.file("movra.conf"); }
+
+  ScopedTempDir dir_;
+  std::unique_ptr<Config> config_;
+  std::string err_;
+};
+
+const char* const kBasics =
+    "address 2:5020/1 2:5020/1.5 1:2/3@fidonet\n"
+    "fileAreaBaseDir /srv/files\n"
+    "passFileAreaDir /srv/pass/\n";
+
+TEST_F(ConfigReaderTest, ReadsFieldsOfEveryKind) {
+  ASSERT_EQ(ConfigStatus::kOk,
+            read(std::string(kBasics) +
+                 "sysopName \"Jane Doe\"\n"
+                 "advisoryLock\n"
+                 "ticDirPerLink off\n"
+                 "maxTicLineLength 120\n"
+                 "publicGroups A B\n"
+                 "publicGroups C\n"
+                 "Link 2:5020/2\n"
+                 "  ticPassword secret\n"
+                 "  fileFlavour Crash\n"
+                 "  autoCreateBaseDir PassThrough\n"
+                 "  accessGroups A\n"
+                 "Link 1:2/4\n"
+                 "  autoCreateBaseDir /srv/new\n"))
+      << err_;
+  const Config& c = *config_;
+  EXPECT_EQ("Jane Doe", c.sysopName);
+  EXPECT_EQ(1, c.advisoryLock);
+  EXPECT_EQ(0, c.ticDirPerLink);
+  EXPECT_EQ(120, c.maxTicLineLength);
+  EXPECT_EQ("/srv/files/", c.fileAreaBaseDir);
+  EXPECT_EQ("/srv/pass/", c.passFileAreaDir);
+  EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), c.publicGroups);
+  ASSERT_EQ(3u, c.addresses.size());
+  EXPECT_EQ("fidonet", c.addresses[2].domain);
+  ASSERT_EQ(2u, c.links.size());
+  EXPECT_EQ("secret", c.links[0].ticPassword);
+  EXPECT_EQ(flCrash, c.links[0].fileFlavour);
+  EXPECT_EQ("passthrough", c.links[0].autoCreateBaseDir);
+  EXPECT_EQ("/srv/new/", c.links[1].autoCreateBaseDir);
+  // A link's own address is the first of ours in its zone.
+  EXPECT_EQ(&c.addresses[0], c.links[0].ourAddress);
+  EXPECT_EQ(&c.addresses[2], c.links[1].ourAddress);
+}
+
+TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
+  ASSERT_EQ(ConfigStatus::kOk,
+            read(std::string(kBasics) +
+                 "FileArea NODELIST /srv/files/nodelist -a 2:5020/1.5 -d \"Weekly list\" -g N "
+                 "-hidden -readLevel 10 2:5020/2 -noExport 2:5020/3 -mandatory\n"
+                 "FileArea PASS.AREA passthrough -restricted 2:5020/2\n"
+                 "Link 2:5020/2\n"
+                 "  exportDefault no\n"
+                 "Link 2:5020/3\n"
+                 "  defaultRightsGroups X\n"
+                 "  importDefault no\n"))
+      << err_;
+  FileArea* nodelist = getFileArea(*config_, "nodeList");
+  ASSERT_NE(nullptr, nodelist);
+  EXPECT_EQ("/srv/files/nodelist/", nodelist->directory);
+  EXPECT_EQ("Weekly list", nodelist->description);
+  EXPECT_EQ("N", nodelist->group);
+  EXPECT_EQ(1, nodelist->hidden);
+  EXPECT_EQ(10, nodelist->readLevel);
+  EXPECT_EQ(&config_->addresses[1], nodelist->ourAddress);
+  ASSERT_EQ(2u, nodelist->subscribers.size());
+  const Subscriber& first = nodelist->subscribers[0];
+  EXPECT_EQ(&config_->links[0], first.link);
+  EXPECT_EQ((std::tuple{0, 1, 0}), std::tuple(first.canExport, first.canImport, first.mandatory));
+  // Group N is not among 2:5020/3's defaultRightsGroups: its defaults do not apply.
+  const Subscriber& second = nodelist->subscribers[1];
+  EXPECT_EQ((std::tuple{1, 1, 1}),
+            std::tuple(second.canExport, second.canImport, second.mandatory));
+
+  FileArea* pass = getFileArea(*config_, "pass.area");
+  ASSERT_NE(nullptr, pass);
+  EXPECT_EQ(1, pass->passthrough);
+  EXPECT_EQ("", pass->directory);
+  EXPECT_EQ(&config_->addresses[0], pass->ourAddress);
+  ASSERT_EQ(1u, pass->subscribers.size());
+  EXPECT_EQ(1, pass->subscribers[0].mandatory);  // restricted area
+}
+
+TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
+  setvar("module", "movra");
+  setenv("MOVRA_TEST_SYSOP", "Env Sysop", 1);
+  writeFile(dir_.file("conf.d/links.conf"),
+            "Link 2:5020/2\n"
+            "include ../more.conf\n");
+  writeFile(dir_.file("more.conf"), "  ticPassword from-include\n");
+  ASSERT_EQ(ConfigStatus::kOk,
+            read(std::string(kBasics) +
+                 "set base ${configDir}/files\n"
+                 "inboundDir $base/in   # a comment\n"
+                 "sysopName $MOVRA_TEST_SYSOP\n"
+                 "originLine \"Price: $$5 # not a comment\"\n"
+                 "if $module == movra\n"
+                 "  logFileDir $base/log\n"
+                 "else\n"
+                 "  logFileDir /other\n"
+                 "  include missing.conf\n"
+                 "endif\n"
+                 "if $module != MOVRA\n"
+                 "  lockFile /never\n"
+                 "endif\n"
+                 "include conf.d/links.conf\n"))
+      << err_;
+  std::string base = dir_.path().string() + "/files";
+  EXPECT_EQ(base + "/in/", config_->inboundDir);
+  EXPECT_EQ(base + "/log/", config_->logFileDir);
+  EXPECT_EQ("Env Sysop", config_->sysopName);
+  EXPECT_EQ("Price: $5 # not a comment", config_->originLine);
+  EXPECT_EQ("", config_->lockFile);
+  ASSERT_EQ(1u, config_->links.size());
+  EXPECT_EQ("from-include", config_->links[0].ticPassword);
+}
+
+TEST_F(ConfigReaderTest, MissingMainFileIsNotFound) {
+  EXPECT_EQ(ConfigStatus::kNotFound, readConfig(dir_.file("none.conf"), &config_, &err_));
+  EXPECT_EQ(nullptr, config_);
+}
+
+TEST_F(ConfigReaderTest, DefaultFileComesFromTheEnvironment) {
+  writeFile(main(), kBasics);
+  setenv("CORVANE_CONFIG", main().c_str(), 1);
+  EXPECT_EQ(main(), defaultConfigFileName());
+  ASSERT_EQ(ConfigStatus::kOk, readConfig("", &config_, &err_)) << err_;
+  EXPECT_EQ(main(), getConfigFileName(*config_));
+  unsetenv("CORVANE_CONFIG");
+}
+
+// Every refused line names file and line, shows the line and points at the offending word.
+TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
+  writeFile(dir_.file("loop.conf"), "include movra.conf\n");
+  struct Case {
+    std::string text;
+    std::string error;  // after "<main>:"
+  } cases[] = {
+      {"Adress 2:5020/1\n", "1: unknown keyword \"Adress\"\nAdress 2:5020/1\n^\n"},
+      {"address 2:5020/1 2:50x0/2\n",
+       "1: bad value \"2:50x0/2\" for \"address\": expected an address such as 2:5020/1\n"
+       "address 2:5020/1 2:50x0/2\n                 ^\n"},
+      {"sysopName \"Jane Doe\n", "1: unterminated quote\nsysopName \"Jane Doe\n          ^\n"},
+      {"sysopName Jane Doe\n",
+       "1: unexpected word after the value of \"sysopName\" (quote values with blanks)\n"
+       "sysopName Jane Doe\n               ^\n"},
+      {"\ninclude nothere.conf\n",
+       "2: cannot read include file: " + dir_.file("nothere.conf") +
+           ": No such file or directory\ninclude nothere.conf\n        ^\n"},
+      {"include loop.conf\n",
+       "loop.conf:1: include loop: \"movra.conf\"\ninclude movra.conf\n        ^\n"},
+      {"sysopName a\x01\x02" "b\n",
+       "1: binary data in configuration file\nsysopName a??b\n           ^\n"},
+      {"ticPassword x\n",
+       "1: \"ticPassword\" is a link setting: put it after a \"Link\" line\nticPassword x\n^\n"},
+      {"advisoryLock maybe\n",
+       "1: bad value \"maybe\" for \"advisoryLock\": expected yes or no\n"
+       "advisoryLock maybe\n             ^\n"},
+      {"descIndent 300\n",
+       "1: bad value \"300\" for \"descIndent\": expected a number from 0 to 255\n"
+       "descIndent 300\n           ^\n"},
+      {"inboundDir $NO_SUCH_VARIABLE_HERE/in\n",
+       "1: undefined variable \"NO_SUCH_VARIABLE_HERE\"\ninboundDir $NO_SUCH_VARIABLE_HERE/in\n"
+       "           ^\n"},
+      {"address 2:5020/1\nFileArea A /a -q 2:5020/2\n",
+       "2: unknown option \"-q\"\nFileArea A /a -q 2:5020/2\n              ^\n"},
+      {"address 2:5020/1\nFileArea A /a 2:5020/9\n",
+       "2: no \"Link\" is defined for 2:5020/9\nFileArea A /a 2:5020/9\n              ^\n"},
+      {"address 2:5020/1\nFileArea A /a -a 2:5020/7\n",
+       "2: 2:5020/7 is not one of our addresses (see \"address\")\n"
+       "FileArea A /a -a 2:5020/7\n                 ^\n"},
+      {"address 2:5020/1\nFileArea A /a\nFileArea a /b\n",
+       "3: file area \"a\" is defined twice\nFileArea a /b\n         ^\n"},
+      {"if a == a\nsysopName x\n", "1: \"if\" without \"endif\"\nif a == a\n^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ConfigStatus::kError, read(c.text));
+    std::string expected =
+        c.error.rfind("loop.conf", 0) == 0 ? dir_.file(c.error) : main() + ":" + c.error;
+    EXPECT_EQ(expected, err_);
+  }
+}
+
+TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
+  ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "Link 2:5020/2\n")) << err_;
+  std::string err;
+  EXPECT_EQ(0, parseLine("FileArea NEW.AREA /srv/files/new -a 2:5020/1 -d \"x y\" 2:5020/2",
+                         *config_, &err))
+      << err;
+  FileArea* added = getFileArea(*config_, "new.area");
+  ASSERT_NE(nullptr, added);
+  EXPECT_EQ("x y", added->description);
+  ASSERT_EQ(1u, added->subscribers.size());
+
+  for (const char* refused : {"FileArea BAD /x 2:5020/99", "FileArea NEW.AREA /again",
+                              "FileArea BAD2 /x -a 9:9/9", "sysopName Other", "FileArea X"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(1, parseLine(refused, *config_, &err));
+    EXPECT_EQ(1u, config_->fileAreas.size());
+  }
+  EXPECT_EQ(nullptr, getFileArea(*config_, "bad"));
+  EXPECT_EQ(added, getFileArea(*config_, "NEW.AREA"));
+}
+
+TEST_F(ConfigReaderTest, LookUps) {
+  ASSERT_EQ(ConfigStatus::kOk,
+            read(std::string(kBasics) +
+                 "NetmailArea NETMAIL /srv/msg/netmail -b jam\n"
+                 "EchoArea ANNOUNCE /srv/msg/announce -b msg -dropSeenBy\n"
+                 "EchoArea NOBASE passthrough\n"
+                 "BadArea BAD /srv/msg/bad\n"
+                 "Link 1:2/4@fidonet\n"
+                 "Link 1:2/4@othernet\n"
+                 "FileArea A /a 1:2/4@othernet\n"))
+      << err_;
+  Config& c = *config_;
+  EXPECT_EQ(MSGTYPE_JAM, getNetMailArea(c, "netmail")->baseType);
+  EXPECT_EQ(nullptr, getNetMailArea(c, "announce"));
+  EXPECT_EQ(1, getArea(c, "Announce")->dropSeenBy);
+  EXPECT_EQ(MSGTYPE_PASSTHROUGH, getArea(c, "nobase")->baseType);
+  EXPECT_EQ(&c.badArea, getArea(c, "unknown"));
+  EXPECT_EQ("BAD", c.badArea.name);
+
+  EXPECT_EQ(&c.links[0], getLink(c, "1:2/4@FidoNet"));
+  EXPECT_EQ(&c.links[1], getLink(c, "othernet#1:2/4"));
+  EXPECT_EQ(nullptr, getLink(c, "not an address"));
+  EXPECT_EQ(nullptr, getLink(c, "1:2/5"));
+  // Without a domain both links match; the one subscribed to the area wins.
+  EXPECT_EQ(&c.links[1], getLinkForFileArea(c, "1:2/4", *getFileArea(c, "A")));
+
+  EXPECT_TRUE(isOurAka(c, c.addresses[1]));
+  Addr other;
+  ASSERT_TRUE(string2addr("1:2/3@othernet", &other));
+  EXPECT_FALSE(isOurAka(c, other));
+  ASSERT_TRUE(string2addr("1:2/3", &other));
+  EXPECT_TRUE(isOurAka(c, other));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,78 @@
+// File operations of the configuration library: copying and moving files safely, checksums,
+// finding the on-disk letter case of a path, and choosing new file names.
+//
+// Results are 0 on success and -1 on failure unless a function says otherwise. Where a function
+// takes `std::string* err`, a failure fills it (when not null) with "path: cause"; errno is left
+// as the failing call set it.
+#ifndef CORVANE_FILES_H_
+#define CORVANE_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Copies the bytes of the regular file `from` to `to`, replacing `to` when it exists. The bytes
+// go to a hidden temporary in the directory of `to`, which is renamed into place only when it is
+// complete, so a failure (unreadable source, disk full) never leaves a partial file and never
+// removes an existing `to`. The copy gets the source's modification time and permission bits
+// (less the umask).
+int copy_file(const std::string& from, const std::string& to, std::string* err = nullptr);
+
+// Renames `from` to `to`, replacing `to` when it exists. When the two lie on different file
+// systems, copies `from` as copy_file does, flushes the copy to disk, and only then removes
+// `from`; if the copy fails, `from` stays and `to` is as it was. If `from` cannot be removed after
+// a successful copy, the result is -1 and both files exist.
+int move_file(const std::string& from, const std::string& to, std::string* err = nullptr);
+
+// move_file with the rename step supplied by the caller (which must behave like rename(2),
+// errno included); tests use it to stage a move across file systems.
+using RenameStep = int (*)(const char* from, const char* to);
+int move_file_using(RenameStep renameStep, const std::string& from, const std::string& to,
+                    std::string* err = nullptr);
+
+// CRC-32 (the one of zlib and ZIP) of the bytes of the regular file at `path`. Sets `*ok` (when
+// not null) to whether the file could be read to the end; a file that cannot be read gives 0
+// and `*ok` false, so that it is not mistaken for a file whose checksum happens to be 0.
+uint32_t filecrc32(const std::string& path, bool* ok, std::string* err = nullptr);
+
+// On a case-sensitive file system, changes the letter case of each component of `path` that
+// does not exist as spelled to that of an existing entry of its directory which differs only in
+// case (ASCII letters). When several entries match, the first in byte order is taken. Components
+// that already exist are left alone, and so is everything from the first component that has no
+// match. Returns whether the whole path exists afterwards.
+//
+// Directory listings are kept between calls and reused while the directory's modification time
+// is unchanged (and lies more than two seconds before the listing was taken, so that a change
+// within the file system's timestamp resolution is not missed).
+bool adaptcase(std::string& path);
+
+// The part of `path` after its last separator ('/' or the platform's), or all of it.
+std::string GetFilenameFromPathname(std::string_view path);
+
+// Gives the file at `path` the extension `suffix` without taking a name that is already in use.
+//
+// The new name is `path` with the text after the last '.' of its base name replaced by `suffix`
+// ("in/x.tic", "bad" -> "in/x.bad"); a base name without '.' gets "." and `suffix` appended.
+// When an entry of that name exists, the last one, two and then three characters of `suffix`
+// are replaced by decimal digits, counting up, and the first free name is taken: "x.ba0" ..
+// "x.ba9", "x.b00" .. "x.b99", "x.000" .. "x.999". A name equal to `path` itself counts as free.
+//
+// Without `inPlace` the first free name is returned and nothing changes on disk (the name may be
+// taken by the time the caller uses it). With `inPlace` the file is renamed to the new name;
+// where the file system has hard links this never replaces an entry that appears meanwhile.
+// Returns the new path; an empty string when no name is free, the rename fails, `path` is a
+// directory or has no base name, or `suffix` is empty or contains a separator.
+std::string changeFileSuffix(const std::string& path, const std::string& suffix, bool inPlace);
+
+// A new path `dir` + "xxxxxxxx" + "." + `ext` (eight lowercase hex digits; no "." when `ext` is
+// empty) under which no entry exists at the time of the call. The digits are drawn from the time,
+// the process id and a counter, so that two processes are unlikely to choose the same name. A
+// separator is added to a non-empty `dir` that lacks one; an empty `dir` gives a bare name.
+// Returns an empty string only when no free name was found after many attempts.
+std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext);
+
+}  // namespace corvane
+
+#endif  // CORVANE_FILES_H_

@@ -1,0 +1,41 @@
+#include "msgbase/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace msgbase {
+
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == std::filesystem::path::preferred_separator;
+}
+
+}  // namespace
+
+int _createDirectoryTree(const std::string& path) {
+  // A trailing separator would leave an empty last component, which create_directories does not
+  // treat the same way on every library version.
+  std::string dir = path;
+  while (dir.size() > 1 && isSeparator(dir.back())) dir.pop_back();
+  if (dir.empty()) return -1;
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return -1;
+  return std::filesystem::is_directory(dir, ec) ? 0 : -1;
+}
+
+bool fexist(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+bool direxist(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace msgbase

@@ -1,0 +1,76 @@
+#include "msgbase/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace msgbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    movra_test::writeFile(tmp_.file("file"), "x");
+    fs::create_directory(tmp_.file("dir"));
+    fs::create_symlink(tmp_.file("file"), tmp_.file("link-to-file"));
+    fs::create_symlink(tmp_.file("missing"), tmp_.file("dangling"));
+  }
+  std::string at(const std::string& rel) const { return rel.empty() ? "" : tmp_.file(rel); }
+
+  movra_test::ScopedTempDir tmp_;
+};
+
+TEST_F(FilesTest, CreateDirectoryTree) {
+  struct Case {
+    const char* path;
+    bool ok;
+  } cases[] = {
+      {"a/b/c", true},      {"t/u/v/", true},  // trailing separator
+      {"w//x", true},                          // doubled separator
+      {"dir", true},                           // already there
+      {"dir/", true},       {"file", false},   // the path itself is a file
+      {"file/sub", false},                     // a component is a file
+      {"file/sub/", false}, {"link-to-file/sub", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string path = at(c.path);
+    EXPECT_EQ(_createDirectoryTree(path) == 0, c.ok);
+    EXPECT_EQ(direxist(path), c.ok);
+  }
+  EXPECT_TRUE(fexist(at("file")));  // untouched by the failed attempts
+}
+
+TEST_F(FilesTest, CreateDirectoryTreeRelativePath) {
+  const fs::path old = fs::current_path();
+  fs::current_path(tmp_.path());
+  EXPECT_EQ(_createDirectoryTree("rel/one/"), 0);
+  EXPECT_TRUE(direxist("rel/one"));
+  fs::current_path(old);
+}
+
+TEST_F(FilesTest, ExistenceTests) {
+  struct Case {
+    const char* path;
+    bool file;
+    bool dir;
+  } cases[] = {
+      {"file", true, false},      {"file/", false, false},  // a file is not a directory
+      {"dir", false, true},       {"dir/", false, true},     {"link-to-file", true, false},
+      {"dangling", false, false}, {"missing", false, false}, {"dir/missing", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fexist(at(c.path)), c.file);
+    EXPECT_EQ(direxist(at(c.path)), c.dir);
+  }
+}
+
+}  // namespace
+}  // namespace msgbase
