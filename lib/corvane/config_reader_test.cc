@@ -34,21 +34,19 @@ const char* const kBasics =
     "passFileAreaDir /srv/pass/\n";
 
 TEST_F(ConfigReaderTest, ReadsFieldsOfEveryKind) {
-  ASSERT_EQ(ConfigStatus::kOk,
-            read(std::string(kBasics) +
-                 "sysopName \"Jane Doe\"\n"
-                 "advisoryLock\n"
-                 "ticDirPerLink off\n"
-                 "maxTicLineLength 120\n"
-                 "publicGroups A B\n"
-                 "publicGroups C\n"
-                 "Link 2:5020/2\n"
-                 "  ticPassword secret\n"
-                 "  fileFlavour Crash\n"
-                 "  autoCreateBaseDir PassThrough\n"
-                 "  accessGroups A\n"
-                 "Link 1:2/4\n"
-                 "  autoCreateBaseDir /srv/new\n"))
+  ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "sysopName \"Jane Doe\"\n"
+                                                           "advisoryLock\n"
+                                                           "ticDirPerLink off\n"
+                                                           "maxTicLineLength 120\n"
+                                                           "publicGroups A B\n"
+                                                           "publicGroups C\n"
+                                                           "Link 2:5020/2\n"
+                                                           "  ticPassword secret\n"
+                                                           "  fileFlavour Crash\n"
+                                                           "  autoCreateBaseDir PassThrough\n"
+                                                           "  accessGroups A\n"
+                                                           "Link 1:2/4\n"
+                                                           "  autoCreateBaseDir /srv/new\n"))
       << err_;
   const Config& c = *config_;
   EXPECT_EQ("Jane Doe", c.sysopName);
@@ -116,21 +114,20 @@ TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
             "include ../more.conf\n");
   writeFile(dir_.file("more.conf"), "  ticPassword from-include\n");
   ASSERT_EQ(ConfigStatus::kOk,
-            read(std::string(kBasics) +
-                 "set base ${configDir}/files\n"
-                 "inboundDir $base/in   # a comment\n"
-                 "sysopName $MOVRA_TEST_SYSOP\n"
-                 "originLine \"Price: $$5 # not a comment\"\n"
-                 "if $module == movra\n"
-                 "  logFileDir $base/log\n"
-                 "else\n"
-                 "  logFileDir /other\n"
-                 "  include missing.conf\n"
-                 "endif\n"
-                 "if $module != MOVRA\n"
-                 "  lockFile /never\n"
-                 "endif\n"
-                 "include conf.d/links.conf\n"))
+            read(std::string(kBasics) + "set base ${configDir}/files\n"
+                                        "inboundDir $base/in   # a comment\n"
+                                        "sysopName $MOVRA_TEST_SYSOP\n"
+                                        "originLine \"Price: $$5 # not a comment\"\n"
+                                        "if $module == movra\n"
+                                        "  logFileDir $base/log\n"
+                                        "else\n"
+                                        "  logFileDir /other\n"
+                                        "  include missing.conf\n"
+                                        "endif\n"
+                                        "if $module != MOVRA\n"
+                                        "  lockFile /never\n"
+                                        "endif\n"
+                                        "include conf.d/links.conf\n"))
       << err_;
   std::string base = dir_.path().string() + "/files";
   EXPECT_EQ(base + "/in/", config_->inboundDir);
@@ -176,7 +173,8 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
            ": No such file or directory\ninclude nothere.conf\n        ^\n"},
       {"include loop.conf\n",
        "loop.conf:1: include loop: \"movra.conf\"\ninclude movra.conf\n        ^\n"},
-      {"sysopName a\x01\x02" "b\n",
+      {"sysopName a\x01\x02"
+       "b\n",
        "1: binary data in configuration file\nsysopName a??b\n           ^\n"},
       {"ticPassword x\n",
        "1: \"ticPassword\" is a link setting: put it after a \"Link\" line\nticPassword x\n^\n"},
@@ -232,14 +230,13 @@ TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
 
 TEST_F(ConfigReaderTest, LookUps) {
   ASSERT_EQ(ConfigStatus::kOk,
-            read(std::string(kBasics) +
-                 "NetmailArea NETMAIL /srv/msg/netmail -b jam\n"
-                 "EchoArea ANNOUNCE /srv/msg/announce -b msg -dropSeenBy\n"
-                 "EchoArea NOBASE passthrough\n"
-                 "BadArea BAD /srv/msg/bad\n"
-                 "Link 1:2/4@fidonet\n"
-                 "Link 1:2/4@othernet\n"
-                 "FileArea A /a 1:2/4@othernet\n"))
+            read(std::string(kBasics) + "NetmailArea NETMAIL /srv/msg/netmail -b jam\n"
+                                        "EchoArea ANNOUNCE /srv/msg/announce -b msg -dropSeenBy\n"
+                                        "EchoArea NOBASE passthrough\n"
+                                        "BadArea BAD /srv/msg/bad\n"
+                                        "Link 1:2/4@fidonet\n"
+                                        "Link 1:2/4@othernet\n"
+                                        "FileArea A /a 1:2/4@othernet\n"))
       << err_;
   Config& c = *config_;
   EXPECT_EQ(MSGTYPE_JAM, getNetMailArea(c, "netmail")->baseType);

@@ -13,13 +13,20 @@ TEST(StringsTest, Patimat) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"NODELIST.Z12", "nodelist.z??", true}, {"nodelist.z1", "NODELIST.Z??", false},
-      {"FILE.TIC", "*.tic", true},            {"file.tic.bak", "*.tic", false},
-      {"", "*", true},                        {"", "", true},
-      {"a", "", false},                       {"abc", "a*b*c", true},
-      {"aXbYc", "a*b*c", true},               {"acb", "a*b*c", false},
-      {"R50EFILES", "r50*", true},            {"anything", "**", true},
-      {"ab", "a?b", false},                   {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*c", false},
+      {"NODELIST.Z12", "nodelist.z??", true},
+      {"nodelist.z1", "NODELIST.Z??", false},
+      {"FILE.TIC", "*.tic", true},
+      {"file.tic.bak", "*.tic", false},
+      {"", "*", true},
+      {"", "", true},
+      {"a", "", false},
+      {"abc", "a*b*c", true},
+      {"aXbYc", "a*b*c", true},
+      {"acb", "a*b*c", false},
+      {"R50EFILES", "r50*", true},
+      {"anything", "**", true},
+      {"ab", "a?b", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*c", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.match, patimat(c.name, c.mask)) << c.name << " ~ " << c.mask;

@@ -1,0 +1,203 @@
+// The configuration records as the programs read them. Every field is set by the keyword of the
+// same name (see config_keywords.cc and docs/configuration.md); defaults are the initialisers.
+// Directory fields end with the path separator once read.
+#ifndef CORVANE_CONFIG_H_
+#define CORVANE_CONFIG_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/addr.h"
+#include "corvane/config_index.h"
+#include "corvane/message.h"
+
+namespace corvane {
+
+struct Link;
+
+// How a file-echo flow entry is sent: the flavour of the link's flow file.
+enum Flavour : int {
+  flNormal = 0,
+  flHold = 1,
+  flCrash = 2,
+  flDirect = 3,
+  flImmediate = 4,
+};
+
+// Message-base types; a type is stored in the low 16 bits of `baseType`.
+enum BaseType : int {
+  MSGTYPE_SDM = 1,       // *.MSG directory
+  MSGTYPE_SQUISH = 2,
+  MSGTYPE_PASSTHROUGH = 4,  // an echo area without a base
+  MSGTYPE_JAM = 8,
+  MSGTYPE_ECHO = 128,
+};
+
+// Bit of `Link::pauseFlags`: file-echo traffic to the link is paused.
+inline constexpr int kFileEchoPause = 2;
+
+struct Subscriber {
+  Link* link = nullptr;
+  int canExport = 1;  // files of the area may be sent to the link
+  int canImport = 1;  // files may be accepted from the link
+  int mandatory = 0;  // the link may not unsubscribe
+};
+
+struct Link {
+  Addr address;
+  const Addr* ourAddress = nullptr;  // default: our address in the link's zone, else the first
+  std::string name = "Sysop";
+  std::string ticPassword;
+  std::string robotPassword;
+  int autoCreate = 0;
+  int robotAccess = 1;
+  int tolerantTic = 0;
+  int forwardRequests = 0;
+  int denyForwardRequests = 0;
+  int forwardForeignTics = 0;  // 0 never, 1 always, 2 only from the protected or local inbound
+  std::string flowFile;        // scratch of the outbound code
+  std::string busyFile;        // scratch of the outbound code
+  int fileFlavour = flNormal;
+  std::string linkGroup;
+  std::vector<std::string> accessGroups;
+  std::string autoCreateFile;
+  std::string autoCreateDefaults;
+  std::string commandLineRobotName = "Filefix";
+  std::string forwardFileRequestFile;
+  unsigned forwardRequestPriority = 0;
+  std::string robotName = "filefix";
+  std::unique_ptr<Message> pendingRequest;  // scratch of forwarded robot requests
+  int sendWithoutTic = 0;
+  int pauseFlags = 0;
+  int level = 0;
+  int exportDefault = 1;
+  int importDefault = 1;
+  int mandatoryDefault = 0;
+  std::vector<std::string> defaultRightsGroups;
+  int dropUnreceivedTics = 0;
+  std::string autoCreateBaseDir;  // a directory, or the word "passthrough"
+  int autoCreateNestedDirs = 0;
+  std::string fileBoxDir;  // scratch of the outbound code
+
+};
+
+struct FileArea {
+  std::string name;
+  std::string directory;  // empty for a passthrough area
+  std::string description;
+  int forwardCopy = 0;
+  int passthrough = 0;
+  int skipCrc = 0;
+  int noReplace = 0;
+  int skipArchiveDesc = 0;
+  const Addr* ourAddress = nullptr;  // default: our first address
+  std::vector<Subscriber> subscribers;
+  int readLevel = 0;
+  int writeLevel = 0;
+  uint8_t restricted = 0;
+  uint8_t hidden = 0;
+  uint8_t ignorePause = 0;
+  std::string group;
+};
+
+struct BbsArea {
+  std::string name;
+  std::string directory;
+  std::string description;
+};
+
+struct Unpacker {
+  int signatureOffset = 0;  // negative: counted from the end of the file
+  std::string signatureMask;
+  std::string signature;
+  int signatureLength = 0;
+  std::string command;
+};
+
+struct FileCommand {
+  std::string areaName;
+  std::string fileMask;
+  std::string command;
+};
+
+struct TicCopy {
+  std::string areaMask;
+  std::string directory;
+  int fileMode = 0;  // 0 the TIC file only, 1 also copy the file, 2 also hard-link it
+};
+
+struct MessageArea {
+  std::string name;
+  std::string basePath;
+  int baseType = MSGTYPE_SDM;
+  const Addr* ourAddress = nullptr;  // default: our first address
+  uint8_t dropSeenBy = 0;
+  uint8_t dropSeenByPath = 0;
+  int hasNewMessages = 0;
+};
+
+struct Config {
+  std::string originLine;
+  std::string sysopName = "Sysop";
+  std::deque<Addr> addresses;
+  std::deque<Link> links;
+  std::string inboundDir;
+  std::string busyBaseDir;
+  std::string protectedInboundDir;
+  std::string localInboundDir;
+  std::string extractDir;
+  std::string logFileDir;
+  std::string robotHelpFile;
+  std::string ticOutDir;
+  std::string fileAreaBaseDir;
+  std::string passFileAreaDir;
+  std::string busyDir;
+  MessageArea badArea;
+  std::deque<MessageArea> netmailAreas;
+  std::deque<MessageArea> echoAreas;
+  std::deque<FileArea> fileAreas;
+  std::deque<BbsArea> bbsAreas;
+  std::vector<Unpacker> unpackers;
+  std::string inCharsetTable;
+  std::string outCharsetTable;
+  std::string postedAreasLog;
+  std::string lockFile;
+  int commandLineMessageOption = 0;
+  std::string robotArea;
+  std::vector<std::string> publicGroups;
+  std::string announceArea;
+  std::vector<FileCommand> fileCommands;
+  int logEchoToScreen = 0;
+  int ticDirPerLink = 0;
+  int kludgeOption = 0;
+  int downloadCounter = 0;
+  int messageOption = 0;
+  int killRobotRequests = 0;
+  int longNameCase = 2;   // 0 lower, 1 upper, other values unchanged
+  int shortNameCase = 2;  // 0 lower, 1 upper, other values unchanged
+  std::string descFileName;
+  int descIndent = 0;
+  int downloadCounterDigits = 2;
+  int reportOrigin = 0;
+  int maxTicLineLength = 0;
+  std::string descPrefix;
+  std::vector<TicCopy> ticCopies;
+  int newAreaNameCase = 0;
+  int newAreaDirCase = 0;
+  int keepRequestedAreas = 0;
+  int advisoryLock = 0;
+
+  // The library's own settings.
+  std::string logLevels = "*";          // level characters written to the log file
+  std::string screenLogLevels = "19";   // level characters echoed to the console
+  std::string configFileName;           // the main configuration file
+
+  ConfigIndex index;  // look-up maps, kept current by the reader
+};
+
+}  // namespace corvane
+
+#endif  // CORVANE_CONFIG_H_

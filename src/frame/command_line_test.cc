@@ -1,0 +1,124 @@
+#include "frame/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace movra {
+namespace {
+
+struct Parsed {
+  bool ok;
+  CommandLine cl;
+  std::string out, err;
+};
+
+std::string drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(f);
+  return text;
+}
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "movra");
+  Parsed p;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  p.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), &p.cl, out, err);
+  p.out = drain(out);
+  p.err = drain(err);
+  return p;
+}
+
+TEST(CommandLineTest, CommandsAreFlagsWhateverTheirOrderAndCase) {
+  Parsed p = parse({"TOSS", "clean", "Scan", "toss"});
+  ASSERT_TRUE(p.ok);
+  EXPECT_TRUE(p.cl.doToss);
+  EXPECT_TRUE(p.cl.doScan);
+  EXPECT_TRUE(p.cl.doClean);
+  EXPECT_FALSE(p.cl.doHatch);
+  EXPECT_FALSE(p.cl.quiet);
+}
+
+TEST(CommandLineTest, HatchAndReplace) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string desc;
+    bool doReplace;
+    std::string mask;
+  } cases[] = {
+      {{"hatch", "/in/FILE.ZIP", "AREA"}, "-- description missing --", false, ""},
+      {{"hatch", "/in/FILE.ZIP", "AREA", "replace"}, "replace", false, ""},
+      {{"hatch", "/in/FILE.ZIP", "AREA", "New file", "replace"}, "New file", true, "FILE.ZIP"},
+      {{"hatch", "/in/FILE.ZIP", "AREA", "d", "replace", "FILE*.ZIP"}, "d", true, "FILE*.ZIP"},
+      {{"replace"}, "", true, ""},  // no hatch file yet: an empty mask
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    Parsed p = parse(c.args);
+    EXPECT_EQ(c.desc, p.cl.hatchDesc);
+    EXPECT_EQ(c.doReplace, p.cl.doReplace);
+    EXPECT_EQ(c.mask, p.cl.replaceMask);
+  }
+  Parsed p = parse({"hatch", "/in/FILE.ZIP", "AREA"});
+  EXPECT_EQ("/in/FILE.ZIP", p.cl.hatchFile);
+  EXPECT_EQ("AREA", p.cl.hatchArea);
+  EXPECT_TRUE(p.cl.doHatch);
+}
+
+TEST(CommandLineTest, ValuesTakeTheFollowingWords) {
+  Parsed send = parse({"send", "file.zip", "AREA"});
+  EXPECT_TRUE(send.ok);
+  EXPECT_TRUE(send.cl.doSend);
+  EXPECT_EQ("file.zip", send.cl.sendFile);
+  EXPECT_EQ("AREA", send.cl.sendArea);
+  EXPECT_EQ("", send.cl.sendAddress);
+
+  Parsed list = parse({"filelist", "all.txt", "toss"});
+  EXPECT_TRUE(list.cl.doFilelist);
+  EXPECT_EQ("all.txt", list.cl.filelistFile);
+  EXPECT_EQ("toss", list.cl.dirlistFile);
+  EXPECT_FALSE(list.cl.doToss);
+
+  Parsed ann = parse({"toss", "announce", "NEWFILES", "annfile", "new.txt", "annfecho"});
+  EXPECT_TRUE(ann.ok);
+  EXPECT_TRUE(ann.cl.doAnnounce);
+  EXPECT_EQ("NEWFILES", ann.cl.announceAreaArg);
+  EXPECT_TRUE(ann.cl.doAnnFile);
+  EXPECT_EQ("new.txt", ann.cl.annFile);
+  EXPECT_FALSE(ann.cl.doAnnFecho);
+  EXPECT_EQ("Insufficient number of arguments\n", ann.err);
+}
+
+TEST(CommandLineTest, FfixJoinsCommandsAndKeepsTheLastAddress) {
+  Parsed p = parse({"ffix", "2:5020/2", "%list", "ffix", "2:5020/3.1", "%help"});
+  ASSERT_TRUE(p.ok);
+  EXPECT_TRUE(p.cl.doFfix);
+  EXPECT_EQ("2:5020/3.1", corvane::aka2str(p.cl.ffixAddress));
+  EXPECT_EQ("%list%help", p.cl.ffixCommand);
+
+  Parsed bare = parse({"ffix"});
+  EXPECT_TRUE(bare.cl.doFfix);
+  EXPECT_EQ("", bare.cl.ffixCommand);
+  EXPECT_EQ("", bare.out);
+}
+
+TEST(CommandLineTest, UnknownWordsFailAfterTheWholeLine) {
+  Parsed p = parse({"foo", "toss", "bar"});
+  EXPECT_FALSE(p.ok);
+  EXPECT_TRUE(p.cl.doToss);
+  EXPECT_EQ("Unrecognized Commandline Option foo!\nUnrecognized Commandline Option bar!\n", p.err);
+}
+
+TEST(CommandLineTest, ShortHatchStopsAtOnce) {
+  Parsed p = parse({"hatch", "file", "foo"});
+  EXPECT_TRUE(p.ok);
+  Parsed q = parse({"bogus", "hatch", "file"});
+  EXPECT_FALSE(q.ok);
+  EXPECT_EQ("Unrecognized Commandline Option bogus!\nInsufficient number of arguments\n", q.err);
+}
+
+}  // namespace
+}  // namespace movra

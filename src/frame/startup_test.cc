@@ -1,0 +1,61 @@
+#include "frame/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "corvane/config_reader.h"
+#include "corvane/log.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+TEST(StartupTest, DefaultsFillOnlyWhatIsMissing) {
+  corvane::Config config;
+  config.passFileAreaDir = "/pass/";
+  config.busyBaseDir = "/var/busy/";
+  fillDefaults(config);
+  EXPECT_EQ("/var/busy/busy.mvr/", config.busyDir);
+  EXPECT_EQ("/pass/", config.ticOutDir);
+
+  corvane::Config set;
+  set.passFileAreaDir = "/pass/";
+  set.busyDir = "/b/";
+  set.ticOutDir = "/t/";
+  fillDefaults(set);
+  EXPECT_EQ("/b/", set.busyDir);
+  EXPECT_EQ("/t/", set.ticOutDir);
+
+  corvane::Config noBase;
+  noBase.passFileAreaDir = "/pass/";
+  fillDefaults(noBase);
+  EXPECT_EQ("/pass/busy.mvr/", noBase.busyDir);
+}
+
+// The fatal exit logs, releases the lock file and ends with 70.
+TEST(StartupDeathTest, ExitMovraLogsAndRemovesTheLock) {
+  movra_test::ScopedTempDir dir;
+  std::string lockPath = dir.file("movra.lck");
+  std::string logPath = dir.file("movra.log");
+  auto run = [&](bool echo) {
+    movra_test::writeFile(lockPath, "");
+    auto config = std::make_unique<corvane::Config>();
+    config->logEchoToScreen = echo;
+    config->screenLogLevels = "";
+    std::string err;
+    corvane::openLog(logPath, "test", *config, &err);
+    runState().config = std::move(config);
+    runState().lockPath = lockPath;
+    exit_movra("cannot create *.bsy file!", true);
+  };
+  EXPECT_EXIT(run(false), ::testing::ExitedWithCode(70), "^cannot create \\*\\.bsy file!\n$");
+  EXPECT_FALSE(std::filesystem::exists(lockPath));
+  std::string log = movra_test::readFile(logPath);
+  for (const char* line : {"U ", "exit_movra()", "9 ", "cannot create *.bsy file!", "1 ", "Exit"}) {
+    EXPECT_NE(std::string::npos, log.find(line)) << line;
+  }
+  // With the log echoing to the screen, the message is not printed a second time.
+  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(70), "^$");
+}
+
+}  // namespace
+}  // namespace movra

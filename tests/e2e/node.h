@@ -1,0 +1,55 @@
+// A node tree in a temporary directory, its configuration written through the documented
+// syntax, and runs of the real movra binary on it.
+#ifndef MOVRA_TESTS_E2E_NODE_H_
+#define MOVRA_TESTS_E2E_NODE_H_
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace movra_test {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class Node {
+ public:
+  // A node with our address 2:5020/1, one link 2:5020/2 and every directory the checks need
+  // (inbound, pass, files, log, ...) under the temporary directory.
+  Node();
+
+  // Adds a configuration line after the basics.
+  Node& line(const std::string& configLine);
+  // Leaves out a line of the basics: the one starting with `keyword`.
+  Node& without(const std::string& keyword);
+
+  // `relative` under the node's directory.
+  std::string path(const std::string& relative) const;
+
+  // Writes movra.conf and runs movra with `args` and CORVANE_CONFIG naming it.
+  RunResult run(const std::vector<std::string>& args);
+  // Runs movra on whatever the configuration file holds now.
+  RunResult runAsIs(const std::vector<std::string>& args);
+
+  // The lines of log/movra.log as "L text", the time stamp taken out.
+  std::vector<std::string> log() const;
+  bool logged(const std::string& levelAndText) const;
+
+  std::string config() const;
+
+ private:
+  ScopedTempDir dir_;
+  std::vector<std::string> basics_;
+  std::vector<std::string> lines_;
+};
+
+// The version text movra prints as its banner.
+extern const char* const kBanner;
+
+}  // namespace movra_test
+
+#endif  // MOVRA_TESTS_E2E_NODE_H_
