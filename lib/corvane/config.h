@@ -13,6 +13,7 @@
 #include "corvane/addr.h"
 #include "corvane/config_index.h"
 #include "corvane/message.h"
+#include "msgbase/api.h"
 
 namespace corvane {
 
@@ -27,14 +28,12 @@ enum Flavour : int {
   flImmediate = 4,
 };
 
-// Message-base types; a type is stored in the low 16 bits of `baseType`.
-enum BaseType : int {
-  MSGTYPE_SDM = 1,       // *.MSG directory
-  MSGTYPE_SQUISH = 2,
-  MSGTYPE_PASSTHROUGH = 4,  // an echo area without a base
-  MSGTYPE_JAM = 8,
-  MSGTYPE_ECHO = 128,
-};
+// Message-base types of `MessageArea::baseType`.
+using msgbase::MSGTYPE_ECHO;
+using msgbase::MSGTYPE_JAM;
+using msgbase::MSGTYPE_PASSTHROUGH;
+using msgbase::MSGTYPE_SDM;
+using msgbase::MSGTYPE_SQUISH;
 
 // Bit of `Link::pauseFlags`: file-echo traffic to the link is paused.
 inline constexpr int kFileEchoPause = 2;
@@ -81,7 +80,6 @@ struct Link {
   std::string autoCreateBaseDir;  // a directory, or the word "passthrough"
   int autoCreateNestedDirs = 0;
   std::string fileBoxDir;  // scratch of the outbound code
-
 };
 
 struct FileArea {
@@ -191,9 +189,9 @@ struct Config {
   int advisoryLock = 0;
 
   // The library's own settings.
-  std::string logLevels = "*";          // level characters written to the log file
-  std::string screenLogLevels = "19";   // level characters echoed to the console
-  std::string configFileName;           // the main configuration file
+  std::string logLevels = "*";         // level characters written to the log file
+  std::string screenLogLevels = "19";  // level characters echoed to the console
+  std::string configFileName;          // the main configuration file
 
   ConfigIndex index;  // look-up maps, kept current by the reader
 };

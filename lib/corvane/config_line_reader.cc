@@ -53,6 +53,8 @@ LoadResult loadFile(const std::string& name, std::string* content, std::string* 
     return LoadResult::kError;
   }
   *content = std::move(data).str();
+  // A byte-order mark some editors write says nothing a configuration needs.
+  if (content->rfind("\xEF\xBB\xBF", 0) == 0) content->erase(0, 3);
   return LoadResult::kOk;
 }
 
@@ -106,7 +108,9 @@ VariableLookup ConfigLineReader::lookup() const {
 ReadStatus ConfigLineReader::open(const std::string& fileName, std::string* err) {
   stack_.clear();
   variables_.clear();
-  variables_["configDir"] = directoryOf(fileName);
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fileName, ec);
+  variables_["configDir"] = directoryOf(ec ? fileName : absolute.lexically_normal().string());
   return push(fileName, err);
 }
 

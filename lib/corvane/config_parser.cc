@@ -133,6 +133,7 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     if (pending.canExport) subscriber.canExport = *pending.canExport;
     if (pending.canImport) subscriber.canImport = *pending.canImport;
     if (pending.mandatory) subscriber.mandatory = *pending.mandatory;
+    if (area.restricted) subscriber.mandatory = 1;  // whatever the line says
     area.subscribers.push_back(subscriber);
   }
   return true;

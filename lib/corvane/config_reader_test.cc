@@ -10,6 +10,7 @@
 namespace corvane {
 namespace {
 
+namespace fs = std::filesystem;
 using movra_test::ScopedTempDir;
 using movra_test::writeFile;
 
@@ -73,7 +74,7 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
             read(std::string(kBasics) +
                  "FileArea NODELIST /srv/files/nodelist -a 2:5020/1.5 -d \"Weekly list\" -g N "
                  "-hidden -readLevel 10 2:5020/2 -noExport 2:5020/3 -mandatory\n"
-                 "FileArea PASS.AREA passthrough -restricted 2:5020/2\n"
+                 "FileArea PASS.AREA passthrough -restricted 2:5020/2 -noMandatory\n"
                  "Link 2:5020/2\n"
                  "  exportDefault no\n"
                  "Link 2:5020/3\n"
@@ -139,6 +140,18 @@ TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
   EXPECT_EQ("from-include", config_->links[0].ticPassword);
 }
 
+TEST_F(ConfigReaderTest, ConfigDirIsAbsoluteForARelativeMainFile) {
+  writeFile(dir_.file("sub/main.conf"), std::string(kBasics) + "include $configDir/more.conf\n");
+  writeFile(dir_.file("sub/more.conf"), "sysopName Included\n");
+  std::error_code ec;
+  fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  ConfigStatus status = readConfig("sub/main.conf", &config_, &err_);
+  fs::current_path(before, ec);
+  ASSERT_EQ(ConfigStatus::kOk, status) << err_;
+  EXPECT_EQ("Included", config_->sysopName);
+}
+
 TEST_F(ConfigReaderTest, MissingMainFileIsNotFound) {
   EXPECT_EQ(ConfigStatus::kNotFound, readConfig(dir_.file("none.conf"), &config_, &err_));
   EXPECT_EQ(nullptr, config_);
@@ -197,6 +210,12 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
       {"address 2:5020/1\nFileArea A /a\nFileArea a /b\n",
        "3: file area \"a\" is defined twice\nFileArea a /b\n         ^\n"},
       {"if a == a\nsysopName x\n", "1: \"if\" without \"endif\"\nif a == a\n^\n"},
+      {"EchoArea E passthrough -b jam\n",
+       "1: a passthrough area has no message base: drop its \"-b\"\n"
+       "EchoArea E passthrough -b jam\n           ^\n"},
+      {"Unpacker zipInternal 0 +1-1\n",
+       "1: bad signature \"+1-1\": expected 1 to 64 hex bytes\n"
+       "Unpacker zipInternal 0 +1-1\n                       ^\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,5 @@
 #include "corvane/config_statements.h"
 
-#include <cstdlib>
 #include <limits>
 #include <variant>
 
@@ -182,9 +181,9 @@ bool applyOptions(ConfigParser& parser, const Option<Record> (&options)[N], Reco
 bool readMessageArea(ConfigParser& parser, const ConfigLine& line, MessageArea& area,
                      bool mayBePassthrough, std::string* err) {
   const Words& w = line.words;
-  const char* syntax =
-      mayBePassthrough ? "EchoArea NAME PATH|passthrough [options]" : "NAME PATH [options]";
-  if (!needWords(parser, w, 3, syntax, err)) return false;
+  std::string syntax =
+      w[0].text + (mayBePassthrough ? " NAME PATH|passthrough [options]" : " NAME PATH [options]");
+  if (!needWords(parser, w, 3, syntax.c_str(), err)) return false;
   area.name = w[1].text;
   area.basePath = w[2].text;
   parser.referOurAddress(&area.ourAddress, std::nullopt, 0, parser.place(1));
@@ -192,19 +191,28 @@ bool readMessageArea(ConfigParser& parser, const ConfigLine& line, MessageArea& 
     area.basePath.clear();
     area.baseType = MSGTYPE_PASSTHROUGH;
   }
-  return applyOptions(parser, kMessageAreaOptions, area, w, 3, err);
+  if (!applyOptions(parser, kMessageAreaOptions, area, w, 3, err)) return false;
+  if (area.basePath.empty() && area.baseType != MSGTYPE_PASSTHROUGH) {
+    *err = parser.error(2, "a passthrough area has no message base: drop its \"-b\"");
+    return false;
+  }
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 bool parseHexBytes(std::string_view text, std::string* bytes) {
   if (text.empty() || text.size() % 2 != 0) return false;
   bytes->clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    long value = 0;
-    std::string pair(text.substr(i, 2));
-    char* end = nullptr;
-    value = std::strtol(pair.c_str(), &end, 16);
-    if (end != pair.c_str() + 2) return false;
-    bytes->push_back(static_cast<char>(value));
+    int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<char>(high << 4 | low));
   }
   return true;
 }

@@ -1,0 +1,155 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "msgbase/file_io.h"
+#include "msgbase/lock.h"
+
+namespace msgbase {
+
+RandomFile::~RandomFile() {
+  close();
+}
+
+RandomFile::RandomFile(RandomFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool RandomFile::fail(const char* what) {
+  exists_ = errno == EEXIST;
+  error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
+  return false;
+}
+
+bool RandomFile::open(const std::string& path, OpenMode mode) {
+  close();
+  path_ = path;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kExclusive:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+  fd_ = ::open(path.c_str(), flags, 0644);
+  if (fd_ < 0) return fail("cannot open");
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errno = EISDIR;
+    ::close(fd_);
+    fd_ = -1;
+    return fail("not a regular file");
+  }
+  return true;
+}
+
+void RandomFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
+  data->resize(length);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n =
+        ::pread(fd_, data->data() + done, length - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("read error");
+    if (n == 0) {
+      error_ = path_ + ": unexpected end of file";
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool RandomFile::writeAt(int64_t offset, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n =
+        ::pwrite(fd_, data.data() + done, data.size() - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("write error");
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t RandomFile::size() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    fail("cannot stat");
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool RandomFile::truncate(int64_t size) {
+  if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
+  return true;
+}
+
+bool RandomFile::lockFirstByte(int waitMs) {
+  for (int waited = 0;; waited += 10) {
+    if (lock(fd_, 0, 1) == 0) return true;
+    if (waited >= waitMs) {
+      error_ = path_ + ": locked by another process";
+      return false;
+    }
+    struct timespec pause {
+      0, 10 * 1000 * 1000
+    };
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void RandomFile::unlockFirstByte() {
+  struct flock unlock {};
+  unlock.l_type = F_UNLCK;
+  unlock.l_whence = SEEK_SET;
+  unlock.l_start = 0;
+  unlock.l_len = 1;
+  fcntl(fd_, F_SETLK, &unlock);
+}
+
+bool removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::string temporaryName(const std::string& dir) {
+  static unsigned counter = 0;
+  return dir + ".msgbase-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+LinkResult linkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::kDone;
+  return errno == EEXIST ? LinkResult::kExists : LinkResult::kFailed;
+}
+
+}  // namespace msgbase

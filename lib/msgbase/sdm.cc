@@ -1,0 +1,387 @@
+// *.MSG areas (FTS-0001 stored messages): a directory of N.msg files, N being the message
+// number. Zone and point live in the INTL, FMPT and TOPT kludges of netmail.
+#include <filesystem>
+#include <map>
+
+#include "msgbase/backends.h"
+#include "msgbase/bytes.h"
+#include "msgbase/control.h"
+#include "msgbase/file_io.h"
+#include "msgbase/files.h"
+#include "msgbase/netaddr.h"
+
+namespace msgbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kSdmHeaderSize = 190;
+constexpr int64_t kMaxMessageFile = 64 << 20;  // refuse to load anything larger
+constexpr uint32_t kFirstNumber = 2;           // 1.msg is the high-water record of echo processors
+
+// The number of an "N.msg" name (any case), or 0.
+uint32_t messageNumber(const std::string& name) {
+  if (name.size() < 5 || name.size() > 14) return 0;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != ".msg") return 0;
+  uint64_t number = 0;
+  for (size_t i = 0; i + 4 < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    number = number * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  return number > 0 && number <= 0xffffffffu ? static_cast<uint32_t>(number) : 0;
+}
+
+struct Addressing {
+  NetAddr orig, dest;
+};
+
+// Zone and point of a netmail from its addressing kludges; the header's node and net stay.
+void applyAddressingKludges(std::string_view control, XMSG* h) {
+  h->orig.zone = h->dest.zone = defaultZone();
+  h->orig.point = h->dest.point = 0;
+  for (std::string_view item : controlItems(control)) {
+    if (item.rfind("INTL ", 0) == 0) {
+      std::string_view rest = item.substr(5);
+      size_t blank = rest.find(' ');
+      if (blank == std::string_view::npos) continue;
+      auto dest = parseNetAddr(rest.substr(0, blank));
+      auto orig = parseNetAddr(rest.substr(blank + 1));
+      if (!dest || !orig) continue;
+      h->dest.zone = dest->zone;
+      h->dest.net = dest->net;
+      h->dest.node = dest->node;
+      h->orig.zone = orig->zone;
+      h->orig.net = orig->net;
+      h->orig.node = orig->node;
+    } else if (item.rfind("FMPT ", 0) == 0 || item.rfind("TOPT ", 0) == 0) {
+      unsigned long point = std::strtoul(std::string(item.substr(5)).c_str(), nullptr, 10);
+      if (point > 0xffff) continue;
+      (item[0] == 'F' ? h->orig : h->dest).point = static_cast<uint16_t>(point);
+    }
+  }
+}
+
+bool hasItem(std::string_view control, std::string_view keyword) {
+  for (std::string_view item : controlItems(control)) {
+    if (item.rfind(keyword, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The addressing kludges a netmail needs and does not have yet.
+std::string missingAddressing(std::string_view control, const XMSG& h) {
+  std::string lines;
+  if (!hasItem(control, "INTL ")) {
+    lines += "\x01INTL " + formatNetAddr3d(h.dest) + " " + formatNetAddr3d(h.orig) + "\r";
+  }
+  if (h.orig.point && !hasItem(control, "FMPT ")) {
+    lines +=
+        "\x01"
+        "FMPT " +
+        std::to_string(h.orig.point) + "\r";
+  }
+  if (h.dest.point && !hasItem(control, "TOPT ")) {
+    lines += "\x01TOPT " + std::to_string(h.dest.point) + "\r";
+  }
+  return lines;
+}
+
+// The 190-byte stored header; `old` supplies the fields the XMSG does not carry.
+std::string sdmHeader(const XMSG& h, bool echo, std::string_view old) {
+  std::string b(kSdmHeaderSize, '\0');
+  if (old.size() >= kSdmHeaderSize) b.assign(old.substr(0, kSdmHeaderSize));
+  putFixedString(b, 0, 36, h.from);
+  putFixedString(b, 36, 36, h.to);
+  putFixedString(b, 72, 72, h.subj);
+  std::string date = h.ftscDate;
+  if (date.empty()) date = formatFtsDate(fromDosStamp(h.dateWritten));
+  putFixedString(b, 144, 20, date);
+  putU16(b, 166, h.dest.node);
+  putU16(b, 168, h.orig.node);
+  putU16(b, 172, h.orig.net);
+  putU16(b, 174, h.dest.net);
+  NetAddr none;
+  putU16(b, 176, echo ? none.zone : h.dest.zone);
+  putU16(b, 178, echo ? none.zone : h.orig.zone);
+  putU16(b, 180, echo ? none.point : h.dest.point);
+  putU16(b, 182, echo ? none.point : h.orig.point);
+  putU16(b, 184, static_cast<uint16_t>(h.replyTo));
+  putU16(b, 186, static_cast<uint16_t>(h.attr & 0xffff));
+  return b;
+}
+
+class SdmArea;
+
+class SdmMsg : public MsgHandle {
+ public:
+  SdmMsg(SdmArea& area, uint32_t number, int mode) : area_(area), number_(number), mode_(mode) {}
+  bool load(const std::string& path);
+
+  long read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
+            std::string* control) override;
+  int write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
+            std::string_view control) override;
+  uint32_t textLength() override { return static_cast<uint32_t>(body_.size()); }
+  uint32_t controlLength() override { return static_cast<uint32_t>(control_.size()); }
+  int close() override;
+  MsgStatus status() const override { return status_; }
+
+ private:
+  int fail(MsgStatus status) {
+    status_ = status;
+    return -1;
+  }
+  int store();
+
+  SdmArea& area_;
+  uint32_t number_;
+  int mode_;
+  std::string path_;
+  std::string stored_;  // the file as read
+  XMSG header_;
+  std::string control_;
+  std::string body_;
+  bool pending_ = false;  // a new message not stored yet
+  uint32_t total_ = 0;
+  MsgStatus status_ = MsgStatus::kOk;
+};
+
+class SdmArea : public MsgArea {
+ public:
+  SdmArea(const OpenRequest& request) : request_(request) {
+    dir_ = request.path;
+    if (!dir_.empty() && dir_.back() != '/') dir_.push_back('/');
+  }
+
+  bool scan(std::string* err) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (uint32_t number = messageNumber(name)) files_[number] = name;
+    }
+    if (ec) {
+      *err = dir_ + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+
+  uint32_t numMsg() override { return files_.empty() ? 0 : files_.rbegin()->first; }
+
+  std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) override {
+    if (mode == MOPEN_CREATE && number == 0) {
+      auto msg = std::make_unique<SdmMsg>(*this, 0, mode);
+      return msg;
+    }
+    auto it = files_.find(number);
+    if (it == files_.end())
+      return fail(MsgStatus::kNotFound, "no message " + std::to_string(number));
+    auto msg = std::make_unique<SdmMsg>(*this, number, mode);
+    if (!msg->load(dir_ + it->second)) {
+      status_ = msg->status();
+      return nullptr;
+    }
+    status_ = MsgStatus::kOk;
+    return msg;
+  }
+
+  int killMsg(uint32_t number) override {
+    auto it = files_.find(number);
+    if (it == files_.end()) {
+      fail(MsgStatus::kNotFound, "no message " + std::to_string(number));
+      return -1;
+    }
+    if (!removeFile(dir_ + it->second)) {
+      fail(MsgStatus::kIoError, "cannot remove " + it->second);
+      return -1;
+    }
+    files_.erase(it);
+    return 0;
+  }
+
+  int close() override { return 0; }
+  MsgStatus status() const override { return status_; }
+  const std::string& error() const override { return error_; }
+
+  const Reporter& reporter() const { return *request_.reporter; }
+  bool echo() const { return request_.echo; }
+
+  // Stores a new message file under the next free number, whole or not at all: the file is
+  // written beside the area and then linked to its number, which fails when another writer took
+  // the number first.
+  uint32_t create(const std::string& content, MsgStatus* status) {
+    std::string temp = temporaryName(dir_);
+    RandomFile file;
+    bool written = file.open(temp, OpenMode::kExclusive) && file.writeAt(0, content);
+    error_ = file.error();
+    file.close();
+    uint32_t number = written ? claimNumber(temp, content) : 0;
+    removeFile(temp);
+    if (!number) *status = MsgStatus::kIoError;
+    return number;
+  }
+
+ private:
+  uint32_t claimNumber(const std::string& temp, const std::string& content) {
+    uint32_t number = std::max(numMsg() + 1, kFirstNumber);
+    for (int attempt = 0; attempt < 100000 && number != 0; ++attempt, ++number) {
+      std::string name = std::to_string(number) + ".msg";
+      LinkResult linked = linkNoReplace(temp, dir_ + name);
+      if (linked == LinkResult::kFailed) linked = writeExclusive(dir_ + name, content);
+      if (linked == LinkResult::kExists) continue;
+      if (linked == LinkResult::kFailed) return 0;
+      files_[number] = name;
+      return number;
+    }
+    error_ = dir_ + ": no free message number";
+    return 0;
+  }
+
+  // Where the file system has no hard links: create the number's file exclusively.
+  LinkResult writeExclusive(const std::string& path, const std::string& content) {
+    RandomFile file;
+    if (!file.open(path, OpenMode::kExclusive)) {
+      error_ = file.error();
+      return file.existsError() ? LinkResult::kExists : LinkResult::kFailed;
+    }
+    if (file.writeAt(0, content)) return LinkResult::kDone;
+    error_ = file.error();
+    file.close();
+    removeFile(path);
+    return LinkResult::kFailed;
+  }
+
+  std::nullptr_t fail(MsgStatus status, const std::string& what) {
+    status_ = status;
+    error_ = dir_ + ": " + what;
+    return nullptr;
+  }
+
+  OpenRequest request_;
+  std::string dir_;
+  std::map<uint32_t, std::string> files_;
+  MsgStatus status_ = MsgStatus::kOk;
+  std::string error_;
+};
+
+bool SdmMsg::load(const std::string& path) {
+  path_ = path;
+  RandomFile file;
+  if (!file.open(path, mode_ == MOPEN_RW ? OpenMode::kReadWrite : OpenMode::kRead)) {
+    status_ = MsgStatus::kIoError;
+    return false;
+  }
+  int64_t size = file.size();
+  if (size < static_cast<int64_t>(kSdmHeaderSize) || size > kMaxMessageFile) {
+    area_.reporter().report(path + ": " + std::to_string(size) +
+                            " bytes is no stored message (header is 190 bytes)");
+    status_ = MsgStatus::kDamaged;
+    return false;
+  }
+  if (!file.readAt(0, static_cast<size_t>(size), &stored_)) {
+    status_ = MsgStatus::kIoError;
+    return false;
+  }
+  std::string_view b = stored_;
+  header_.from = getFixedString(b, 0, 36);
+  header_.to = getFixedString(b, 36, 36);
+  header_.subj = getFixedString(b, 72, 72);
+  header_.ftscDate = getFixedString(b, 144, 20);
+  if (auto date = parseFtsDate(header_.ftscDate)) header_.dateWritten = toDosStamp(*date);
+  header_.dest.node = getU16(b, 166);
+  header_.orig.node = getU16(b, 168);
+  header_.orig.net = getU16(b, 172);
+  header_.dest.net = getU16(b, 174);
+  header_.replyTo = getU16(b, 184);
+  header_.attr = getU16(b, 186);
+  std::string_view text = b.substr(kSdmHeaderSize);
+  text = text.substr(0, text.find('\0'));
+  std::string_view body;
+  control_ = CopyToControlBuf(text, &body);
+  body_ = std::string(body);
+  applyAddressingKludges(control_, &header_);
+  return true;
+}
+
+long SdmMsg::read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
+                  std::string* control) {
+  if (number_ == 0) return fail(MsgStatus::kBadCall);
+  if (header) *header = header_;
+  if (control) *control = control_;
+  if (!text) return 0;
+  if (offset >= body_.size()) {
+    text->clear();
+    return 0;
+  }
+  *text = body_.substr(offset, textLength);
+  return static_cast<long>(text->size());
+}
+
+int SdmMsg::write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
+                  std::string_view control) {
+  if (number_ != 0) {  // an existing message: the header alone
+    if (mode_ != MOPEN_RW || !header || !text.empty()) return fail(MsgStatus::kBadCall);
+    RandomFile file;
+    if (!file.open(path_, OpenMode::kReadWrite) ||
+        !file.writeAt(0, sdmHeader(*header, area_.echo(), stored_))) {
+      return fail(MsgStatus::kIoError);
+    }
+    header_ = *header;
+    return 0;
+  }
+  if (!append) {
+    if (!header) return fail(MsgStatus::kBadCall);
+    header_ = *header;
+    control_ = std::string(control.substr(0, control.find('\0')));
+    body_.clear();
+    total_ = totalLength;
+    pending_ = true;
+  } else if (!pending_) {
+    return fail(MsgStatus::kBadCall);
+  }
+  body_.append(text.substr(0, text.find('\0')));
+  return body_.size() >= total_ ? store() : 0;
+}
+
+int SdmMsg::store() {
+  pending_ = false;
+  std::string content = sdmHeader(header_, area_.echo(), {});
+  if (!area_.echo()) content += missingAddressing(control_, header_);
+  content += CvtCtrlToKludge(control_);
+  content += body_;
+  content.push_back('\0');
+  number_ = area_.create(content, &status_);
+  return number_ ? 0 : -1;
+}
+
+int SdmMsg::close() {
+  return pending_ ? store() : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<MsgArea> openSdmArea(const OpenRequest& request, MsgStatus* status,
+                                     std::string* err) {
+  if (!direxist(request.path)) {
+    if (request.mode != MSGAREA_CRIFNEC) {
+      *status = MsgStatus::kNotFound;
+      *err = request.path + ": no such message area";
+      return nullptr;
+    }
+    if (_createDirectoryTree(request.path) != 0) {
+      *status = MsgStatus::kIoError;
+      *err = request.path + ": cannot create the message area";
+      return nullptr;
+    }
+  }
+  auto area = std::make_unique<SdmArea>(request);
+  if (!area->scan(err)) {
+    *status = MsgStatus::kIoError;
+    return nullptr;
+  }
+  return area;
+}
+
+}  // namespace msgbase
