@@ -3,6 +3,7 @@
 
 #include "frame/codepage.h"
 #include "frame/command_line.h"
+#include "frame/libraries.h"
 #include "frame/run_sequence.h"
 #include "frame/startup.h"
 #include "frame/version.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   if (!parseCommandLine(argc, argv, &commandLine, stdout, stderr)) return kExitUsage;
 
   corvane::Config& config = startup(commandLine, versionString);
+  openLibraries(config);
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
   runCommands(runSequence(), context);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "corvane/charset.h"
 #include "corvane/config_reader.h"
 #include "corvane/config_vars.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
+#include "frame/libraries.h"
 #include "frame/lock_file.h"
 #include "msgbase/lock.h"
 
@@ -147,6 +149,7 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
 
 void shutdown() {
   RunState& state = runState();
+  closeLibraries();
   w_log('1', "End");
   corvane::closeLog();
   releaseLock();
@@ -160,6 +163,7 @@ void exit_movra(const std::string& message, bool toConsole) {
   bool echoed = state.config && state.config->logEchoToScreen;
   if (!echoed && toConsole) std::fprintf(stderr, "%s\n", message.c_str());
   corvane::disposeConfig(state.config);
+  corvane::doneCharsets();
   w_log('1', "Exit");
   corvane::closeLog();
   releaseLock();

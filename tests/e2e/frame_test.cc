@@ -138,6 +138,24 @@ TEST(FrameTest, LogLevelsChooseWhatIsWritten) {
   EXPECT_NE(std::string::npos, r.out.find(" End\n")) << r.out;
 }
 
+TEST(FrameTest, UnreadableCharsetTableIsLoggedAndTheRunGoesOn) {
+  Node node;
+  node.line("inCharsetTable $configDir/missing.tab");
+  writeFile(node.path("out.tab"), "0x80 300\n");
+  node.line("outCharsetTable $configDir/out.tab");
+  RunResult r = node.run({"-q"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ((std::vector<std::string>{
+                "1 Start",
+                "9 Cannot load charset table: " + node.path("missing.tab") +
+                    ": No such file or directory",
+                "9 Cannot load charset table: " + node.path("out.tab") +
+                    ":1: expected two byte values (0 to 255 or 0x00 to 0xff): 0x80 300",
+                "1 End",
+            }),
+            events(node));
+}
+
 TEST(FrameTest, ConfigNotFound) {
   Node node;
   RunResult r = node.runAsIs({"toss"});  // movra.conf was never written

@@ -1,0 +1,35 @@
+#include "frame/libraries.h"
+
+#include "corvane/charset.h"
+#include "corvane/log.h"
+#include "frame/startup.h"
+#include "msgbase/api.h"
+
+namespace movra {
+namespace {
+
+void loadTable(corvane::CharsetTable& table, const std::string& fileName) {
+  if (fileName.empty()) return;
+  std::string err;
+  if (corvane::getctab(table, fileName, &err) != 0) {
+    corvane::w_log('9', "Cannot load charset table: %s", err.c_str());
+  }
+}
+
+}  // namespace
+
+void openLibraries(const corvane::Config& config) {
+  msgbase::MINF minf;
+  minf.def_zone = static_cast<uint16_t>(config.addresses.front().zone);
+  if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error", true);
+  corvane::initCharsets();
+  loadTable(corvane::intab, config.inCharsetTable);
+  loadTable(corvane::outtab, config.outCharsetTable);
+}
+
+void closeLibraries() {
+  msgbase::MsgCloseApi();
+  corvane::doneCharsets();
+}
+
+}  // namespace movra

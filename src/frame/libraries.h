@@ -1,0 +1,17 @@
+// The message-base library and the character-set tables, open from start-up to shutdown.
+#ifndef MOVRA_FRAME_LIBRARIES_H_
+#define MOVRA_FRAME_LIBRARIES_H_
+
+#include "corvane/config.h"
+
+namespace movra {
+
+// Opens the message-base library with our main address's zone as the default zone (a failure
+// is fatal) and loads the configured charset tables (a table that cannot be loaded is logged
+// and the texts stay as they are).
+void openLibraries(const corvane::Config& config);
+void closeLibraries();
+
+}  // namespace movra
+
+#endif  // MOVRA_FRAME_LIBRARIES_H_
