@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace movra_test {
 
@@ -27,6 +28,9 @@ class ScopedTempDir {
 void writeFile(const std::filesystem::path& path, const std::string& content);
 // The whole file, or an empty string when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// The lines of `text`, without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
 
 }  // namespace movra_test
 

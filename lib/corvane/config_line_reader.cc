@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "corvane/config_vars.h"
 #include "corvane/strings.h"
@@ -34,25 +33,37 @@ namespace {
 
 enum class LoadResult { kOk, kMissing, kError };
 
+// Far more than any configuration needs; refused so that a mistaken include cannot eat memory.
+constexpr uintmax_t kMaxConfigFile = 64 << 20;
+
 LoadResult loadFile(const std::string& name, std::string* content, std::string* cause) {
   std::error_code ec;
-  if (fs::is_directory(name, ec)) {
-    *cause = "is a directory";
+  fs::file_status status = fs::status(name, ec);
+  if (!fs::exists(status)) {
+    *cause = std::strerror(ENOENT);
+    return LoadResult::kMissing;
+  }
+  if (!fs::is_regular_file(status)) {
+    *cause = fs::is_directory(status) ? "is a directory" : "is not a regular file";
+    return LoadResult::kError;
+  }
+  uintmax_t size = fs::file_size(name, ec);
+  if (ec || size > kMaxConfigFile) {
+    *cause = ec ? ec.message() : "is too large for a configuration file";
     return LoadResult::kError;
   }
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    int saved = errno;
-    *cause = std::strerror(saved);
-    return saved == ENOENT ? LoadResult::kMissing : LoadResult::kError;
+    *cause = std::strerror(errno);
+    return LoadResult::kError;
   }
-  std::ostringstream data;
-  data << in.rdbuf();
+  content->resize(static_cast<size_t>(size));
+  in.read(content->data(), static_cast<std::streamsize>(size));
+  content->resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) {
     *cause = "read error";
     return LoadResult::kError;
   }
-  *content = std::move(data).str();
   // A byte-order mark some editors write says nothing a configuration needs.
   if (content->rfind("\xEF\xBB\xBF", 0) == 0) content->erase(0, 3);
   return LoadResult::kOk;

@@ -1,6 +1,7 @@
 #include "corvane/config_parser.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "corvane/config_keywords.h"
 #include "corvane/config_lookup.h"
@@ -23,8 +24,8 @@ void ConfigParser::referOurAddress(const Addr** slot, std::optional<Addr> given,
   pendingOurAddresses_.push_back({slot, std::move(given), zoneHint, std::move(where)});
 }
 
-bool ConfigParser::apply(const ConfigLine& configLine, std::string* err) {
-  line = std::make_shared<const ConfigLine>(configLine);
+bool ConfigParser::apply(ConfigLine configLine, std::string* err) {
+  line = &lines_.emplace_back(std::move(configLine));
   const std::string& name = line->words[0].text;
   const Keyword* keyword = findKeyword(name);
   if (!keyword) {
@@ -47,6 +48,8 @@ bool ConfigParser::finish(std::string* err) {
   newFileAreas.clear();
   newEchoAreas.clear();
   newNetmailAreas.clear();
+  lines_.clear();
+  line = nullptr;
   return ok;
 }
 
@@ -116,6 +119,9 @@ bool ConfigParser::resolveOurAddresses(std::string* err) {
 }
 
 bool ConfigParser::resolveSubscribers(std::string* err) {
+  // Subscribers arrive grouped by area; the set catches a link listed twice on one line.
+  const FileArea* current = nullptr;
+  std::unordered_set<const Link*> listed;
   for (const PendingSubscriber& pending : pendingSubscribers) {
     Link* link = getLinkFromAddr(config, pending.address);
     if (!link) {
@@ -123,11 +129,14 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
       return false;
     }
     FileArea& area = *pending.area;
-    for (const Subscriber& s : area.subscribers) {
-      if (s.link == link) {
-        *err = pending.where.error("link " + aka2str(pending.address) + " is listed twice");
-        return false;
-      }
+    if (&area != current) {
+      current = &area;
+      listed.clear();
+      for (const Subscriber& s : area.subscribers) listed.insert(s.link);
+    }
+    if (!listed.insert(link).second) {
+      *err = pending.where.error("link " + aka2str(pending.address) + " is listed twice");
+      return false;
     }
     Subscriber subscriber = defaultSubscription(*link, area);
     if (pending.canExport) subscriber.canExport = *pending.canExport;

@@ -4,6 +4,7 @@
 #ifndef CORVANE_CONFIG_PARSER_H_
 #define CORVANE_CONFIG_PARSER_H_
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ namespace corvane {
 
 // Where a value was written, for errors found after the line was read.
 struct Place {
-  std::shared_ptr<const ConfigLine> line;
+  const ConfigLine* line = nullptr;  // kept by the parser until finish()
   size_t column = 0;
   std::string error(const std::string& message) const {
     return formatConfigError(*line, column, message);
@@ -28,14 +29,14 @@ class ConfigParser {
   explicit ConfigParser(Config& config) : config(config) {}
 
   // False with `err` set when the line is not a valid statement.
-  bool apply(const ConfigLine& line, std::string* err);
+  bool apply(ConfigLine line, std::string* err);
   // Resolves what the applied lines referred to and indexes what they added.
   bool finish(std::string* err);
 
   // --- state shared with the statement handlers ---
   Config& config;
   Link* currentLink = nullptr;
-  std::shared_ptr<const ConfigLine> line;  // the line being applied
+  const ConfigLine* line = nullptr;  // the line being applied
 
   Place place(size_t wordIndex) const;
   std::string error(size_t wordIndex, const std::string& message) const;
@@ -59,6 +60,7 @@ class ConfigParser {
   std::vector<std::pair<MessageArea*, Place>> newNetmailAreas;
 
  private:
+  std::deque<ConfigLine> lines_;  // every applied line, for errors found by finish()
   struct PendingOurAddress {
     const Addr** slot;
     std::optional<Addr> given;

@@ -184,6 +184,9 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
       {"\ninclude nothere.conf\n",
        "2: cannot read include file: " + dir_.file("nothere.conf") +
            ": No such file or directory\ninclude nothere.conf\n        ^\n"},
+      {"include /dev/zero\n",
+       "1: cannot read include file: /dev/zero: is not a regular file\ninclude /dev/zero\n"
+       "        ^\n"},
       {"include loop.conf\n",
        "loop.conf:1: include loop: \"movra.conf\"\ninclude movra.conf\n        ^\n"},
       {"sysopName a\x01\x02"

@@ -76,8 +76,13 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
       } else if (c == '$') {
         if (!expandVariable(line, &pos, lookup, &word.text, error)) return false;
       } else {
-        word.text.push_back(c);
-        ++pos;
+        size_t run = pos;
+        while (run < line.size() && line[run] != '"' && line[run] != '$' &&
+               (inQuotes || !isBlank(line[run]))) {
+          ++run;
+        }
+        word.text.append(line.substr(pos, run - pos));
+        pos = run;
       }
     }
     if (inQuotes) {
