@@ -38,6 +38,8 @@ const Keyword kKeywords[] = {
   {"postedAreasLog", S::kGlobal, T::kPath, &Config::postedAreasLog, 0, 0, ""},
   {"lockFile", S::kGlobal, T::kPath, &Config::lockFile, 0, 0, ""},
   {"advisoryLock", S::kGlobal, T::kFlag, &Config::advisoryLock, 0, 1, "no"},
+  {"outbound", S::kGlobal, T::kDirectory, &Config::outbound, 0, 0, ""},
+  {"fileBoxesDir", S::kGlobal, T::kDirectory, &Config::fileBoxesDir, 0, 0, ""},
   {"inCharsetTable", S::kGlobal, T::kPath, &Config::inCharsetTable, 0, 0, ""},
   {"outCharsetTable", S::kGlobal, T::kPath, &Config::outCharsetTable, 0, 0, ""},
   // Log.
@@ -90,6 +92,8 @@ const Keyword kKeywords[] = {
   {"level", S::kLink, T::kInt, &Link::level, 0, kIntMax, "0"},
   {"fileFlavour", S::kLink, T::kFlavour, &Link::fileFlavour, 0, 0, "normal"},
   {"pauseFlags", S::kLink, T::kInt, &Link::pauseFlags, 0, kIntMax, "0"},
+  {"useFileBox", S::kLink, T::kFlag, &Link::useFileBox, 0, 1, "no"},
+  {"fileBox", S::kLink, T::kDirectory, &Link::fileBox, 0, 0, ""},
   {"sendWithoutTic", S::kLink, T::kFlag, &Link::sendWithoutTic, 0, 1, "no"},
   {"tolerantTic", S::kLink, T::kFlag, &Link::tolerantTic, 0, 1, "no"},
   {"dropUnreceivedTics", S::kLink, T::kFlag, &Link::dropUnreceivedTics, 0, 1, "no"},

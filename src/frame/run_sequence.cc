@@ -2,12 +2,16 @@
 
 #include <vector>
 
+#include "hatch/send.h"
+
 namespace movra {
 
 std::span<const CommandEntry> runSequence() {
   // In this order and no other: busy-directory retry (every start), scan, toss, hatch, send,
   // filelist, clean, ffix. Each subsystem adds its entry here when it is built.
-  static const std::vector<CommandEntry> entries = {};
+  static const std::vector<CommandEntry> entries = {
+      {"send", &CommandLine::doSend, sendCommand},
+  };
   return entries;
 }
 

@@ -88,7 +88,7 @@ TEST(FrameTest, CommandLineCases) {
        true},
       {{"hatch", "/long/directory/FILE.ZIP", "AREA"}, 0, "", "", true},
       {{"filelist", "list.txt", "toss"}, 0, "", "", true},
-      {{"send", "file.zip"}, 0, "", "", true},
+      {{"send", "file.zip"}, 0, "", "Error: Filearea not found\n", true},
   };
   for (const Case& c : cases) {
     std::string shown;

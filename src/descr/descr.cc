@@ -1,0 +1,189 @@
+#include "descr/descr.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "corvane/charset.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "msgbase/file_io.h"
+
+namespace movra {
+namespace {
+
+constexpr size_t kNameField = 12;
+constexpr size_t kLineWidth = 78;
+
+bool hasCounter(const corvane::Config& config) {
+  return config.downloadCounter && config.downloadCounterDigits >= 1 &&
+         config.downloadCounterDigits <= 9;
+}
+
+std::string namePart(const corvane::Config& config, const std::string& fileName) {
+  std::string name = fileName;
+  applyNameCase(config, name);
+  if (name.size() < kNameField) name.resize(kNameField, ' ');
+  if (hasCounter(config)) {
+    name += " [" + padString(static_cast<size_t>(config.downloadCounterDigits), '0') + "]";
+  }
+  return name;
+}
+
+std::string continuationLine(const corvane::Config& config, const std::string& text) {
+  std::string prefix = config.descPrefix.empty() ? " " : config.descPrefix;
+  return padString(static_cast<size_t>(config.descIndent - 1), ' ') + prefix + text + "\n";
+}
+
+bool isLineEndChar(char c) {
+  return c == '\r' || c == '\n';
+}
+
+std::string firstWord(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  size_t end = line.find_first_of(" \t", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Reads `path` line by line, without line ends; false when it cannot be opened.
+template <typename Visit>
+bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF || any) {
+    if (c == EOF || c == '\n' || line.size() == maxLine) {
+      if (c != EOF && c != '\n') std::ungetc(c, file);
+      visit(line);
+      line.clear();
+      any = false;
+      if (c == EOF) break;
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+    any = true;
+  }
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr("!@#$%^&()~`'-_{}.", c) != nullptr);
+}
+
+bool isShortName(const std::string& name) {
+  bool upper = false, lower = false;
+  for (char c : name) {
+    if (!isNameChar(c)) return false;
+    upper = upper || (c >= 'A' && c <= 'Z');
+    lower = lower || (c >= 'a' && c <= 'z');
+  }
+  size_t dot = name.find('.');
+  if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return false;
+  size_t before = dot == std::string::npos ? name.size() : dot;
+  size_t after = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  return before <= 8 && after <= 3 && !(upper && lower);
+}
+
+std::string& applyNameCase(const corvane::Config& config, std::string& name) {
+  int rule = isShortName(name) ? config.shortNameCase : config.longNameCase;
+  if (rule == 0) corvane::strLower(name);
+  if (rule == 1) corvane::strUpper(name);
+  return name;
+}
+
+std::string padString(size_t length, char c) {
+  return std::string(length, c);
+}
+
+int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,
+                   const std::vector<std::string>& lines) {
+  if (config.descIndent == 0) config.descIndent = 1;
+  std::string name = namePart(config, fileName);
+  bool alone =
+      fileName.size() > kNameField && !lines.empty() && lines[0].size() + name.size() > kLineWidth;
+  std::string entry = name;
+  if (alone || lines.empty()) entry += "\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(line);
+    entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
+  }
+  // One write of the whole entry, so that a reader never sees half of it.
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  if (!file) return 1;
+  bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? 0 : 1;
+}
+
+int removeDescription(const corvane::Config& config, const std::string& path,
+                      const std::string& fileName) {
+  char continuation = config.descPrefix.empty() ? '>' : config.descPrefix[0];
+  std::string kept;
+  bool inside = false;
+  bool read = forEachLine(path, SIZE_MAX, [&](std::string line) {
+    if (line.empty() || isLineEndChar(line[0])) return;
+    if (line.back() == '\r') line.pop_back();
+    if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == continuation)) return;
+    inside = false;
+    std::string word = firstWord(line);
+    if (word.empty()) return;
+    if (corvane::iequals(word, fileName)) {
+      inside = true;
+      return;
+    }
+    kept += line + "\n";
+  });
+  if (!read) return 1;
+  std::string temp = path + ".tmp";
+  msgbase::RandomFile file;
+  bool ok =
+      file.open(temp, msgbase::OpenMode::kCreate) && file.truncate(0) && file.writeAt(0, kept);
+  file.close();
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    msgbase::removeFile(temp);
+    return 1;
+  }
+  return 0;
+}
+
+int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
+            TicRecord& tic) {
+  bool found = false, inside = false;
+  bool read = forEachLine(path, 1023, [&](std::string line) {
+    if (line.empty() || isLineEndChar(line[0])) return;
+    if (line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == '>')) {
+      tic.desc.emplace_back(corvane::stripLeadingChars(line, " >"));
+      return;
+    }
+    inside = false;
+    std::string word = firstWord(line);
+    if (word.empty() || !corvane::iequals(word, fileName)) return;
+    size_t start = line.find(word) + word.size();
+    if (start < line.size()) {
+      std::string rest(corvane::stripLeadingChars(std::string_view(line).substr(start + 1), " "));
+      size_t close = rest.find(']');
+      if (hasCounter(config) && !rest.empty() && rest[0] == '[' && close != std::string::npos) {
+        rest =
+            std::string(corvane::stripLeadingChars(std::string_view(rest).substr(close + 1), " "));
+      }
+      tic.desc.push_back(rest);
+    }
+    found = true;
+    inside = true;
+  });
+  if (!read) return 1;
+  corvane::w_log('O', "getDesc OK for file: %s", fileName.c_str());
+  return found ? 0 : 1;
+}
+
+}  // namespace movra

@@ -1,0 +1,47 @@
+// files.bbs, the description file of every file area, and the letter-case rules of the file
+// names this program writes.
+//
+// An entry is a first line (the name in a field of 12, an optional download counter "[00]",
+// a blank and the first description line) followed by continuation lines (descIndent - 1
+// blanks, descPrefix or a blank, a description line). A name longer than 12 characters whose
+// first line would pass 78 characters stands alone, all its lines being continuations.
+#ifndef MOVRA_DESCR_DESCR_H_
+#define MOVRA_DESCR_DESCR_H_
+
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+// Appends the entry of `fileName` to the description file `path`. 0 on success, 1 when the
+// file cannot be opened for appending (nothing is written).
+int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,
+                   const std::vector<std::string>& lines);
+
+// Removes every entry of `fileName` from `path` (blank lines go too). The new file is written
+// beside and renamed into place. 0 on success; 1 when the file does not exist or the new file
+// cannot be written, in which case the description file is left as it was.
+int removeDescription(const corvane::Config& config, const std::string& path,
+                      const std::string& fileName);
+
+// Appends the description lines of every entry of `fileName` in `path` to `tic.desc`. 0 when
+// an entry was found, 1 otherwise.
+int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
+            TicRecord& tic);
+
+// A letter, a digit or one of !@#$%^&()~`'-_{}.
+bool isNameChar(char c);
+// A plain 8.3 name: name characters only, at most one dot, 8.3, letters not of mixed case.
+bool isShortName(const std::string& name);
+// Applies shortNameCase or longNameCase (0 lower, 1 upper, else unchanged) in place.
+std::string& applyNameCase(const corvane::Config& config, std::string& name);
+
+// `length` copies of `c`.
+std::string padString(size_t length, char c);
+
+}  // namespace movra
+
+#endif  // MOVRA_DESCR_DESCR_H_

@@ -1,0 +1,90 @@
+#include "hatch/send.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "corvane/config_lookup.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "descr/descr.h"
+#include "msgbase/files.h"
+#include "toss/forward.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+void consoleError(const RunContext& context, const char* text) {
+  if (!context.commandLine.quiet) std::fputs(text, stderr);
+}
+
+}  // namespace
+
+int sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+               const std::string& addressText) {
+  corvane::Config& config = context.config;
+  w_log('C', "Start file send (%s in %s to %s)", fileName.c_str(), areaName.c_str(),
+        addressText.c_str());
+  corvane::FileArea* area = corvane::getFileArea(config, areaName);
+  if (!area) {
+    consoleError(context, "Error: Filearea not found\n");
+    return kSendNoArea;
+  }
+  corvane::Link* link = corvane::getLink(config, addressText);
+  if (!link) {
+    consoleError(context, "Error: Link not found\n");
+    return kSendNoLink;
+  }
+  // The directory's case is corrected on disk rather than forced, for case-sensitive systems.
+  std::string dir = area->passthrough ? config.passFileAreaDir : area->directory;
+  corvane::adaptcase(dir);
+  msgbase::_createDirectoryTree(dir);
+  std::string sendPath = dir + fileName;
+  corvane::adaptcase(sendPath);
+  if (!msgbase::fexist(sendPath)) {
+    consoleError(context, "Error: File not found\n");
+    w_log('6', "File %s, not found", sendPath.c_str());
+    return kSendNoFile;
+  }
+  TicRecord tic;
+  tic.file = fileName;
+  if (area->forwardCopy) {
+    std::string copy = config.passFileAreaDir + tic.file;
+    corvane::adaptcase(copy);
+    if (corvane::copy_file(sendPath, copy) != 0) {
+      w_log('9', "File %s not found or not copyable", sendPath.c_str());
+      return kSendNoArea;
+    }
+    w_log('6', "Copied %s to %s", sendPath.c_str(), copy.c_str());
+    sendPath = copy;
+  }
+  tic.area = areaName;
+  bool readable = false;
+  std::error_code ec;
+  tic.size = static_cast<uint32_t>(std::filesystem::file_size(sendPath, ec));
+  tic.crc = corvane::filecrc32(sendPath, &readable);
+  if (ec || !readable) {
+    w_log('9', "Cannot read %s", sendPath.c_str());
+    return kSendNoFile;
+  }
+  if (area->ourAddress) tic.from = *area->ourAddress;
+  tic.origin = tic.from;
+  // A passthrough area keeps no files.bbs of its own.
+  if (!area->directory.empty()) {
+    std::string bbs = area->directory + "files.bbs";
+    corvane::adaptcase(bbs);
+    getDesc(config, bbs, tic.file, tic);
+  }
+  tic.path.push_back(makePathLine(tic.from, context.versionString));
+  tic.seenby.push_back(link->address);
+  forwardToLink(context, sendPath, tic, *link);
+  return kSent;
+}
+
+void sendCommand(RunContext& context) {
+  const CommandLine& cl = context.commandLine;
+  sendToLink(context, cl.sendFile, cl.sendArea, cl.sendAddress);
+}
+
+}  // namespace movra

@@ -1,0 +1,26 @@
+// Sending one file of an area to one link, with a TIC file.
+#ifndef MOVRA_HATCH_SEND_H_
+#define MOVRA_HATCH_SEND_H_
+
+#include <string>
+
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+enum SendResult : int {
+  kSent = 0,
+  kSendNoArea = 2,  // area not found, or the copy for sending cannot be made
+  kSendNoFile = 3,  // file not found in the area
+  kSendNoLink = 4,
+};
+
+int sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+               const std::string& addressText);
+
+// The "send" command.
+void sendCommand(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_HATCH_SEND_H_

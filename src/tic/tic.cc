@@ -1,0 +1,208 @@
+#include "tic/tic.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "msgbase/file_io.h"
+#include "tic/tic_file.h"
+
+namespace movra {
+namespace {
+
+using corvane::iequals;
+
+// Bounds that keep a hostile TIC file from taking unbounded memory.
+constexpr size_t kMaxLine = 64 * 1024;
+constexpr size_t kMaxFile = 4 * 1024 * 1024;
+
+// The next line without its line end (LF, CR LF or a lone CR), cut to kMaxLine; false at the
+// end of the file.
+bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
+  line->clear();
+  int c = 0;
+  bool any = false;
+  while (*budget > 0 && (c = std::fgetc(file)) != EOF) {
+    --*budget;
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::fgetc(file);
+      if (next != '\n' && next != EOF) std::ungetc(next, file);
+      break;
+    }
+    if (line->size() < kMaxLine) line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+// Leading decimal digits with an optional sign; negative values and garbage read as 0.
+uint32_t leadingDecimal(const std::string& value) {
+  long long parsed = std::strtoll(value.c_str(), nullptr, 10);
+  if (parsed < 0) return 0;
+  if (parsed > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(parsed);
+}
+
+uint32_t leadingHex(const std::string& value) {
+  unsigned long long parsed = std::strtoull(value.c_str(), nullptr, 16);
+  if (value.size() > 0 && value[0] == '-') return 0;
+  return parsed > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                       : static_cast<uint32_t>(parsed);
+}
+
+corvane::Addr address(const std::string& value) {
+  corvane::Addr a;
+  corvane::string2addr(value, &a);
+  return a;
+}
+
+struct ReadState {
+  corvane::Config& config;
+  TicRecord& tic;
+  corvane::Link* sender = nullptr;  // the link named by the last From line
+  bool reportsUnknown() const { return sender && !sender->tolerantTic; }
+};
+
+void applyLine(ReadState& state, const std::string& keyword, const std::string& value) {
+  TicRecord& tic = state.tic;
+  struct Single {
+    const char* name;
+    std::string TicRecord::*field;
+  };
+  static const Single kStrings[] = {{"file", &TicRecord::file},
+                                    {"areadesc", &TicRecord::areadesc},
+                                    {"area", &TicRecord::area},
+                                    {"replaces", &TicRecord::replaces},
+                                    {"pw", &TicRecord::password}};
+  for (const Single& s : kStrings) {
+    if (iequals(keyword, s.name)) {
+      tic.*s.field = value;
+      return;
+    }
+  }
+  if (iequals(keyword, "desc")) {
+    tic.desc.push_back(value);
+  } else if (iequals(keyword, "ldesc")) {
+    tic.ldesc.push_back(value);
+  } else if (iequals(keyword, "path")) {
+    tic.path.push_back(value);
+  } else if (iequals(keyword, "size")) {
+    tic.size = leadingDecimal(value);
+  } else if (iequals(keyword, "date")) {
+    tic.date = leadingDecimal(value);
+  } else if (iequals(keyword, "crc")) {
+    tic.crc = leadingHex(value);
+  } else if (iequals(keyword, "from")) {
+    tic.from = address(value);
+    state.sender = corvane::getLinkFromAddr(state.config, tic.from);
+  } else if (iequals(keyword, "to")) {
+    tic.to = address(value);
+  } else if (iequals(keyword, "destination")) {
+    if (state.reportsUnknown()) tic.to = address(value);
+  } else if (iequals(keyword, "origin")) {
+    tic.origin = address(value);
+  } else if (iequals(keyword, "seenby")) {
+    tic.seenby.push_back(address(value));
+  } else if (iequals(keyword, "magic")) {
+    // carried by some tickers; of no use here
+  } else if (state.reportsUnknown()) {
+    corvane::w_log('7', "Unknown Keyword %s in Tic File", keyword.c_str());
+  }
+}
+
+}  // namespace
+
+int readTic(corvane::Config& config, const std::string& path, TicRecord* record) {
+  std::string err;
+  std::FILE* file = openTicShared(path, &err);
+  if (!file) {
+    corvane::w_log('A', "Can't open '%s': %s", path.c_str(), err.c_str());
+    return 0;
+  }
+  *record = TicRecord();
+  ReadState state{config, *record};
+  size_t budget = kMaxFile;
+  std::string line;
+  while (nextLine(file, &budget, &line)) {
+    corvane::trimLine(line);
+    if (config.maxTicLineLength > 0 && line.size() > static_cast<size_t>(config.maxTicLineLength)) {
+      line.resize(static_cast<size_t>(config.maxTicLineLength));
+    }
+    size_t end = line.find_first_of(" \t");
+    if (end == std::string::npos) continue;  // no value: ignored, as an empty line is
+    std::string keyword = line.substr(0, end);
+    if (iequals(keyword, "created")) continue;
+    std::string value = line.substr(end + 1);
+    value.erase(0, value.find_first_not_of('\t'));
+    applyLine(state, keyword, value);
+  }
+  if (budget == 0) {
+    corvane::w_log('9', "TIC file %s is larger than %zu bytes; the rest is ignored", path.c_str(),
+                   kMaxFile);
+  }
+  closeTicShared(file);
+  if (record->desc.empty()) record->desc.push_back("no desc");
+  return 1;
+}
+
+bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {
+  std::string text = "Created by Movra, written by Vandrel\r\n";
+  auto line = [&](const char* keyword, const std::string& value) {
+    text += keyword;
+    text += ' ';
+    text += value;
+    text += "\r\n";
+  };
+  line("File", t.file);
+  line("Area", t.area);
+  if (!t.areadesc.empty()) line("Areadesc", t.areadesc);
+  for (const auto& d : t.desc) line("Desc", d);
+  for (const auto& d : t.ldesc) line("LDesc", d);
+  if (!t.replaces.empty()) line("Replaces", t.replaces);
+  if (t.from.zone) line("From", corvane::aka2str(t.from));
+  if (t.to.zone) line("To", corvane::aka2str(t.to));
+  if (t.origin.zone) line("Origin", corvane::aka2str(t.origin));
+  if (t.size) line("Size", std::to_string(t.size));
+  if (t.date) line("Date", std::to_string(t.date));
+  if (t.crc) line("Crc", corvane::strprintf("%08X", t.crc));
+  for (const auto& p : t.path) line("Path", p);
+  for (const auto& s : t.seenby) line("Seenby", corvane::aka2str(s));
+  if (!t.password.empty()) line("Pw", t.password);
+
+  // Written beside under a hidden name and renamed, so that a mailer never sends half a TIC
+  // file, not even from a filebox.
+  size_t slash = path.find_last_of("/\\");
+  size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".tmp";
+  msgbase::RandomFile file;
+  bool ok =
+      file.open(temp, msgbase::OpenMode::kCreate) && file.truncate(0) && file.writeAt(0, text);
+  *err = file.error();
+  file.close();
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    *err = path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) msgbase::removeFile(temp);
+  return ok;
+}
+
+void freeTic(TicRecord& record) {
+  record.file.clear();
+  record.area.clear();
+  record.areadesc.clear();
+  record.desc.clear();
+  record.replaces.clear();
+  record.password.clear();
+  record.ldesc.clear();
+  record.seenby.clear();
+  record.path.clear();
+}
+
+}  // namespace movra

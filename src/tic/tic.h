@@ -1,0 +1,48 @@
+// TIC files: the control file that travels with every file of a file echo.
+#ifndef MOVRA_TIC_TIC_H_
+#define MOVRA_TIC_TIC_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corvane/addr.h"
+#include "corvane/config.h"
+
+namespace movra {
+
+// An address is absent when its zone is 0; strings are absent when empty.
+struct TicRecord {
+  std::string file;
+  std::string area;
+  std::string areadesc;
+  std::vector<std::string> desc;
+  std::string replaces;
+  uint32_t size = 0;
+  uint32_t crc = 0;
+  uint32_t date = 0;
+  corvane::Addr from;
+  corvane::Addr to;
+  corvane::Addr origin;
+  std::string password;
+  std::vector<std::string> ldesc;
+  std::vector<corvane::Addr> seenby;
+  std::vector<std::string> path;
+};
+
+// Reads the TIC file at `path` into `record` (cleared first). 1 on success, with at least one
+// `desc` line; 0 when the file cannot be opened (logged at level 'A'; the record is untouched).
+// Lines are cut to the configured maxTicLineLength; a file of unreasonable size is read only
+// up to a bound, so that memory stays bounded whatever arrives.
+int readTic(corvane::Config& config, const std::string& path, TicRecord* record);
+
+// Writes `record` as a TIC file at `path`, replacing a file of that name; false (with `err`)
+// when it cannot be written, in which case no partial file is left.
+bool writeTic(const std::string& path, const TicRecord& record, std::string* err);
+
+// Clears every string and list of the record.
+void freeTic(TicRecord& record);
+
+}  // namespace movra
+
+#endif  // MOVRA_TIC_TIC_H_

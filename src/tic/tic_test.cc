@@ -1,0 +1,210 @@
+#include "tic/tic.h"
+
+#include <gtest/gtest.h>
+
+#include "corvane/config_reader.h"
+#include "corvane/log.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+using movra_test::readFile;
+using movra_test::writeFile;
+
+class TicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir_.file("c.conf"),
+              "address 2:5020/1\n"
+              "Link 2:5020/2\n"
+              "Link 2:5020/3\n"
+              "  tolerantTic\n");
+    std::string err;
+    ASSERT_EQ(corvane::ConfigStatus::kOk, corvane::readConfig(dir_.file("c.conf"), &config_, &err))
+        << err;
+    config_->screenLogLevels = "";
+    corvane::openLog(dir_.file("movra.log"), "test", *config_, &err);
+  }
+  void TearDown() override { corvane::closeLog(); }
+
+  TicRecord read(const std::string& text) {
+    writeFile(dir_.file("in.tic"), text);
+    TicRecord tic;
+    EXPECT_EQ(1, readTic(*config_, dir_.file("in.tic"), &tic));
+    return tic;
+  }
+  // The log's lines without their time stamps.
+  std::string logged() {
+    std::string text;
+    for (const std::string& line : movra_test::splitLines(readFile(dir_.file("movra.log")))) {
+      if (line.size() > 22 && line[0] != '-') text += line.substr(0, 2) + line.substr(22) + "\n";
+    }
+    return text;
+  }
+
+  movra_test::ScopedTempDir dir_;
+  std::unique_ptr<corvane::Config> config_;
+};
+
+corvane::Addr addr(const char* text) {
+  corvane::Addr a;
+  EXPECT_TRUE(corvane::string2addr(text, &a)) << text;
+  return a;
+}
+
+TEST_F(TicTest, WrittenFileReadsBackTheSameRecord) {
+  TicRecord t;
+  t.file = "NODEDIFF.Z45";
+  t.area = "NODEDIFF";
+  t.areadesc = "Nodelist difference files";
+  t.desc = {"Nodediff for day 045", "  indented"};
+  t.ldesc = {"Weekly difference file"};
+  t.replaces = "NODEDIFF.Z*";
+  t.size = 12345;
+  t.crc = 0xB0A29EE6;
+  t.date = 1415567298;
+  t.from = addr("2:5020/1");
+  t.to = addr("2:5020/2.7");
+  t.origin = addr("2:2/20@fidonet");
+  t.password = "SECRET";
+  t.seenby = {addr("2:2/20"), addr("2:5020/1")};
+  t.path = {"2:2/20 1415567298 Sun Nov 09 21:08:18 2014 UTC"};
+  std::string err;
+  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, &err)) << err;
+  EXPECT_EQ(
+      "Created by Movra, written by Vandrel\r\n"
+      "File NODEDIFF.Z45\r\nArea NODEDIFF\r\nAreadesc Nodelist difference files\r\n"
+      "Desc Nodediff for day 045\r\nDesc   indented\r\nLDesc Weekly difference file\r\n"
+      "Replaces NODEDIFF.Z*\r\nFrom 2:5020/1\r\nTo 2:5020/2.7\r\nOrigin 2:2/20@fidonet\r\n"
+      "Size 12345\r\nDate 1415567298\r\nCrc B0A29EE6\r\n"
+      "Path 2:2/20 1415567298 Sun Nov 09 21:08:18 2014 UTC\r\n"
+      "Seenby 2:2/20\r\nSeenby 2:5020/1\r\nPw SECRET\r\n",
+      readFile(dir_.file("out.tic")));
+
+  TicRecord r;
+  ASSERT_EQ(1, readTic(*config_, dir_.file("out.tic"), &r));
+  EXPECT_EQ(t.file, r.file);
+  EXPECT_EQ(t.area, r.area);
+  EXPECT_EQ(t.areadesc, r.areadesc);
+  EXPECT_EQ(t.desc, r.desc);
+  EXPECT_EQ(t.ldesc, r.ldesc);
+  EXPECT_EQ(t.replaces, r.replaces);
+  EXPECT_EQ(t.size, r.size);
+  EXPECT_EQ(t.crc, r.crc);
+  EXPECT_EQ(t.date, r.date);
+  EXPECT_EQ(0, corvane::addrComp(t.from, r.from));
+  EXPECT_EQ(0, corvane::addrComp(t.to, r.to));
+  EXPECT_EQ("fidonet", r.origin.domain);
+  EXPECT_EQ(t.password, r.password);
+  EXPECT_EQ(t.path, r.path);
+  ASSERT_EQ(2u, r.seenby.size());
+}
+
+TEST_F(TicTest, EmptyFieldsAreNotWritten) {
+  TicRecord t;
+  t.file = "A.ZIP";
+  t.area = "AREA";
+  std::string err;
+  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, &err));
+  EXPECT_EQ("Created by Movra, written by Vandrel\r\nFile A.ZIP\r\nArea AREA\r\n",
+            readFile(dir_.file("out.tic")));
+  TicRecord r;
+  ASSERT_EQ(1, readTic(*config_, dir_.file("out.tic"), &r));
+  EXPECT_EQ((std::vector<std::string>{"no desc"}), r.desc);
+}
+
+TEST_F(TicTest, ReaderCases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(const TicRecord&)> check;
+  } cases[] = {
+      {"keywords in any case, values after one blank or tabs",
+       "FILE a.zip\r\narea AREA\nDesc\nDesc   two\r\nDESC\t\tword\nCreated by whatever\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ("a.zip", t.file);
+         EXPECT_EQ("AREA", t.area);
+         EXPECT_EQ((std::vector<std::string>{"  two", "word"}), t.desc);
+       }},
+      {"crc with or without 0x, any case", "Crc 0xb0a29ee6\n",
+       [](const TicRecord& t) { EXPECT_EQ(0xB0A29EE6u, t.crc); }},
+      {"crc lower case", "Crc b0a29EE6\n",
+       [](const TicRecord& t) { EXPECT_EQ(0xB0A29EE6u, t.crc); }},
+      {"numbers take leading digits, garbage reads 0", "Size 12abc\nDate -5\nCrc zz\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ(12u, t.size);
+         EXPECT_EQ(0u, t.date);
+         EXPECT_EQ(0u, t.crc);
+       }},
+      {"a later single value replaces an earlier one", "File a\nFile b\n",
+       [](const TicRecord& t) { EXPECT_EQ("b", t.file); }},
+      {"lone CR line ends", "File a\rArea B\rDesc x\r",
+       [](const TicRecord& t) {
+         EXPECT_EQ("a", t.file);
+         EXPECT_EQ("B", t.area);
+       }},
+      {"destination before any From is ignored", "Destination 2:5020/9\nFrom 2:5020/2\n",
+       [](const TicRecord& t) { EXPECT_EQ(0u, t.to.zone); }},
+      {"destination after From of a strict link sets To", "From 2:5020/2\nDestination 2:5020/9\n",
+       [](const TicRecord& t) { EXPECT_EQ(9u, t.to.node); }},
+      {"destination from a tolerant link is ignored", "From 2:5020/3\nDestination 2:5020/9\n",
+       [](const TicRecord& t) { EXPECT_EQ(0u, t.to.zone); }},
+      {"binary garbage and NUL bytes do not stop the reader",
+       std::string("File a\n\0\xff\xfe garbage\x01\nArea B\n", 27),
+       [](const TicRecord& t) { EXPECT_EQ("B", t.area); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.check(read(c.text));
+  }
+}
+
+TEST_F(TicTest, UnknownKeywordsAreLoggedOnlyForStrictLinks) {
+  read("From 2:5020/2\nFoo bar\n");
+  read("From 2:5020/3\nTolerated x\n");
+  read("From 2:5020/77\nStranger x\n");
+  read("Early x\nFrom 2:5020/2\n");
+  EXPECT_EQ("7 Unknown Keyword Foo in Tic File\n", logged());
+}
+
+TEST_F(TicTest, MaxTicLineLengthCutsLines) {
+  config_->maxTicLineLength = 80;
+  std::string longDesc(100, 'x');
+  TicRecord t = read("Desc " + longDesc + "\n");
+  EXPECT_EQ(std::string(75, 'x'), t.desc.at(0));
+  config_->maxTicLineLength = 0;
+  EXPECT_EQ(longDesc, read("Desc " + longDesc + "\n").desc.at(0));
+}
+
+TEST_F(TicTest, HugeInputStaysBounded) {
+  // A line of megabytes is cut; a file of many megabytes is read only up to the bound.
+  std::string huge = "Desc " + std::string(3 << 20, 'y') + "\nArea A\n";
+  TicRecord t = read(huge);
+  EXPECT_EQ(64u * 1024 - 5, t.desc.at(0).size());  // the line is cut, keyword included
+  EXPECT_EQ("A", t.area);
+  std::string endless;
+  for (int i = 0; i < 600000; ++i) endless += "Seenby 2:5020/1\n";
+  t = read(endless);
+  EXPECT_LT(t.seenby.size(), 600000u);
+  EXPECT_NE(std::string::npos, logged().find("is larger than"));
+}
+
+TEST_F(TicTest, MissingFileIsReportedAndLeavesTheRecord) {
+  TicRecord t;
+  t.file = "kept";
+  EXPECT_EQ(0, readTic(*config_, dir_.file("nothere.tic"), &t));
+  EXPECT_EQ("kept", t.file);
+  EXPECT_EQ("A Can't open '" + dir_.file("nothere.tic") + "': No such file or directory\n",
+            logged());
+}
+
+TEST_F(TicTest, FreeTicClearsEverything) {
+  TicRecord t = read("File a\nArea b\nDesc c\nPath p\nSeenby 2:5020/1\nPw x\n");
+  freeTic(t);
+  EXPECT_TRUE(t.file.empty() && t.area.empty() && t.desc.empty() && t.path.empty() &&
+              t.seenby.empty() && t.password.empty());
+}
+
+}  // namespace
+}  // namespace movra

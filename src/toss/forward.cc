@@ -1,0 +1,242 @@
+#include "toss/forward.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "corvane/config_lookup.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/outbound.h"
+#include "corvane/paths.h"
+#include "corvane/strings.h"
+#include "frame/startup.h"
+#include "msgbase/file_io.h"
+#include "msgbase/files.h"
+#include "toss/hardlink.h"
+
+namespace movra {
+namespace {
+
+using corvane::aka2str;
+using corvane::w_log;
+
+const corvane::Subscriber* subscriptionOf(const corvane::FileArea& area,
+                                          const corvane::Link& link) {
+  for (const corvane::Subscriber& s : area.subscribers) {
+    if (s.link == &link) return &s;
+  }
+  return nullptr;
+}
+
+bool sameAddress(const corvane::Addr& a, const corvane::Addr& b) {
+  return corvane::addrComp(a, b) == 0;
+}
+
+// The mailer resolves relative flow-file lines against its own directory, so lines are absolute.
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+// Appends the lines to the flow file; false with `err` when that fails.
+bool appendFlowLines(const std::string& flowFile, const std::string& lines, std::string* err) {
+  std::FILE* flow = std::fopen(flowFile.c_str(), "a");
+  if (!flow) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(lines.data(), 1, lines.size(), flow) == lines.size();
+  ok = std::fclose(flow) == 0 && ok;
+  if (!ok) *err = std::strerror(errno);
+  return ok;
+}
+
+std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
+  const corvane::Config& config = context.config;
+  if (busy) return config.busyDir;
+  if (config.ticDirPerLink) {
+    std::string flow = link.flowFile;
+    size_t dot = flow.find_last_of('.');
+    size_t slash = flow.find_last_of(corvane::kPathSeparator);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) flow.erase(dot);
+    return flow + ".sep" + corvane::kPathSeparator;
+  }
+  return config.ticOutDir;
+}
+
+void releaseOutbound(corvane::Link& link, bool busy) {
+  if (!busy) msgbase::removeFile(link.busyFile);
+  link.flowFile.clear();
+  link.busyFile.clear();
+}
+
+}  // namespace
+
+int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
+  const corvane::Subscriber* s = subscriptionOf(area, link);
+  if (!s) return kExportNotSubscribed;
+  if ((link.pauseFlags & corvane::kFileEchoPause) && !area.ignorePause) return kExportPaused;
+  if (static_cast<unsigned>(area.readLevel) > static_cast<unsigned>(link.level)) {
+    return kExportLevel;
+  }
+  if (!s->canExport) return kExportDenied;
+  return kExportOk;
+}
+
+int checkImport(corvane::Config& config, const corvane::FileArea& area,
+                const corvane::Addr& address) {
+  if (area.ourAddress && sameAddress(address, *area.ourAddress)) return kExportOk;
+  corvane::Link* link = corvane::getLinkForFileArea(config, aka2str(address), area);
+  if (!link || !subscriptionOf(area, *link)) return kExportNotSubscribed;
+  if (static_cast<unsigned>(area.writeLevel) > static_cast<unsigned>(link->level)) {
+    return kExportLevel;
+  }
+  if (!link->importDefault) return kExportDenied;
+  return kExportOk;
+}
+
+bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& address) {
+  for (const corvane::Addr& a : list) {
+    if (sameAddress(a, address)) return false;
+  }
+  return true;
+}
+
+std::string makePathLine(const corvane::Addr& address, const std::string& versionString) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char calendar[64];
+  std::strftime(calendar, sizeof calendar, "%a %b %d %H:%M:%S %Y", &utc);
+  return corvane::strprintf("%s %lu %s UTC %s", aka2str(address).c_str(),
+                            static_cast<unsigned long>(now), calendar, versionString.c_str());
+}
+
+int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind) {
+  std::string err;
+  int result = corvane::NCreateOutboundFileName(config, link, flavour, kind, &err);
+  if (result == corvane::kOutboundError) {
+    w_log('9', "Outbound of %s: %s", aka2str(link.address).c_str(), err.c_str());
+    exit_movra("cannot create *.bsy file!", false);
+  }
+  return result;
+}
+
+void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+                   corvane::Link& link) {
+  corvane::Config& config = context.config;
+  if (link.ourAddress) tic.from = *link.ourAddress;
+  tic.to = link.address;
+  tic.password = link.ticPassword;
+  bool busy = openLinkOutbound(config, link, link.fileFlavour, corvane::kFlowFile) ==
+              corvane::kOutboundBusy;
+  bool fileBox = corvane::needUseFileBoxForLink(config, link);
+  std::string dir = ticDirectory(context, link, busy);
+  if (fileBox) {
+    if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
+    dir = link.fileBoxDir;
+  }
+  msgbase::_createDirectoryTree(dir);
+  std::string address = aka2str(link.address);
+
+  std::string ticPath;
+  if (!link.sendWithoutTic) {
+    ticPath = corvane::makeUniqueDosFileName(dir, "tic");
+    std::string err;
+    if (ticPath.empty() || !writeTic(ticPath, tic, &err)) {
+      w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
+            err.c_str());
+      releaseOutbound(link, busy);
+      return;
+    }
+  }
+
+  if (fileBox) {
+    std::string target = link.fileBoxDir + tic.file;
+    if (makeHardLink(filePath, target)) {
+      w_log('S', "Linked: %s", filePath.c_str());
+      w_log('S', "    to: %s", target.c_str());
+    } else if (corvane::copy_file(filePath, target) == 0) {
+      w_log('S', "Copied: %s", filePath.c_str());
+      w_log('S', "    to: %s", target.c_str());
+    } else {
+      w_log('9', "File %s not found or not copyable", filePath.c_str());
+      releaseOutbound(link, busy);
+      return;
+    }
+  } else if (!busy) {
+    std::string lines = absolutePath(filePath) + "\n";
+    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
+    std::string err;
+    if (!appendFlowLines(link.flowFile, lines, &err)) {
+      // The TIC file waits in busyDir, so that a later run attaches it again.
+      w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
+      if (!ticPath.empty()) {
+        msgbase::_createDirectoryTree(config.busyDir);
+        corvane::move_file(ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath));
+      }
+      releaseOutbound(link, busy);
+      return;
+    }
+  }
+  if (!busy || fileBox) {
+    if (ticPath.empty()) {
+      w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
+    } else {
+      w_log('7', "Forwarding %s with tic %s for %s", tic.file.c_str(),
+            corvane::GetFilenameFromPathname(ticPath).c_str(), address.c_str());
+    }
+  }
+  releaseOutbound(link, busy);
+}
+
+void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
+                          TicRecord& tic, const std::string& forwardPath) {
+  bool toss = mode == kForwardToss;
+  size_t needed = toss ? 2 : 1;
+  if (area.subscribers.size() >= needed && area.ourAddress) {
+    tic.path.push_back(makePathLine(*area.ourAddress, context.versionString));
+  }
+  const corvane::Addr keptFrom = tic.from;
+  const corvane::Addr keptTo = tic.to;
+  const std::vector<corvane::Addr> receivedSeenby =
+      toss ? tic.seenby : std::vector<corvane::Addr>();
+
+  for (const corvane::Subscriber& s : area.subscribers) {
+    const corvane::Addr& a = s.link->address;
+    bool skip = sameAddress(a, tic.from) || sameAddress(a, tic.origin) ||
+                (toss && (sameAddress(a, tic.to) || !addrNotInList(tic.seenby, a)));
+    if (!skip) tic.seenby.push_back(a);
+  }
+
+  for (const corvane::Subscriber& s : area.subscribers) {
+    corvane::Link& link = *s.link;
+    const corvane::Addr& a = link.address;
+    if (sameAddress(a, keptFrom) || sameAddress(a, keptTo) || sameAddress(a, tic.origin)) continue;
+    std::string address = aka2str(a);
+    switch (checkExport(area, link)) {
+      case kExportPaused:
+        w_log('7', "Link %s paused", address.c_str());
+        continue;
+      case kExportLevel:
+        w_log('7', "Link %s no access level", address.c_str());
+        continue;
+      case kExportDenied:
+        w_log('7', "Not export to link %s", address.c_str());
+        continue;
+      default:
+        break;
+    }
+    if (toss && !addrNotInList(receivedSeenby, a)) {
+      w_log('7', "File %s already seenby %s", tic.file.c_str(), address.c_str());
+      continue;
+    }
+    forwardToLink(context, forwardPath, tic, link);
+  }
+}
+
+}  // namespace movra

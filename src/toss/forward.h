@@ -1,0 +1,50 @@
+// Forwarding a placed file to the links subscribed to its area: a fresh TIC file per link and an
+// entry in the link's outbound (a flow-file line, or the file itself in the link's filebox).
+#ifndef MOVRA_TOSS_FORWARD_H_
+#define MOVRA_TOSS_FORWARD_H_
+
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+#include "frame/run_sequence.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+enum ForwardMode : int {
+  kForwardHatch = 0,
+  kForwardToss = 1,
+};
+
+// Why a link may not have a file.
+enum ExportResult : int {
+  kExportOk = 0,
+  kExportLevel = 2,   // the link's level is below the area's
+  kExportDenied = 3,  // export (or import) not allowed
+  kExportNotSubscribed = 4,
+  kExportPaused = 5,
+};
+
+int checkExport(const corvane::FileArea& area, const corvane::Link& link);
+int checkImport(corvane::Config& config, const corvane::FileArea& area,
+                const corvane::Addr& address);
+
+// True when no element of `list` equals `address` (also for an empty list).
+bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& address);
+
+// The TIC path line for `address` now: "addr seconds Www Mmm dd hh:mm:ss yyyy UTC version".
+std::string makePathLine(const corvane::Addr& address, const std::string& versionString);
+
+// Asks for the link's outbound: 0 free (the busy file is ours until the flow lines are written),
+// 1 busy. Ends the program when the busy file cannot be created.
+int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind);
+
+void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
+                          TicRecord& tic, const std::string& forwardPath);
+void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+                   corvane::Link& link);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_FORWARD_H_
