@@ -1,0 +1,73 @@
+#include "corvane/outbound.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace corvane {
+namespace {
+
+Addr addr(const char* text) {
+  Addr a;
+  EXPECT_TRUE(string2addr(text, &a)) << text;
+  return a;
+}
+
+TEST(OutboundTest, DirectoriesByZoneDomainAndPoint) {
+  Config config;
+  config.outbound = "/ftn/outbound/";
+  config.addresses.push_back(addr("2:5020/1@fidonet"));
+  struct Case {
+    const char* address;
+    const char* dir;
+  } cases[] = {
+      {"2:5020/2", "/ftn/outbound/"},
+      {"2:5020/2@FidoNet", "/ftn/outbound/"},
+      {"3:712/848", "/ftn/outbound.003/"},
+      {"4096:1/1", "/ftn/outbound.1000/"},
+      {"2:5020/1398.11", "/ftn/outbound/139c0576.pnt/"},
+      {"39:100/1@AmigaNet", "/ftn/amiganet.027/"},
+      {"2:100/1@averylongdomain", "/ftn/averylon.002/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.dir, outboundDirectory(config, addr(c.address)));
+}
+
+TEST(OutboundTest, BusyFileIsExclusive) {
+  movra_test::ScopedTempDir dir;
+  Config config;
+  config.outbound = dir.file("out") + "/";
+  config.addresses.push_back(addr("2:5020/1"));
+  Link link;
+  link.address = addr("2:5020/2.7");
+  std::string err;
+  ASSERT_EQ(kOutboundFree, NCreateOutboundFileName(config, link, flDirect, kFlowFile, &err)) << err;
+  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.dlo", link.flowFile);
+  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.bsy", link.busyFile);
+  EXPECT_EQ(std::to_string(getpid()) + "\n", movra_test::readFile(link.busyFile));
+  // Held by someone (here: ourselves, a moment ago): busy, and the file is left alone.
+  EXPECT_EQ(kOutboundBusy, NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
+  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.flo", link.flowFile);
+
+  Config none;
+  EXPECT_EQ(kOutboundError, NCreateOutboundFileName(none, link, flNormal, kFlowFile, &err));
+  EXPECT_EQ("no outbound directory is configured (keyword \"outbound\")", err);
+}
+
+TEST(OutboundTest, Fileboxes) {
+  Config config;
+  Link link;
+  link.address = addr("2:5020/1398.11");
+  EXPECT_FALSE(needUseFileBoxForLink(config, link));
+  link.useFileBox = 1;
+  EXPECT_FALSE(needUseFileBoxForLink(config, link));  // no root configured
+  config.fileBoxesDir = "/boxes/";
+  EXPECT_TRUE(needUseFileBoxForLink(config, link));
+  EXPECT_EQ("/boxes/2.5020.1398.11/", makeFileBoxName(config, link));
+  link.fileFlavour = flHold;
+  EXPECT_EQ("/boxes/2.5020.1398.11.h/", makeFileBoxName(config, link));
+  link.fileBox = "/own/box/";
+  EXPECT_EQ("/own/box/", makeFileBoxName(config, link));
+}
+
+}  // namespace
+}  // namespace corvane

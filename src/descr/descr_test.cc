@@ -1,0 +1,157 @@
+#include "descr/descr.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+using movra_test::readFile;
+using movra_test::writeFile;
+
+class DescrTest : public ::testing::Test {
+ protected:
+  std::string bbs() const { return dir_.file("files.bbs"); }
+  std::string add(const std::string& name, const std::vector<std::string>& lines) {
+    std::filesystem::remove(bbs());
+    EXPECT_EQ(0, addDescription(config_, bbs(), name, lines));
+    return readFile(bbs());
+  }
+  std::vector<std::string> desc(const std::string& name, int expected = 0) {
+    TicRecord tic;
+    EXPECT_EQ(expected, getDesc(config_, bbs(), name, tic));
+    return tic.desc;
+  }
+
+  movra_test::ScopedTempDir dir_;
+  corvane::Config config_;
+};
+
+TEST_F(DescrTest, EntryLayouts) {
+  std::string name20 = "averyverylongname.zip";
+  struct Case {
+    const char* what;
+    int counter, digits, indent;
+    std::string prefix;
+    std::string name;
+    std::vector<std::string> lines;
+    std::string expected;
+  } cases[] = {
+      {"short name, one line", 0, 2, 0, "", "FILE.ZIP", {"A tool"}, "FILE.ZIP     A tool\n"},
+      {"counter and indent",
+       1,
+       2,
+       31,
+       "",
+       "FILE.ZIP",
+       {"Some tool", "second line"},
+       "FILE.ZIP     [00] Some tool\n" + std::string(30, ' ') + " second line\n"},
+      {"nine digits", 1, 9, 0, "", "A", {"x"}, "A            [000000000] x\n"},
+      {"ten digits: no counter", 1, 10, 0, "", "A", {"x"}, "A            x\n"},
+      {"zero digits: no counter", 1, 0, 0, "", "A", {"x"}, "A            x\n"},
+      {"indent 0 is 1", 0, 2, 0, "", "A", {"x", "y"}, "A            x\n y\n"},
+      {"prefix", 0, 2, 1, "|", "A", {"x", "y"}, "A            x\n|y\n"},
+      {"long name, long line: the name alone",
+       0,
+       2,
+       3,
+       "",
+       name20,
+       {std::string(70, 'd'), "e"},
+       name20 + "\n   " + std::string(70, 'd') + "\n   e\n"},
+      {"long name, short line",
+       0,
+       2,
+       3,
+       "",
+       name20,
+       {std::string(20, 'd')},
+       name20 + " " + std::string(20, 'd') + "\n"},
+      {"no description", 0, 2, 0, "", "A.ZIP", {}, "A.ZIP       \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config_.downloadCounter = c.counter;
+    config_.downloadCounterDigits = c.digits;
+    config_.descIndent = c.indent;
+    config_.descPrefix = c.prefix;
+    EXPECT_EQ(c.expected, add(c.name, c.lines));
+  }
+}
+
+TEST_F(DescrTest, GetDescReadsEntriesBack) {
+  config_.downloadCounter = 1;
+  config_.downloadCounterDigits = 2;
+  config_.descIndent = 14;
+  add("FILE.ZIP", {"first", "second"});
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), desc("file.zip"));
+  config_.downloadCounter = 0;  // the counter is text then
+  EXPECT_EQ((std::vector<std::string>{"[00] first", "second"}), desc("FILE.ZIP"));
+
+  writeFile(bbs(), "A.ZIP one\r\n>two\n\nB.ZIP\nA.ZIP three\n  four");
+  EXPECT_EQ((std::vector<std::string>{"one", "two", "three", "four"}), desc("a.zip"));
+  EXPECT_EQ((std::vector<std::string>{}), desc("b.zip"));
+  EXPECT_EQ((std::vector<std::string>{}), desc("c.zip", 1));
+  std::filesystem::remove(bbs());
+  desc("a.zip", 1);
+}
+
+TEST_F(DescrTest, LongLinesAreReadInPieces) {
+  writeFile(bbs(), "A.ZIP " + std::string(2000, 'x') + "\n");
+  auto lines = desc("A.ZIP");
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(1017u, lines[0].size());  // the first 1023 characters less the name and the blank
+}
+
+TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
+  writeFile(bbs(), "A.ZIP a\n  a2\nB.ZIP b\n  b2\n>b3\n\nC.ZIP c\r\n  c2\nB.ZIP again\nD.ZIP d\n");
+  ASSERT_EQ(0, removeDescription(config_, bbs(), "b.zip"));
+  EXPECT_EQ("A.ZIP a\n  a2\nC.ZIP c\n  c2\nD.ZIP d\n", readFile(bbs()));
+  EXPECT_FALSE(std::filesystem::exists(bbs() + ".tmp"));
+
+  // A continuation line that begins with the name is taken as the start of its entry.
+  writeFile(bbs(), "C.ZIP c\n B.ZIP mentioned\n  more\nD.ZIP d\n");
+  ASSERT_EQ(0, removeDescription(config_, bbs(), "B.ZIP"));
+  EXPECT_EQ("C.ZIP c\nD.ZIP d\n", readFile(bbs()));
+
+  // With a prefix, its first character marks continuation lines.
+  config_.descPrefix = "|";
+  writeFile(bbs(), "A.ZIP a\n|a2\nB.ZIP b\n");
+  ASSERT_EQ(0, removeDescription(config_, bbs(), "A.ZIP"));
+  EXPECT_EQ("B.ZIP b\n", readFile(bbs()));
+  EXPECT_EQ(1, removeDescription(config_, dir_.file("none.bbs"), "A.ZIP"));
+}
+
+TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
+  writeFile(bbs(), "A.ZIP a\n");
+  std::filesystem::create_directory(bbs() + ".tmp");  // the temporary name is taken
+  EXPECT_EQ(1, removeDescription(config_, bbs(), "A.ZIP"));
+  EXPECT_EQ("A.ZIP a\n", readFile(bbs()));
+}
+
+TEST_F(DescrTest, NameCase) {
+  config_.shortNameCase = 1;
+  config_.longNameCase = 2;
+  struct Case {
+    std::string name, result;
+    bool shortName;
+  } cases[] = {
+      {"readme.txt", "README.TXT", true},        {"ReadMe.txt", "ReadMe.txt", false},
+      {"a name.txt", "a name.txt", false},       {"archive.tar.gz", "archive.tar.gz", false},
+      {"longname1.zip", "longname1.zip", false}, {"file.html", "file.html", false},
+      {"{a}-!.x_~", "{A}-!.X_~", true},          {"", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.shortName, isShortName(c.name));
+    std::string name = c.name;
+    EXPECT_EQ(c.result, applyNameCase(config_, name));
+  }
+  config_.longNameCase = 0;
+  std::string mixed = "ReadMe.TXT";
+  EXPECT_EQ("readme.txt", applyNameCase(config_, mixed));
+}
+
+}  // namespace
+}  // namespace movra
