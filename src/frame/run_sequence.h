@@ -5,7 +5,9 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
+#include "announce/new_file.h"
 #include "corvane/config.h"
 #include "frame/command_line.h"
 
@@ -16,6 +18,7 @@ struct RunContext {
   corvane::Config& config;
   const CommandLine& commandLine;
   const std::string& versionString;
+  std::vector<NewFile> newFiles = {};  // files placed in this run, for the new-files report
 };
 
 using Operation = void (*)(RunContext& context);

@@ -133,6 +133,8 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
     corvane::trimLine(line);
     if (config.maxTicLineLength > 0 && line.size() > static_cast<size_t>(config.maxTicLineLength)) {
       line.resize(static_cast<size_t>(config.maxTicLineLength));
+      // The cut may end in blanks, or leave nothing but blanks after the keyword.
+      line.erase(line.find_last_not_of(" \t") + 1);
     }
     size_t end = line.find_first_of(" \t");
     if (end == std::string::npos) continue;  // no value: ignored, as an empty line is

@@ -173,6 +173,13 @@ TEST_F(TicTest, MaxTicLineLengthCutsLines) {
   std::string longDesc(100, 'x');
   TicRecord t = read("Desc " + longDesc + "\n");
   EXPECT_EQ(std::string(75, 'x'), t.desc.at(0));
+  // A cut at a blank leaves no blank at the value's end, and a value cut away leaves no entry:
+  // what is read must read back the same once written.
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word ";
+  t = read("Desc " + words + "\nLDesc" + std::string(79, '\t') + "gone\n");
+  EXPECT_EQ(words.substr(0, 74), t.desc.at(0));
+  EXPECT_TRUE(t.ldesc.empty());
   config_->maxTicLineLength = 0;
   EXPECT_EQ(longDesc, read("Desc " + longDesc + "\n").desc.at(0));
 }

@@ -1,0 +1,25 @@
+// A file kept for the new-files report.
+#ifndef MOVRA_ANNOUNCE_NEW_FILE_H_
+#define MOVRA_ANNOUNCE_NEW_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corvane/addr.h"
+
+namespace movra {
+
+struct NewFile {
+  const corvane::Addr* ourAddress = nullptr;  // the area's; reports group by this pointer
+  uint32_t origin[4] = {0, 0, 0, 0};          // zone, net, node, point; with reportOrigin only
+  std::string areaName;
+  std::string areaDescription;
+  std::string fileName;
+  std::vector<std::string> descLines;
+  uint32_t size = 0;
+};
+
+}  // namespace movra
+
+#endif  // MOVRA_ANNOUNCE_NEW_FILE_H_

@@ -1,0 +1,34 @@
+// The new-files report: one "New Files" message per own address, area by area.
+#ifndef MOVRA_ANNOUNCE_NEWFILES_H_
+#define MOVRA_ANNOUNCE_NEWFILES_H_
+
+#include <string>
+#include <vector>
+
+#include "announce/new_file.h"
+#include "frame/run_sequence.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+NewFile makeNewFile(const corvane::Config& config, const corvane::FileArea& area,
+                    const TicRecord& tic);
+void freeNewFile(NewFile& record);
+
+// Area name, then file name, without regard to case.
+bool compareNewFiles(const NewFile& a, const NewFile& b);
+
+// The description lines wrapped, each ended by CR, the later ones indented to column 25; empty
+// for no lines.
+std::string formatDescLines(const std::vector<std::string>& lines);
+// A line of more than 50 characters re-flowed into segments of at most 55 characters joined by
+// CR and 24 blanks.
+std::string wrapDescLine(const std::string& line);
+
+// Posts the report of context.newFiles into the report area and empties the list (unless there
+// is no report area, or an announcement list file stands in for it).
+void reportNewFiles(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_ANNOUNCE_NEWFILES_H_

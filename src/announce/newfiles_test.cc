@@ -1,0 +1,120 @@
+#include "announce/newfiles.h"
+
+#include <gtest/gtest.h>
+
+#include "corvane/config_lookup.h"
+#include "message_node.h"
+
+namespace movra {
+namespace {
+
+const std::string k24(24, ' ');
+const std::string kRule = " " + std::string(77, '-') + "\r";
+
+TEST(NewFilesTest, WrapDescLine) {
+  std::string fifty(50, 'a');
+  EXPECT_EQ(fifty, wrapDescLine(fifty));
+  std::string words51 = std::string(25, 'b') + " " + std::string(25, 'c');
+  EXPECT_EQ(std::string(25, 'b') + " " + std::string(25, 'c') + " ", wrapDescLine(words51));
+  std::string word120(120, 'w');
+  EXPECT_EQ(std::string(54, 'w') + "\r" + k24 + std::string(54, 'w') + "\r" + k24 +
+                std::string(12, 'w') + " ",
+            wrapDescLine(word120));
+  // Words fill a segment while it stays within 54 characters.
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "word" + std::to_string(i % 10) + " ";
+  EXPECT_EQ("word0 word1 word2 word3 word4 word5 word6 word7 word8 \r" + k24 + "word9 word0 word1 ",
+            wrapDescLine(many));
+}
+
+TEST(NewFilesTest, FormatDescLines) {
+  EXPECT_EQ("", formatDescLines({}));
+  EXPECT_EQ("one\r" + k24 + "two\r", formatDescLines({"one", "two"}));
+}
+
+class ReportTest : public movra_test::MessageNodeTest {
+ protected:
+  void add(const char* area, const char* file, uint32_t size, std::vector<std::string> desc,
+           const char* origin = "2:222/2") {
+    TicRecord tic;
+    tic.file = file;
+    tic.size = size;
+    tic.desc = std::move(desc);
+    corvane::string2addr(origin, &tic.origin);
+    context_->newFiles.push_back(makeNewFile(*config_, *corvane::getFileArea(*config_, area), tic));
+  }
+};
+
+TEST_F(ReportTest, OneMessagePerAddressAreaByArea) {
+  load(
+      "EchoArea ANNOUNCE $configDir/ann -b msg\nannounceArea ANNOUNCE\n"
+      "postedAreasLog $configDir/posted.log\n"
+      "FileArea BAREA $configDir/b -d \"Area B\"\nFileArea AAREA $configDir/a\n"
+      "FileArea POINT $configDir/p -a 2:5020/1.5\n");
+  add("BAREA", "ZZZ.ZIP", 100, {"last"});
+  add("BAREA", "B.ZIP", 23, {"first in B", "second line"});
+  add("AAREA", "VERYLONGFILENAME.ZIP", 5, {});
+  add("POINT", "P.ZIP", 1, {"at the point"});
+  reportNewFiles(*context_);
+  EXPECT_TRUE(context_->newFiles.empty());
+  auto stored = messages("ann", msgbase::MSGTYPE_SDM | msgbase::MSGTYPE_ECHO);
+  ASSERT_EQ(2u, stored.size());
+  const auto& first = stored[0];
+  EXPECT_EQ("Movra 1.0.0-stable/lnx", first.header.from);
+  EXPECT_EQ("All", first.header.to);
+  EXPECT_EQ("New Files", first.header.subj);
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 1, 0}), first.header.orig);
+  EXPECT_NE(std::string::npos, first.control.find("\x01"
+                                                  "FLAGS NPD"));
+  EXPECT_EQ(std::string::npos, first.control.find("AREA:"));
+  EXPECT_EQ("\r>Area : AAREA\r" + kRule + " VERYLONGFILENAME.ZIP\r" + std::string(22, ' ') +
+                "5 \r" + kRule + " 5 bytes in 1 file(s)\r" + "\r>Area : BAREA : Area B\r" + kRule +
+                " B.ZIP               23 first in B\r" + k24 + "second line\r" +
+                " ZZZ.ZIP            100 last\r" + kRule + " 123 bytes in 2 file(s)\r" +
+                " \r--- Movra 1.0.0-stable/lnx\r * Origin: Test Node (2:5020/1)\r",
+            first.body);
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 1, 5}), stored[1].header.orig);
+  EXPECT_NE(std::string::npos, stored[1].body.find(" P.ZIP"));
+  EXPECT_EQ("ANNOUNCE\n", movra_test::readFile(dir_.file("posted.log")));
+  EXPECT_EQ((std::vector<std::string>{"7 Post report message to ANNOUNCE area",
+                                      "7 Post report message to ANNOUNCE area"}),
+            logLines());
+}
+
+TEST_F(ReportTest, OriginsAndNetmail) {
+  load("NetmailArea NETMAIL $configDir/net -b jam\nFileArea A $configDir/a\nreportOrigin\n");
+  commandLine_.doAnnounce = true;
+  commandLine_.announceAreaArg = "NETMAIL";
+  add("A", "A.ZIP", 7, {"described"});
+  add("A", "B.ZIP", 8, {});
+  reportNewFiles(*context_);
+  auto stored = messages("net", msgbase::MSGTYPE_JAM);
+  ASSERT_EQ(1u, stored.size());
+  EXPECT_EQ("Jane Sysop", stored[0].header.to);
+  EXPECT_EQ("\r>Area : A\r" + kRule + " A.ZIP                7 described\r" + k24 +
+                "Orig: 2:222/2.0\r" + " B.ZIP                8 " + k24 + "Orig: 2:222/2.0\r\r" +
+                kRule + " 15 bytes in 2 file(s)\r",
+            stored[0].body.substr(0, stored[0].body.find(" \r---")));
+}
+
+TEST_F(ReportTest, NothingToReportOrNowhereToPost) {
+  load(
+      "FileArea A $configDir/a\nEchoArea NOBASE passthrough\npostedAreasLog "
+      "$configDir/posted.log\n");
+  reportNewFiles(*context_);  // no report area: the list stays
+  add("A", "A.ZIP", 1, {});
+  reportNewFiles(*context_);
+  EXPECT_EQ(1u, context_->newFiles.size());
+
+  commandLine_.doAnnounce = true;
+  commandLine_.announceAreaArg = "NOBASE";
+  reportNewFiles(*context_);
+  EXPECT_TRUE(context_->newFiles.empty());
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
+  reportNewFiles(*context_);  // nothing new: no second line
+  EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,101 @@
+#include "announce/post.h"
+
+#include "corvane/charset.h"
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "filefix/reply.h"
+#include "msgbase/api.h"
+#include "msgbase/control.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+// Removes SEEN-BY lines (and, for dropSeenByPath, everything after them) behind the origin line.
+void dropSeenBys(const corvane::MessageArea& area, std::string& text) {
+  if (!area.dropSeenBy && !area.dropSeenByPath) return;
+  size_t origin = text.rfind(" * Origin:");
+  size_t from = origin == std::string::npos ? 0 : origin;
+  size_t seenBy = text.find("\rSEEN-BY: ", from);
+  if (seenBy == std::string::npos) return;
+  size_t path = text.find("\x01PATH: ", seenBy);
+  if (area.dropSeenByPath || path == std::string::npos) {
+    text.erase(seenBy + 1);
+  } else {
+    text.erase(seenBy + 1, path - seenBy - 1);
+  }
+}
+
+}  // namespace
+
+int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Message& message,
+                 int stripAreaLine, uint32_t attributes) {
+  corvane::Config& config = context.config;
+  if (area.baseType == msgbase::MSGTYPE_PASSTHROUGH) {
+    w_log('9', "Can't put message to passthrough area %s!", area.name.c_str());
+    return 0;
+  }
+  if (!message.netmail && area.ourAddress) {
+    std::string domain = message.destAddr.domain;
+    message.destAddr = *area.ourAddress;
+    message.destAddr.domain = domain;
+  }
+  int type = (area.baseType & 0xffff) | (message.netmail ? 0 : msgbase::MSGTYPE_ECHO);
+  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_CRIFNEC, type);
+  if (!base) {
+    w_log('9', "Could not open/create EchoArea %s!", area.basePath.c_str());
+    return 0;
+  }
+  auto msg = base->openMsg(msgbase::MOPEN_CREATE, 0);
+  if (!msg) {
+    w_log('9', "Could not create new msg in %s!", area.basePath.c_str());
+    return 0;
+  }
+  if (!message.recoded && !config.inCharsetTable.empty()) {
+    for (std::string* text :
+         {&message.toName, &message.fromName, &message.subject, &message.text}) {
+      corvane::recodeToInternalCharset(*text);
+    }
+    message.recoded = 1;
+  }
+  std::string text = message.text.substr(0, static_cast<size_t>(std::max(message.textLength, 0)));
+  if (stripAreaLine && text.rfind("AREA:", 0) == 0) {
+    size_t end = text.find('\r');
+    text.erase(0, end == std::string::npos ? text.size() : end + 1);
+  }
+  dropSeenBys(area, text);
+  std::string_view body;
+  std::string control = msgbase::CopyToControlBuf(text, &body);
+  msgbase::XMSG header = corvane::createXMSG(message, attributes);
+  int result = 1;
+  if (msg->write(false, &header, body, static_cast<uint32_t>(body.size()), control) != 0) {
+    w_log('9', "Could not write msg in %s!", area.basePath.c_str());
+    result = 0;
+  }
+  if (msg->close() != 0) {
+    w_log('9', "Could not close msg in %s!", area.basePath.c_str());
+    result = 0;
+  }
+  return result;
+}
+
+void postReport(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::Config& config = context.config;
+  corvane::xscatprintf(&message.text, " \r--- %s\r * Origin: %s (%s)\r",
+                       context.versionString.c_str(), config.originLine.c_str(),
+                       corvane::aka2str(message.origAddr).c_str());
+  message.textLength = static_cast<int>(message.text.size());
+  if (message.netmail) {
+    writeNetmail(context, message, areaName);
+    return;
+  }
+  corvane::MessageArea* area = corvane::getArea(config, areaName);
+  if (area == &config.badArea || area->baseType == msgbase::MSGTYPE_PASSTHROUGH) return;
+  storeMessage(context, *area, message, 1, msgbase::MSGLOCAL);
+  area->hasNewMessages = 1;
+  w_log('7', "Post report message to %s area", area->name.c_str());
+}
+
+}  // namespace movra

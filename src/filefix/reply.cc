@@ -1,0 +1,115 @@
+#include "filefix/reply.h"
+
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "descr/descr.h"
+#include "msgbase/api.h"
+#include "msgbase/control.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+constexpr size_t kStatusNameWidth = 50;
+
+// One row of the status table: the name, dots or blanks, the status from column 53.
+std::string statusRow(std::string name, const std::string& status) {
+  if (name.size() > kStatusNameWidth) name.resize(kStatusNameWidth);
+  if (name.size() == kStatusNameWidth) return " " + name + "  " + status + "\r";
+  if (name.size() == kStatusNameWidth - 1) return " " + name + "   " + status + "\r";
+  return " " + name + " " + padString(kStatusNameWidth - 1 - name.size(), '.') + "  " + status +
+         "\r";
+}
+
+}  // namespace
+
+void finishReply(RunContext& context, const std::string& text, corvane::Message& reply) {
+  reply.text = corvane::createKludges(context.config.kludgeOption, "", reply.origAddr,
+                                      reply.destAddr, context.versionString);
+  reply.text +=
+      "\x01"
+      "FLAGS NPD\r";
+  reply.text += text;
+  corvane::xscatprintf(&reply.text, " \r--- %s FileFix\r", context.versionString.c_str());
+  reply.textLength = static_cast<int>(reply.text.size());
+}
+
+void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,
+               const std::string& text, const std::string& subject) {
+  corvane::Config& config = context.config;
+  corvane::Addr origin = link.ourAddress ? *link.ourAddress : corvane::Addr();
+  auto reply = corvane::makeMessage(origin, link.address, request.toName, request.fromName, subject,
+                                    1, config.messageOption);
+  finishReply(context, text, *reply);
+  writeNetmail(context, *reply, config.robotArea);
+  corvane::freeMsgBuffers(*reply);
+}
+
+void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::Config& config = context.config;
+  corvane::MessageArea* area = corvane::getNetMailArea(config, areaName);
+  if (!area && !config.netmailAreas.empty()) area = &config.netmailAreas.front();
+  if (!area) {
+    w_log('9', "Could not open netmailarea %s", areaName.c_str());
+    return;
+  }
+  std::string err;
+  auto base = msgbase::MsgOpenArea(area->basePath, msgbase::MSGAREA_CRIFNEC,
+                                   area->baseType & 0xffff, nullptr, nullptr, &err);
+  if (!base) {
+    w_log('9', "Could not open netmailarea %s", areaName.c_str());
+    return;
+  }
+  auto msg = base->openMsg(msgbase::MOPEN_CREATE, 0);
+  if (!msg) {
+    w_log('9', "Could not write message to %s", areaName.c_str());
+    return;
+  }
+  area->hasNewMessages = 1;
+  msgbase::XMSG header = corvane::createXMSG(message, msgbase::MSGLOCAL);
+  std::string_view text(message.text);
+  text = text.substr(0, static_cast<size_t>(std::max(message.textLength, 0)));
+  std::string_view body;
+  std::string control = msgbase::CopyToControlBuf(text, &body);
+  if (msg->write(false, &header, body, static_cast<uint32_t>(body.size()), control) != 0 ||
+      msg->close() != 0) {
+    w_log('9', "Could not write message to %s: %s", areaName.c_str(), base->error().c_str());
+    return;
+  }
+  const corvane::Addr& d = message.destAddr;
+  w_log('6', "Wrote Netmail to: %u:%u/%u.%u", d.zone, d.net, d.node, d.point);
+}
+
+void flushUplinkRequests(RunContext& context) {
+  for (corvane::Link& link : context.config.links) {
+    if (!link.pendingRequest) continue;
+    corvane::Message& request = *link.pendingRequest;
+    corvane::xscatprintf(&request.text, " \r--- %s Filefix\r", context.versionString.c_str());
+    request.textLength = static_cast<int>(request.text.size());
+    w_log('8', "Filefix: write netmail msg for %s", corvane::aka2str(link.address).c_str());
+    writeNetmail(context, request, context.config.robotArea);
+    link.pendingRequest.reset();
+  }
+}
+
+std::string statusHeader() {
+  return " FileArea" + padString(44, ' ') + "Status\r" + " " + padString(50, '-') +
+         "  -------------------------\r";
+}
+
+std::string appendStatusLines(const std::string& reply, const std::string& collected) {
+  std::string rows;
+  size_t start = 0;
+  for (size_t end; (end = reply.find('\r', start)) != std::string::npos; start = end + 1) {
+    std::string line = reply.substr(start, end - start);
+    size_t blank = line.find(' ');
+    std::string name = blank == std::string::npos ? line : line.substr(0, blank);
+    std::string status = blank == std::string::npos ? "" : line.substr(blank + 1);
+    rows += statusRow(name, status);
+  }
+  return collected + rows;
+}
+
+}  // namespace movra

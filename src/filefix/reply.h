@@ -1,0 +1,36 @@
+// Netmail the robot writes: replies to requests, requests to uplinks, and the writer that puts
+// every netmail of this program into a netmail area.
+#ifndef MOVRA_FILEFIX_REPLY_H_
+#define MOVRA_FILEFIX_REPLY_H_
+
+#include <string>
+
+#include "corvane/message.h"
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+// Answers `request` from `link`: a netmail from the name the request was addressed to, with
+// `text` as its body and the FileFix tear line, into the robot area.
+void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,
+               const std::string& text, const std::string& subject);
+
+// Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line.
+void finishReply(RunContext& context, const std::string& text, corvane::Message& reply);
+
+// Writes a finished message into the netmail area of that name, or into the first netmail area.
+// Failures are logged.
+void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName);
+
+// Writes and clears every link's pending request to its uplink robot, in link order.
+void flushUplinkRequests(RunContext& context);
+
+// The heading of the status table of a combined reply.
+std::string statusHeader();
+// `collected` followed by the rows of `reply` ("NAME STATUS\r" lines) with the status at
+// column 53.
+std::string appendStatusLines(const std::string& reply, const std::string& collected);
+
+}  // namespace movra
+
+#endif  // MOVRA_FILEFIX_REPLY_H_

@@ -1,0 +1,93 @@
+#include "filefix/reply.h"
+
+#include <gtest/gtest.h>
+
+#include "message_node.h"
+
+namespace movra {
+namespace {
+
+TEST(ReplyTest, StatusTable) {
+  std::string header = statusHeader();
+  EXPECT_EQ(" FileArea" + std::string(44, ' ') + "Status\r " + std::string(50, '-') + "  " +
+                std::string(25, '-') + "\r",
+            header);
+  std::string rows =
+      appendStatusLines("AREA Added\r" + std::string(49, 'b') + " Not found\r" +
+                            std::string(50, 'c') + " No access\r" + std::string(60, 'd') +
+                            " Unlinked\r%foo bar Error line\r"
+                            "dropped without CR",
+                        header);
+  EXPECT_EQ(header + " AREA " + std::string(45, '.') + "  Added\r" + " " + std::string(49, 'b') +
+                "   Not found\r" + " " + std::string(50, 'c') + "  No access\r" + " " +
+                std::string(50, 'd') + "  Unlinked\r" + " %foo " + std::string(45, '.') +
+                "  bar Error line\r",
+            rows);
+  // Every status starts at offset 53.
+  size_t row = header.size();
+  EXPECT_EQ("Added", rows.substr(row + 53, 5));
+}
+
+class WriteNetmailTest : public movra_test::MessageNodeTest {};
+
+TEST_F(WriteNetmailTest, ReplyReachesTheRobotArea) {
+  load(
+      "NetmailArea FIRST $configDir/first -b jam\nNetmailArea ROBOT $configDir/robot\n"
+      "robotArea ROBOT\n");
+  corvane::Message request;
+  request.fromName = "Ivan Link";
+  request.toName = "AllFix";
+  sendReply(*context_, request, config_->links[0], "Line one\rLine two\r", "FileFix reply");
+  auto stored = messages("robot", msgbase::MSGTYPE_SDM);
+  ASSERT_EQ(1u, stored.size());
+  const auto& m = stored[0];
+  EXPECT_EQ("AllFix", m.header.from);
+  EXPECT_EQ("Ivan Link", m.header.to);
+  EXPECT_EQ("FileFix reply", m.header.subj);
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 1, 0}), m.header.orig);
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 2, 0}), m.header.dest);
+  EXPECT_EQ(msgbase::MSGLOCAL | msgbase::MSGPRIVATE, m.header.attr & 0xffff);
+  EXPECT_NE(std::string::npos, m.control.find("\x01"
+                                              "FLAGS NPD"));
+  EXPECT_EQ("Line one\rLine two\r \r--- Movra 1.0.0-stable/lnx FileFix\r", m.body);
+  EXPECT_EQ(1, config_->netmailAreas[1].hasNewMessages);
+  EXPECT_EQ(0, config_->netmailAreas[0].hasNewMessages);
+  EXPECT_EQ("6 Wrote Netmail to: 2:5020/2.0", logLines().back());
+
+  // An unknown area name falls back to the first netmail area.
+  config_->robotArea = "NOSUCH";
+  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  EXPECT_EQ(1u, messages("first", msgbase::MSGTYPE_JAM).size());
+}
+
+TEST_F(WriteNetmailTest, UplinkRequestsAreFlushedInLinkOrder) {
+  load("NetmailArea NET $configDir/net\nLink 2:5020/3\n");
+  for (int i : {1, 0}) {
+    corvane::Link& link = config_->links[static_cast<size_t>(i)];
+    link.pendingRequest =
+        corvane::makeMessage(*link.ourAddress, link.address, "Jane", "filefix", "pw", 1, 0);
+    link.pendingRequest->text = "+AREA" + std::to_string(i) + "\r";
+  }
+  flushUplinkRequests(*context_);
+  auto stored = messages("net", msgbase::MSGTYPE_SDM);
+  ASSERT_EQ(2u, stored.size());
+  EXPECT_EQ("+AREA0\r \r--- Movra 1.0.0-stable/lnx Filefix\r", stored[0].body);
+  EXPECT_EQ(2u, stored[0].header.dest.node);
+  EXPECT_EQ(3u, stored[1].header.dest.node);
+  EXPECT_FALSE(config_->links[0].pendingRequest);
+  auto lines = logLines();
+  EXPECT_EQ("8 Filefix: write netmail msg for 2:5020/2", lines[0]);
+  EXPECT_EQ("8 Filefix: write netmail msg for 2:5020/3", lines[2]);
+}
+
+TEST_F(WriteNetmailTest, AreaThatCannotBeOpenedIsLoggedAndLeftAlone) {
+  movra_test::writeFile(dir_.file("net.jhr"), "not a JAM header");
+  load("NetmailArea NET $configDir/net -b jam\n");
+  corvane::Message request;
+  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  EXPECT_EQ("9 Could not open netmailarea ", logLines().back());
+  EXPECT_EQ("not a JAM header", movra_test::readFile(dir_.file("net.jhr")));
+}
+
+}  // namespace
+}  // namespace movra
