@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build make pkg-config zlib1g-dev libarchive-dev libgtest-dev libgmock-dev libbenchmark-dev zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do

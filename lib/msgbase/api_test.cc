@@ -180,6 +180,7 @@ TEST_P(MsgApiTest, KillRewriteAndCount) {
   Written r = get(*area, second);
   EXPECT_TRUE(r.header.attr & MSGREAD);
   EXPECT_EQ(netmail().body, r.body);
+  EXPECT_EQ(kludgeLines(get(*area, third).control), kludgeLines(r.control));
   EXPECT_FALSE(get(*area, third).header.attr & MSGREAD);
 }
 

@@ -2,6 +2,7 @@
 // Kludges are kept as header subfields; writers lock byte 0 of the .jhr.
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFixedHeaderSize = 1024;
 constexpr size_t kMsgHeaderSize = 76;
+constexpr size_t kHeaderRead = kMsgHeaderSize + 512;
 constexpr uint32_t kNone = 0xffffffff;
 constexpr int kLockWaitMs = 5000;
 constexpr uint32_t kMaxSubfields = 1 << 20;
@@ -180,7 +182,7 @@ std::vector<Subfield> subfieldsOf(const XMSG& h, bool netmail, std::string_view 
       uint16_t id;
     };
     for (Known k : {Known{"MSGID: ", kMsgId}, Known{"REPLY: ", kReplyId}, Known{"PID: ", kPid},
-                    Known{"FLAGS ", kFlags}, Known{"TZUTC: ", kTzutc}}) {
+                    Known{"TZUTC: ", kTzutc}}) {
       if (item.rfind(k.prefix, 0) == 0) {
         fields.push_back({k.id, std::string(item.substr(k.prefix.size()))});
         return;
@@ -288,7 +290,10 @@ class JamArea : public MsgArea {
 
  private:
   friend class JamMsg;
-  bool readCounts(uint32_t* base, uint64_t* count);
+  // BaseMsgNum and the number of .jdx records; `fixed` and `indexSize` (when not null) get the
+  // first 24 bytes of the fixed header and the size of the .jdx they were taken from.
+  bool readCounts(uint32_t* base, uint64_t* count, std::string* fixed = nullptr,
+                  int64_t* indexSize = nullptr);
   bool loadMessage(uint32_t number, JamMsg* msg);
   bool damage(const std::string& what) {
     request_.reporter->report(request_.path + ".jhr: " + what);
@@ -306,8 +311,9 @@ class JamArea : public MsgArea {
     fail(MsgStatus::kLocked, jhr_.error());
     return false;
   }
-  // Adds `delta` to ActiveMsgs and 1 to ModCounter; to be called under the lock.
-  bool bumpCounters(int delta);
+  // Adds `delta` to ActiveMsgs and 1 to ModCounter; to be called under the lock. `fixed` holds
+  // the fixed header when it was read under the same lock, or is empty.
+  bool bumpCounters(int delta, std::string fixed = {});
 
   OpenRequest request_;
   RandomFile jhr_, jdt_, jdx_;
@@ -376,16 +382,18 @@ MsgStatus JamArea::open(std::string* err) {
   return MsgStatus::kOk;
 }
 
-bool JamArea::readCounts(uint32_t* base, uint64_t* count) {
-  std::string fixed;
-  int64_t indexSize = jdx_.size();
-  if (indexSize < 0 || !jhr_.readAt(0, 24, &fixed)) {
+bool JamArea::readCounts(uint32_t* base, uint64_t* count, std::string* fixed, int64_t* indexSize) {
+  std::string header;
+  int64_t size = jdx_.size();
+  if (size < 0 || !jhr_.readAt(0, 24, &header)) {
     fail(MsgStatus::kIoError, jhr_.error());
     return false;
   }
-  *base = getU32(fixed, 20);
+  *base = getU32(header, 20);
   if (*base == 0) *base = 1;
-  *count = static_cast<uint64_t>(indexSize) / 8;
+  *count = static_cast<uint64_t>(size) / 8;
+  if (fixed) *fixed = std::move(header);
+  if (indexSize) *indexSize = size;
   if (*base + *count - 1 > 0xffffffffull) *count = 0xffffffffull - *base + 1;
   return true;
 }
@@ -410,9 +418,10 @@ bool JamArea::loadMessage(uint32_t number, JamMsg* msg) {
   }
   std::string where = "message " + std::to_string(number) + " at " + std::to_string(offset) + ": ";
   int64_t headerSize = jhr_.size();
+  // One read takes the fixed part and, for most messages, all of the subfields.
   std::string fixed;
   if (offset < kFixedHeaderSize || offset + kMsgHeaderSize > static_cast<uint64_t>(headerSize) ||
-      !jhr_.readAt(offset, kMsgHeaderSize, &fixed)) {
+      !jhr_.readAt(offset, std::min<uint64_t>(kHeaderRead, headerSize - offset), &fixed)) {
     return damage(where + "header past the end of the file");
   }
   if (fixed.compare(0, 4, kSignature, 4) != 0) return damage(where + "no header signature");
@@ -424,7 +433,9 @@ bool JamArea::loadMessage(uint32_t number, JamMsg* msg) {
   std::string raw;
   if (h.subfieldLen > kMaxSubfields ||
       offset + kMsgHeaderSize + h.subfieldLen > static_cast<uint64_t>(headerSize) ||
-      !jhr_.readAt(offset + kMsgHeaderSize, h.subfieldLen, &raw) ||
+      !(kMsgHeaderSize + h.subfieldLen <= fixed.size()
+            ? (raw = fixed.substr(kMsgHeaderSize, h.subfieldLen), true)
+            : jhr_.readAt(offset + kMsgHeaderSize, h.subfieldLen, &raw)) ||
       !decodeSubfields(raw, &msg->subfields)) {
     return damage(where + "subfields past the end of the header");
   }
@@ -523,9 +534,8 @@ std::unique_ptr<MsgHandle> JamArea::openMsg(int mode, uint32_t number) {
   return msg;
 }
 
-bool JamArea::bumpCounters(int delta) {
-  std::string fixed;
-  if (!jhr_.readAt(0, 24, &fixed)) return false;
+bool JamArea::bumpCounters(int delta, std::string fixed) {
+  if (fixed.size() < 24 && !jhr_.readAt(0, 24, &fixed)) return false;
   uint32_t active = getU32(fixed, 12);
   if (delta < 0 && active == 0) delta = 0;  // the counter was wrong already
   putU32(fixed, 8, getU32(fixed, 8) + 1);
@@ -538,9 +548,11 @@ uint32_t JamArea::append(const MsgHeader& header, const std::string& subfields,
   if (!lock()) return 0;
   uint32_t base = 0;
   uint64_t count = 0;
-  int64_t textEnd = jdt_.size(), headerEnd = jhr_.size(), indexEnd = jdx_.size();
+  std::string fixed;
+  int64_t indexEnd = -1;
+  int64_t textEnd = jdt_.size(), headerEnd = jhr_.size();
   uint32_t number = 0;
-  bool ok = textEnd >= 0 && headerEnd >= 0 && indexEnd >= 0 && readCounts(&base, &count) &&
+  bool ok = textEnd >= 0 && headerEnd >= 0 && readCounts(&base, &count, &fixed, &indexEnd) &&
             base + count <= 0xffffffffull && textEnd + text.size() <= 0xffffffffull &&
             headerEnd + kMsgHeaderSize + subfields.size() <= 0xffffffffull;
   if (ok) {
@@ -552,7 +564,7 @@ uint32_t JamArea::append(const MsgHeader& header, const std::string& subfields,
     appendU32(record, toCrc);
     appendU32(record, static_cast<uint32_t>(headerEnd));
     ok = jdt_.writeAt(textEnd, text) && jhr_.writeAt(headerEnd, encodeMsgHeader(h) + subfields) &&
-         jdx_.writeAt(static_cast<int64_t>(count) * 8, record) && bumpCounters(+1);
+         jdx_.writeAt(static_cast<int64_t>(count) * 8, record) && bumpCounters(+1, fixed);
   }
   if (!ok) {
     // Leave the base as it was before this message.
@@ -585,14 +597,16 @@ int JamArea::rewrite(JamMsg& msg, const XMSG& header) {
   JamMsg current(*this, msg.umsgidNumber(), MOPEN_RW);
   bool ok = loadMessage(msg.umsgidNumber(), &current);
   if (ok) {
-    // Everything but the names, the subject and the addresses stays as stored.
+    // Everything but the names, the subject and the addresses stays as stored (MSGID and
+    // REPLYID among it, though their IDs lie between those of the names and the subject).
+    auto fromHeader = [](uint16_t id) { return id <= kReceiverName || id == kSubject; };
     std::vector<Subfield> fields;
     std::string unused;
     for (const Subfield& f : subfieldsOf(header, !echo(), {}, &unused)) {
-      if (f.id <= kSubject) fields.push_back(f);
+      if (fromHeader(f.id)) fields.push_back(f);
     }
     for (const Subfield& f : current.subfields) {
-      if (f.id > kSubject) fields.push_back(f);
+      if (!fromHeader(f.id)) fields.push_back(f);
     }
     MsgHeader h = current.stored;
     uint32_t jamOnly = h.attribute & ~toJamAttributes(0xffff);

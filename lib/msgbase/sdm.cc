@@ -1,7 +1,9 @@
 // *.MSG areas (FTS-0001 stored messages): a directory of N.msg files, N being the message
 // number. Zone and point live in the INTL, FMPT and TOPT kludges of netmail.
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "msgbase/backends.h"
 #include "msgbase/bytes.h"
@@ -63,6 +65,22 @@ void applyAddressingKludges(std::string_view control, XMSG* h) {
   }
 }
 
+// The address in parentheses at the end of the last origin line of an echomail body.
+std::optional<NetAddr> originAddress(std::string_view body) {
+  std::string_view origin;
+  for (size_t pos = 0; pos < body.size();) {
+    size_t end = std::min(body.find('\r', pos), body.size());
+    std::string_view line = body.substr(pos, end - pos);
+    if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+    if (line.rfind(" * Origin: ", 0) == 0) origin = line;
+    pos = end + 1;
+  }
+  size_t close = origin.rfind(')');
+  size_t open = close == std::string_view::npos ? close : origin.rfind('(', close);
+  if (open == std::string_view::npos) return std::nullopt;
+  return parseNetAddr(origin.substr(open + 1, close - open - 1));
+}
+
 bool hasItem(std::string_view control, std::string_view keyword) {
   for (std::string_view item : controlItems(control)) {
     if (item.rfind(keyword, 0) == 0) return true;
@@ -98,15 +116,16 @@ std::string sdmHeader(const XMSG& h, bool echo, std::string_view old) {
   std::string date = h.ftscDate;
   if (date.empty()) date = formatFtsDate(fromDosStamp(h.dateWritten));
   putFixedString(b, 144, 20, date);
-  putU16(b, 166, h.dest.node);
-  putU16(b, 168, h.orig.node);
-  putU16(b, 172, h.orig.net);
-  putU16(b, 174, h.dest.net);
-  NetAddr none;
-  putU16(b, 176, echo ? none.zone : h.dest.zone);
-  putU16(b, 178, echo ? none.zone : h.orig.zone);
-  putU16(b, 180, echo ? none.point : h.dest.point);
-  putU16(b, 182, echo ? none.point : h.orig.point);
+  // An echomail's origin is in its origin line; other tossers leave its header addresses 0.
+  NetAddr orig = echo ? NetAddr{} : h.orig, dest = echo ? NetAddr{} : h.dest;
+  putU16(b, 166, dest.node);
+  putU16(b, 168, orig.node);
+  putU16(b, 172, orig.net);
+  putU16(b, 174, dest.net);
+  putU16(b, 176, dest.zone);
+  putU16(b, 178, orig.zone);
+  putU16(b, 180, dest.point);
+  putU16(b, 182, orig.point);
   putU16(b, 184, static_cast<uint16_t>(h.replyTo));
   putU16(b, 186, static_cast<uint16_t>(h.attr & 0xffff));
   return b;
@@ -302,6 +321,9 @@ bool SdmMsg::load(const std::string& path) {
   control_ = CopyToControlBuf(text, &body);
   body_ = std::string(body);
   applyAddressingKludges(control_, &header_);
+  if (area_.echo()) {
+    if (auto origin = originAddress(body_)) header_.orig = *origin;
+  }
   return true;
 }
 

@@ -1,7 +1,11 @@
 #include "descr/descr.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "corvane/charset.h"
 #include "corvane/files.h"
@@ -70,7 +74,70 @@ bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
   return true;
 }
 
+// What a description file holds, as far as removeDescription cares: the first word of every
+// line (a superset of the names it would remove) and whether a rewrite would tidy anything.
+struct NameIndex {
+  std::unordered_set<std::string> words;
+  bool untidy = false;
+  off_t size = -1;
+  struct timespec mtime {};
+};
+
+std::unordered_map<std::string, NameIndex>& nameIndexes() {
+  static std::unordered_map<std::string, NameIndex> indexes;
+  return indexes;
+}
+
+bool sameState(const struct stat& st, const NameIndex& index) {
+  return st.st_size == index.size && st.st_mtim.tv_sec == index.mtime.tv_sec &&
+         st.st_mtim.tv_nsec == index.mtime.tv_nsec;
+}
+
+void indexText(std::string_view text, NameIndex& index) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    if (line.empty() || line.back() == '\r') index.untidy = true;
+    std::string word = firstWord(std::string(line));
+    if (word.empty()) {
+      index.untidy = true;
+      continue;
+    }
+    index.words.insert(corvane::lowerCopy(word));
+  }
+}
+
+// Records the file's present size and time after our own change.
+void remember(const std::string& path, NameIndex& index) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    nameIndexes().erase(path);
+    return;
+  }
+  index.size = st.st_size;
+  index.mtime = st.st_mtim;
+}
+
 }  // namespace
+
+bool hasDescription(const std::string& path, const std::string& fileName) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    nameIndexes().erase(path);
+    return false;
+  }
+  NameIndex& index = nameIndexes()[path];
+  if (!sameState(st, index)) {
+    index = NameIndex();
+    std::string text;
+    forEachLine(path, SIZE_MAX, [&](const std::string& line) { text += line + "\n"; });
+    indexText(text, index);
+    remember(path, index);
+  }
+  return index.untidy || index.words.count(corvane::lowerCopy(fileName)) > 0;
+}
 
 bool isNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -116,10 +183,18 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
   // One write of the whole entry, so that a reader never sees half of it.
+  struct stat before {};
+  auto known = nameIndexes().find(path);
+  bool current = known != nameIndexes().end() && stat(path.c_str(), &before) == 0 &&
+                 sameState(before, known->second);
   std::FILE* file = std::fopen(path.c_str(), "a");
   if (!file) return 1;
   bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
   ok = std::fclose(file) == 0 && ok;
+  if (current) {
+    indexText(entry, known->second);
+    remember(path, known->second);
+  }
   return ok ? 0 : 1;
 }
 
@@ -151,6 +226,10 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     msgbase::removeFile(temp);
     return 1;
   }
+  NameIndex& index = nameIndexes()[path];
+  index = NameIndex();
+  indexText(kept, index);
+  remember(path, index);
   return 0;
 }
 

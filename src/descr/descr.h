@@ -27,6 +27,12 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
 int removeDescription(const corvane::Config& config, const std::string& path,
                       const std::string& fileName);
 
+// True when removeDescription would change `path` for `fileName`: it may hold an entry of the
+// name, or lines the rewrite drops (blank lines, CR line ends). Answered from an index of each
+// description file kept for the run and checked against the file's size and time, so that
+// placing a new file does not read the whole file.
+bool hasDescription(const std::string& path, const std::string& fileName);
+
 // Appends the description lines of every entry of `fileName` in `path` to `tic.desc`. 0 when
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hatch/send.h"
+#include "toss/toss.h"
 
 namespace movra {
 
@@ -10,6 +11,7 @@ std::span<const CommandEntry> runSequence() {
   // In this order and no other: busy-directory retry (every start), scan, toss, hatch, send,
   // filelist, clean, ffix. Each subsystem adds its entry here when it is built.
   static const std::vector<CommandEntry> entries = {
+      {"toss", &CommandLine::doToss, tossInbound},
       {"send", &CommandLine::doSend, sendCommand},
   };
   return entries;

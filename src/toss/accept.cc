@@ -1,0 +1,247 @@
+#include "toss/accept.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "corvane/config_lookup.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/outbound.h"
+#include "corvane/paths.h"
+#include "corvane/strings.h"
+#include "descr/descr.h"
+#include "msgbase/file_io.h"
+#include "msgbase/files.h"
+#include "toss/autocreate.h"
+#include "toss/hidden.h"
+#include "toss/place.h"
+#include "toss/savetic.h"
+
+namespace movra {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::aka2str;
+using corvane::w_log;
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.find_last_of(corvane::kPathSeparator);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Why the TIC file cannot be handled at all, or empty. The received file must lie beside its
+// TIC file: a name with a directory or a drive could reach any file of the system.
+std::string unusable(const TicRecord& tic) {
+  if (tic.file.empty()) return "no File line";
+  if (tic.area.empty()) return "no Area line";
+  if (tic.file == "." || tic.file == ".." || tic.file.find_first_of("/\\:") != std::string::npos) {
+    return "File \"" + tic.file + "\" is not a plain file name";
+  }
+  return "";
+}
+
+bool passwordsMatch(const std::string& offered, const std::string& expected) {
+  return offered.empty() == expected.empty() &&
+         (offered.empty() || corvane::iequals(offered, expected));
+}
+
+uint32_t crcOf(const std::string& path) {
+  bool ok = false;
+  uint32_t crc = corvane::filecrc32(path, &ok);
+  return ok ? crc : 0;
+}
+
+// A mailer that found a file of the same name keeps the new one under a neighbouring name
+// (FILE.ZI0 beside FILE.ZIP): the two change names when the neighbour is the declared file.
+int exchangeWithNeighbour(const corvane::Config& config, const std::string& path,
+                          const TicRecord& tic, uint32_t actualCrc) {
+  std::string dir = directoryOf(path);
+  std::string name = corvane::GetFilenameFromPathname(path);
+  auto wrongCrc = [&]() {
+    w_log('9', "Wrong CRC for file %s - in tic:%08lx, need:%08lx", tic.file.c_str(),
+          static_cast<unsigned long>(tic.crc), static_cast<unsigned long>(actualCrc));
+    return ticBad;
+  };
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return wrongCrc();
+  std::string mask = name.substr(0, dot + 1) + "*";
+  std::string candidate;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (!corvane::patimat(entry, mask) || entry == name) continue;
+    std::error_code sizeError;
+    if (fs::file_size(dir + entry, sizeError) != tic.size || sizeError) continue;
+    if (crcOf(dir + entry) == tic.crc) {
+      candidate = dir + entry;
+      break;
+    }
+  }
+  if (candidate.empty()) return wrongCrc();
+  (void)config;
+  std::string third = corvane::makeUniqueDosFileName(dir, "tmp");
+  if (std::rename(path.c_str(), third.c_str()) != 0) {
+    w_log('9', "Can't file %s rename to %s", path.c_str(), third.c_str());
+    return ticBad;
+  }
+  if (std::rename(candidate.c_str(), path.c_str()) != 0) {
+    w_log('9', "Can't file %s rename to %s", candidate.c_str(), path.c_str());
+    return ticBad;
+  }
+  if (std::rename(third.c_str(), candidate.c_str()) != 0) msgbase::removeFile(third);
+  return ticDone;
+}
+
+// A TIC file addressed to another system that may have it: the file and the TIC go into the
+// addressee's outbound, both to be deleted once sent.
+int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
+  corvane::Config& config = context.config;
+  corvane::Link* to = corvane::getLinkFromAddr(config, tic.to);
+  bool allowed =
+      to && (to->forwardForeignTics == 1 ||
+             (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
+  if (!allowed) {
+    w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
+    return ticNtu;
+  }
+  if (openLinkOutbound(config, *to, to->fileFlavour, corvane::kFlowFile) !=
+      corvane::kOutboundFree) {
+    return ticWait;
+  }
+  auto release = [&]() {
+    msgbase::removeFile(to->busyFile);
+    to->busyFile.clear();
+    to->flowFile.clear();
+  };
+  saveTic(config, ticPath, tic, nullptr);
+  std::string newTic = corvane::makeUniqueDosFileName(directoryOf(to->flowFile), "tic");
+  if (newTic.empty() || corvane::move_file(ticPath, newTic) != 0) {
+    release();
+    return ticWait;
+  }
+  std::string filePath = directoryOf(ticPath) + tic.file;
+  corvane::adaptcase(filePath);
+  tic.file = corvane::GetFilenameFromPathname(filePath);
+  std::FILE* flow = std::fopen(to->flowFile.c_str(), "a");
+  bool written = flow && std::fprintf(flow, "^%s\n^%s\n", filePath.c_str(), newTic.c_str()) > 0;
+  if (flow && std::fclose(flow) != 0) written = false;
+  if (!written) {
+    // Take the TIC file back, so that a later run passes it on.
+    w_log('9', "Cannot append to flow file %s", to->flowFile.c_str());
+    corvane::move_file(newTic, ticPath);
+    release();
+    return ticWait;
+  }
+  release();
+  return ticDone;
+}
+
+// The file of an interrupted run: already placed (same name, size and CRC) while its TIC file
+// stayed behind.
+bool alreadyPlaced(RunContext& context, const TicRecord& tic) {
+  corvane::Config& config = context.config;
+  corvane::FileArea* area = corvane::getFileArea(config, tic.area);
+  if (!area) return false;
+  std::string name = tic.file;
+  applyNameCase(config, name);
+  std::string placed = (area->passthrough ? config.passFileAreaDir : area->directory) + name;
+  std::error_code ec;
+  if (!msgbase::fexist(placed) || fs::file_size(placed, ec) != tic.size || ec) return false;
+  return area->skipCrc || crcOf(placed) == tic.crc;
+}
+
+}  // namespace
+
+int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
+  corvane::Config& config = context.config;
+  w_log('6', "Processing Tic-File %s", ticPath.c_str());
+  TicRecord tic;
+  readTic(config, ticPath, &tic);
+  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u", tic.file.c_str(),
+        static_cast<long>(tic.size), tic.area.c_str(), aka2str(tic.from).c_str(), tic.origin.zone,
+        tic.origin.net, tic.origin.node, tic.origin.point);
+  if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
+    return passOn(context, ticPath, tic, mode);
+  }
+  corvane::Link* link = corvane::getLinkFromAddr(config, tic.from);
+  if (!link) {
+    w_log('9', "Link for Tic From Adress '%s' not found", aka2str(tic.from).c_str());
+    return ticSec;
+  }
+  if (!passwordsMatch(tic.password, link->ticPassword)) {
+    w_log('9', "Wrong Password from %s", aka2str(tic.from).c_str());
+    return ticSec;
+  }
+  if (std::string why = unusable(tic); !why.empty()) {
+    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
+    return ticBad;
+  }
+  std::string filePath = directoryOf(ticPath) + tic.file;
+  corvane::adaptcase(filePath);
+  tic.file = corvane::GetFilenameFromPathname(filePath);
+  if (!msgbase::fexist(filePath)) {
+    if (alreadyPlaced(context, tic)) {
+      w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
+            tic.file.c_str(), tic.area.c_str());
+      return ticDone;
+    }
+    if (link->dropUnreceivedTics) {
+      w_log('6', "File %s from filearea %s not received, remove his TIC", tic.file.c_str(),
+            tic.area.c_str());
+      return ticDone;
+    }
+    w_log('6', "File %s from filearea %s not received, wait", tic.file.c_str(), tic.area.c_str());
+    return ticWait;
+  }
+  if (isHidden(filePath)) {
+    w_log('6', "File %s from filearea %s not completely received, wait", tic.file.c_str(),
+          tic.area.c_str());
+    return ticWait;
+  }
+  corvane::FileArea* area = corvane::getFileArea(config, tic.area);
+  if (!area && link->autoCreate) {
+    autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
+    area = corvane::getFileArea(config, tic.area);
+  }
+  if (!area) {
+    w_log('9', "Cannot open or create File Area %s", tic.area.c_str());
+    if (!context.commandLine.quiet) {
+      std::fprintf(stderr, "Cannot open or create File Area %s !\n", tic.area.c_str());
+    }
+    return ticAcs;
+  }
+  if (tic.areadesc.empty() && !area->description.empty()) tic.areadesc = area->description;
+  if (!area->skipCrc) {
+    uint32_t crc = crcOf(filePath);
+    if (crc != tic.crc) {
+      int exchanged = exchangeWithNeighbour(config, filePath, tic, crc);
+      if (exchanged != ticDone) return exchanged;
+    }
+  }
+  std::error_code ec;
+  tic.size = static_cast<uint32_t>(fs::file_size(filePath, ec));
+  if (ec || tic.size == 0) {
+    w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
+    return ticWait;
+  }
+  switch (checkImport(config, *area, tic.from)) {
+    case kExportLevel:
+      w_log('9', "Link %s no access level", aka2str(link->address).c_str());
+      return ticBad;
+    case kExportDenied:
+      w_log('9', "Not import from link %s", aka2str(link->address).c_str());
+      return ticBad;
+    case kExportNotSubscribed:
+      w_log('9', "Link %s not subscribed to File Area %s", aka2str(tic.from).c_str(),
+            tic.area.c_str());
+      return ticBad;
+    default:
+      break;
+  }
+  int result = distributeFile(context, kForwardToss, *area, tic, filePath);
+  saveTic(config, ticPath, tic, area);
+  return result;
+}
+
+}  // namespace movra

@@ -1,0 +1,15 @@
+#include <sys/stat.h>
+
+#include "corvane/files.h"
+#include "toss/hidden.h"
+
+namespace movra {
+
+bool isHidden(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return true;
+  std::string name = corvane::GetFilenameFromPathname(path);
+  return !name.empty() && name[0] == '.';
+}
+
+}  // namespace movra

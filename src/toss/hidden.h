@@ -1,0 +1,15 @@
+// Whether a file is to be left alone as not yet completely received.
+#ifndef MOVRA_TOSS_HIDDEN_H_
+#define MOVRA_TOSS_HIDDEN_H_
+
+#include <string>
+
+namespace movra {
+
+// True when the file carries the platform's hidden mark (on POSIX a name beginning with "."),
+// and when it cannot be looked at at all.
+bool isHidden(const std::string& path);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_HIDDEN_H_

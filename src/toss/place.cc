@@ -1,0 +1,135 @@
+#include "toss/place.h"
+
+#include <filesystem>
+
+#include "announce/annfile.h"
+#include "announce/newfiles.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "descr/descr.h"
+#include "msgbase/files.h"
+#include "toss/process.h"
+#include "toss/unpack.h"
+
+namespace movra {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::w_log;
+
+std::string destinationDir(const corvane::Config& config, const corvane::FileArea& area) {
+  return area.passthrough ? config.passFileAreaDir : area.directory;
+}
+
+void runFileCommands(RunContext& context, const corvane::FileArea& area, const TicRecord& tic) {
+  for (const corvane::FileCommand& command : context.config.fileCommands) {
+    if (!corvane::iequals(command.areaName, area.name) ||
+        !corvane::patimat(tic.file, command.fileMask)) {
+      continue;
+    }
+    std::string line =
+        command.command + " " + shellQuote(destinationDir(context.config, area) + tic.file);
+    w_log('6', "Executing %s", line.c_str());
+    std::string err;
+    int code = runShellCommand(line, &err);
+    if (code != 0) w_log('9', "Exec failed, code %d", code);
+  }
+}
+
+// Moves (toss) or copies (hatch, forwardCopy) the file into place; the path links get, or
+// empty when placing failed.
+std::string placeFile(RunContext& context, int mode, const corvane::FileArea& area,
+                      const std::string& source, const std::string& destination) {
+  const corvane::Config& config = context.config;
+  auto failed = [&]() {
+    w_log('9', "File %s not found or not moveable", source.c_str());
+    return std::string();
+  };
+  if (mode == kForwardHatch) {
+    if (!corvane::iequals(source, destination) && corvane::copy_file(source, destination) != 0) {
+      return failed();
+    }
+    w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
+    return destination;
+  }
+  if (!area.forwardCopy) {
+    if (corvane::move_file(source, destination) != 0) return failed();
+    w_log('6', "Moved %s to %s", source.c_str(), destination.c_str());
+    return destination;
+  }
+  if (corvane::copy_file(source, destination) != 0) return failed();
+  w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
+  std::string passthrough = config.passFileAreaDir + corvane::GetFilenameFromPathname(destination);
+  if (corvane::move_file(source, passthrough) != 0) return failed();
+  w_log('6', "Moved %s to %s", source.c_str(), passthrough.c_str());
+  return passthrough;
+}
+
+}  // namespace
+
+int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
+                        const std::string& mask) {
+  if (directory.empty()) return 0;
+  std::error_code ec;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name == "." || name == ".." || !corvane::patimat(name, mask)) continue;
+    matches.push_back(name);
+  }
+  int removed = 0;
+  for (const std::string& name : matches) {
+    std::string path = directory + name;
+    if (!fs::remove(path, ec)) continue;
+    w_log('6', "Removed file: %s", path.c_str());
+    ++removed;
+    std::string bbs = directory + "files.bbs";
+    corvane::adaptcase(bbs);
+    if (hasDescription(bbs, name)) removeDescription(config, bbs, name);
+  }
+  return removed;
+}
+
+int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                   const std::string& sourcePath) {
+  corvane::Config& config = context.config;
+  const CommandLine& cl = context.commandLine;
+  std::string dir = destinationDir(config, area);
+  msgbase::_createDirectoryTree(dir);
+  if (mode == kForwardToss && !tic.replaces.empty() && !area.passthrough && !area.noReplace) {
+    std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
+    int removed = removeReplacedFiles(config, dir, mask);
+    if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
+  }
+  applyNameCase(config, tic.file);
+  std::string destination = dir + tic.file;
+  if (!area.passthrough && area.noReplace && msgbase::fexist(destination)) {
+    w_log('9', "File %s already exist in filearea %s. Can't replace it", tic.file.c_str(),
+          tic.area.c_str());
+    return ticBad;
+  }
+  std::string forwardPath = placeFile(context, mode, area, sourcePath, destination);
+  if (forwardPath.empty()) return ticAcs;
+
+  if (tic.ldesc.empty() && !config.descFileName.empty() && !area.skipArchiveDesc) {
+    unpackDescription(config, forwardPath, tic);
+  }
+  const std::vector<std::string>& lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
+  if (!area.passthrough) {
+    std::string bbs = area.directory + "files.bbs";
+    corvane::adaptcase(bbs);
+    if (hasDescription(bbs, tic.file)) removeDescription(config, bbs, tic.file);
+    addDescription(config, bbs, tic.file, lines);
+  }
+  if (cl.doAnnFile && !area.hidden) {
+    appendAnnFile(config, cl.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
+  }
+  forwardToSubscribers(context, mode, area, tic, forwardPath);
+  if (!area.hidden) context.newFiles.push_back(makeNewFile(config, area, tic));
+  if (mode == kForwardHatch) reportNewFiles(context);
+  runFileCommands(context, area, tic);
+  return ticDone;
+}
+
+}  // namespace movra

@@ -1,0 +1,24 @@
+// Running other programs and waiting for them.
+#ifndef MOVRA_TOSS_PROCESS_H_
+#define MOVRA_TOSS_PROCESS_H_
+
+#include <string>
+#include <vector>
+
+namespace movra {
+
+// Runs `argv[0]`, found through the search path, with `argv` as its arguments and no shell in
+// between, in `directory` (ours when empty). The exit code; -1 with `err` when it could not be
+// started or did not exit normally.
+int runProgram(const std::vector<std::string>& argv, const std::string& directory,
+               std::string* err);
+
+// Runs `commandLine` through the system's command interpreter. The exit code, or -1 with `err`.
+int runShellCommand(const std::string& commandLine, std::string* err);
+
+// `text` quoted for the command interpreter so that none of its characters has a meaning.
+std::string shellQuote(const std::string& text);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_PROCESS_H_

@@ -1,0 +1,121 @@
+#include "toss/unpack.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "corvane/command.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "msgbase/file_io.h"
+#include "toss/archive_extract.h"
+#include "toss/process.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+constexpr size_t kMaxDescriptionFile = 1 << 20;
+
+bool signatureMatches(std::FILE* file, const corvane::Unpacker& u) {
+  int whence = u.signatureOffset < 0 ? SEEK_END : SEEK_SET;
+  if (std::fseek(file, u.signatureOffset, whence) != 0 || std::ferror(file)) return false;
+  bool match = true;
+  for (int k = 0; k < u.signatureLength; ++k) {
+    int c = std::fgetc(file);  // past the end: all bits set
+    uint8_t mask = static_cast<uint8_t>(u.signatureMask[static_cast<size_t>(k)]);
+    uint8_t expected = static_cast<uint8_t>(u.signature[static_cast<size_t>(k)]);
+    if (static_cast<uint8_t>(c & mask) != expected) match = false;
+  }
+  return match;
+}
+
+// The template's words with the placeholders filled in: an archive name with blanks or shell
+// characters stays one argument.
+std::vector<std::string> commandWords(const std::string& commandTemplate,
+                                      const std::string& archive, const std::string& member,
+                                      const std::string& directory) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while ((pos = commandTemplate.find_first_not_of(" \t\r\n", pos)) != std::string::npos) {
+    size_t end = commandTemplate.find_first_of(" \t\r\n", pos);
+    std::string word;
+    corvane::fillCmdStatement(&word, commandTemplate.substr(pos, end - pos), archive, member,
+                              directory);
+    words.push_back(word);
+    pos = end;
+  }
+  return words;
+}
+
+}  // namespace
+
+const corvane::Unpacker* findUnpacker(const corvane::Config& config, const std::string& path,
+                                      bool* unreadable) {
+  *unreadable = false;
+  for (const corvane::Unpacker& u : config.unpackers) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+      *unreadable = true;
+      return nullptr;
+    }
+    bool match = signatureMatches(file, u);
+    std::fclose(file);
+    if (match) return &u;
+  }
+  return nullptr;
+}
+
+int unpackDescription(const corvane::Config& config, const std::string& archivePath,
+                      TicRecord& tic) {
+  bool unreadable = false;
+  const corvane::Unpacker* unpacker = findUnpacker(config, archivePath, &unreadable);
+  if (unreadable) return kUnpackOpen;
+  if (!unpacker) {
+    w_log('9', "file %s: cannot find unpacker", archivePath.c_str());
+    return kUnpackNone;
+  }
+  std::string commandLine;
+  corvane::fillCmdStatement(&commandLine, unpacker->command, archivePath, config.descFileName,
+                            config.extractDir);
+  w_log('6', "file %s: unpacking with \"%s\"", archivePath.c_str(), commandLine.c_str());
+  if (config.extractDir.empty()) {
+    w_log('9', "file %s: no extractDir to unpack into", archivePath.c_str());
+    return kUnpackNone;
+  }
+  std::string descPath = config.extractDir + config.descFileName;
+  // A description left by an earlier archive must not be taken for this one's.
+  msgbase::removeFile(descPath);
+  std::string err;
+  if (corvane::icontains(unpacker->command, "zipInternal")) {
+    // A failure shows below as a missing description file.
+    extractArchiveMember(archivePath, config.descFileName, descPath, kMaxDescriptionFile, &err);
+  } else {
+    int code = runProgram(
+        commandWords(unpacker->command, archivePath, config.descFileName, config.extractDir),
+        config.extractDir, &err);
+    if (code != 0) {
+      w_log('9', "exec failed: %s, return code: %d", err.empty() ? "exit status" : err.c_str(),
+            code);
+      return kUnpackNone;
+    }
+  }
+  std::FILE* desc = std::fopen(descPath.c_str(), "r");
+  if (!desc) {
+    w_log('9', "File %s not found or not moveable", descPath.c_str());
+    return kUnpackNone;
+  }
+  tic.ldesc.clear();
+  size_t taken = 0;
+  while (auto line = corvane::readLine(desc)) {
+    taken += line->size();
+    if (taken > kMaxDescriptionFile) break;
+    tic.ldesc.push_back(*line);
+  }
+  std::fclose(desc);
+  msgbase::removeFile(descPath);
+  return kUnpacked;
+}
+
+}  // namespace movra
