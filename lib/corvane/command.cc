@@ -10,14 +10,14 @@ void fillCmdStatement(std::string* output, const std::string& commandTemplate,
     char c = commandTemplate[i];
     char next = i + 1 < commandTemplate.size() ? commandTemplate[i + 1] : '\0';
     const std::string* value = nullptr;
-    if (c == '$' && next == 'a') value = &archive;
-    if (c == '$' && next == 'f') value = &file;
-    if (c == '$' && next == 'p') value = &directory;
+    if (c == '%' && next == 'a') value = &archive;
+    if (c == '%' && next == 'f') value = &file;
+    if (c == '%' && next == 'p') value = &directory;
     if (value) {
       *output += *value;
       ++i;
-    } else if (c == '$' && next == '$') {
-      output->push_back('$');
+    } else if (c == '%' && next == '%') {
+      output->push_back('%');
       ++i;
     } else {
       output->push_back(c);

@@ -1,5 +1,6 @@
-// Command templates of unpackers: "$a" becomes the archive, "$f" the file to extract and "$p"
-// the directory to extract into; "$$" is a "$".
+// Command templates of unpackers: "%a" becomes the archive, "%f" the file to extract and "%p"
+// the directory to extract into; "%%" is a "%". ("$" would be taken by the configuration's
+// variables.)
 #ifndef CORVANE_COMMAND_H_
 #define CORVANE_COMMAND_H_
 

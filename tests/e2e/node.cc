@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 
@@ -61,7 +64,40 @@ RunResult Node::run(const std::vector<std::string>& args) {
   return runAsIs(args);
 }
 
+int Node::start(const std::vector<std::string>& args) {
+  writeFile(path("movra.conf"), config());
+  return spawn(args);
+}
+
+int Node::wait(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Node::receive(const std::string& inbound, const std::string& ticName,
+                   const std::string& fileName, const std::string& content, const std::string& area,
+                   const std::string& ticLines) {
+  writeFile(path(inbound + "/" + fileName), content);
+  uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
+  char crcText[16];
+  std::snprintf(crcText, sizeof crcText, "%08lX", crc);
+  writeFile(path(inbound + "/" + ticName), "File " + fileName + "\r\nArea " + area + "\r\nSize " +
+                                               std::to_string(content.size()) + "\r\nCrc " +
+                                               crcText + "\r\n" + ticLines);
+}
+
 RunResult Node::runAsIs(const std::vector<std::string>& args) {
+  int pid = spawn(args);
+  RunResult result;
+  if (pid <= 0) return result;
+  result.exitCode = wait(pid);
+  result.out = readFile(path("stdout.txt"));
+  result.err = readFile(path("stderr.txt"));
+  return result;
+}
+
+int Node::spawn(const std::vector<std::string>& args) {
   std::vector<std::string> env = {"CORVANE_CONFIG=" + path("movra.conf")};
   for (char** e = environ; *e; ++e) {
     if (std::string_view(*e).rfind("CORVANE_CONFIG=", 0) != 0) env.emplace_back(*e);
@@ -84,19 +120,13 @@ RunResult Node::runAsIs(const std::vector<std::string>& args) {
                                    0600);
   posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
   pid_t pid = 0;
-  RunResult result;
   int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << binary;
-    return result;
+    return -1;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
+  return pid;
 }
 
 std::vector<std::string> Node::log() const {

@@ -34,6 +34,15 @@ class Node {
   RunResult run(const std::vector<std::string>& args);
   // Runs movra on whatever the configuration file holds now.
   RunResult runAsIs(const std::vector<std::string>& args);
+  // Writes movra.conf and starts movra without waiting; its process id.
+  int start(const std::vector<std::string>& args);
+  // Waits for a started movra; its exit code (128 + signal when killed).
+  int wait(int pid);
+
+  // A received file and its TIC file in `inbound` (a directory of the node, "in" say): the TIC
+  // gets File, Area, Size and Crc lines for `content` and then `ticLines`.
+  void receive(const std::string& inbound, const std::string& ticName, const std::string& fileName,
+               const std::string& content, const std::string& area, const std::string& ticLines);
 
   // The lines of log/movra.log as "L text", the time stamp taken out.
   std::vector<std::string> log() const;
@@ -42,6 +51,8 @@ class Node {
   std::string config() const;
 
  private:
+  int spawn(const std::vector<std::string>& args);
+
   ScopedTempDir dir_;
   std::vector<std::string> basics_;
   std::vector<std::string> lines_;

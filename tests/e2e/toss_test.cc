@@ -1,0 +1,320 @@
+// The toss: received TIC files and their files, as links deliver them into the inbound.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Our address 2:5020/1; links A 2:5020/2, B 2:5020/3, C 2:5020/4 with TIC passwords.
+class TossTest : public ::testing::Test {
+ protected:
+  TossTest() {
+    node_.line("  ticPassword pwa")
+        .line("outbound $configDir/out")
+        .line("ticOutDir $configDir/ticout")
+        .line("screenLogLevels \"\"")
+        .line("Link 2:5020/3")
+        .line("  ticPassword pwb")
+        .line("Link 2:5020/4")
+        .line("  ticPassword pwc")
+        .line(
+            "FileArea NODELIST $configDir/files/nodelist -d \"The nodelist\" 2:5020/2 2:5020/3 "
+            "2:5020/4");
+  }
+
+  // A TIC file from A with its password.
+  void fromA(const std::string& tic, const std::string& file, const std::string& content,
+             const std::string& area = "NODELIST", const std::string& extra = "") {
+    node_.receive("in", tic, file, content, area,
+                  "From 2:5020/2\r\nOrigin 2:222/2\r\nDesc A description\r\nPw PWA\r\n"
+                  "Seenby 2:222/2\r\nPath 2:222/2 1 x\r\n" +
+                      extra);
+  }
+
+  std::vector<fs::path> filesIn(const std::string& dir, const std::string& ext = "") const {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(node_.path(dir), ec)) {
+      if (ext.empty() || e.path().extension() == ext) found.push_back(e.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  bool exists(const std::string& relative) const { return fs::exists(node_.path(relative)); }
+
+  Node node_;
+};
+
+TEST_F(TossTest, PlacedDescribedAndForwardedToTheOthers) {
+  fromA("a1.tic", "NODELIST.Z12", "nodelist content");
+  RunResult r = node_.run({"toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("nodelist content", readFile(node_.path("files/nodelist/NODELIST.Z12")));
+  EXPECT_FALSE(exists("in/NODELIST.Z12"));
+  EXPECT_FALSE(exists("in/a1.tic"));
+  EXPECT_EQ("NODELIST.Z12 A description\n", readFile(node_.path("files/nodelist/files.bbs")));
+  EXPECT_TRUE(exists("out/139c0003.flo"));
+  EXPECT_TRUE(exists("out/139c0004.flo"));
+  EXPECT_FALSE(exists("out/139c0002.flo"));
+  auto tics = filesIn("ticout", ".tic");
+  ASSERT_EQ(2u, tics.size());
+  for (const auto& t : tics) {
+    std::string text = readFile(t);
+    EXPECT_NE(std::string::npos, text.find("Path 2:222/2 1 x\r\nPath 2:5020/1 ")) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("Seenby 2:222/2\r\nSeenby 2:5020/3\r\nSeenby 2:5020/4\r\nPw "))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("Areadesc The nodelist\r\n"));
+    EXPECT_EQ(std::string::npos, text.find("Pw PWA"));
+  }
+  std::string flowB = readFile(node_.path("out/139c0003.flo"));
+  EXPECT_EQ(0u, flowB.find(node_.path("files/nodelist/NODELIST.Z12") + "\n^"));
+  EXPECT_TRUE(node_.logged("6 Processing Tic-File " + node_.path("in/a1.tic")));
+  EXPECT_TRUE(node_.logged("6 Moved " + node_.path("in/NODELIST.Z12") + " to " +
+                           node_.path("files/nodelist/NODELIST.Z12")));
+}
+
+TEST_F(TossTest, RejectsAndWaits) {
+  node_.line("FileArea CLOSED $configDir/files/closed 2:5020/3");
+  struct Case {
+    std::string name;
+    std::string ticLines;  // after File/Area/Size/Crc
+    std::string area;
+    bool wrongCrc;
+    bool sendFile;
+    std::string renamed;  // the TIC's name afterwards; "" when it stays
+    std::string logLine;
+  } cases[] = {
+      {"unknown link", "From 2:5020/99\r\n", "NODELIST", false, true, "t1.sec",
+       "9 Link for Tic From Adress '2:5020/99' not found"},
+      {"wrong password", "From 2:5020/2\r\nPw secret\r\n", "NODELIST", false, true, "t2.sec",
+       "9 Wrong Password from 2:5020/2"},
+      {"no password", "From 2:5020/2\r\n", "NODELIST", false, true, "t3.sec",
+       "9 Wrong Password from 2:5020/2"},
+      {"unknown area", "From 2:5020/2\r\nPw pwa\r\n", "NOWHERE", false, true, "t4.acs",
+       "9 Cannot open or create File Area NOWHERE"},
+      {"wrong crc", "From 2:5020/2\r\nPw pwa\r\n", "NODELIST", true, true, "t5.bad", ""},
+      {"not subscribed", "From 2:5020/2\r\nPw pwa\r\n", "CLOSED", false, true, "t6.bad",
+       "9 Link 2:5020/2 not subscribed to File Area CLOSED"},
+      {"foreign", "From 2:5020/2\r\nPw pwa\r\nTo 2:5020/3\r\n", "NODELIST", false, true, "t7.ntu",
+       "9 Tic File adressed to 2:5020/3, not to us"},
+      {"file not there", "From 2:5020/2\r\nPw pwa\r\n", "NODELIST", false, false, "",
+       "6 File f8.zip from filearea NODELIST not received, wait"},
+      {"path in file name", "From 2:5020/2\r\nPw pwa\r\n", "NODELIST", false, false, "t9.bad", ""},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    std::string tic = "t" + std::to_string(i) + ".tic";
+    std::string file = "f" + std::to_string(i) + ".zip";
+    node_.receive("in", tic, file, "content " + c.name, c.area, c.ticLines);
+    if (c.wrongCrc) writeFile(node_.path("in/" + file), "changed in transit");
+    if (!c.sendFile) fs::remove(node_.path("in/" + file));
+    if (c.name == "path in file name") {
+      writeFile(node_.path("in/" + tic), "File ../movra.conf\r\nArea NODELIST\r\n" + c.ticLines);
+    }
+  }
+  RunResult r = node_.run({"-q", "toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    SCOPED_TRACE(c.name);
+    std::string tic = "t" + std::to_string(i) + ".tic";
+    if (c.renamed.empty()) {
+      EXPECT_TRUE(exists("in/" + tic));
+    } else {
+      EXPECT_FALSE(exists("in/" + tic));
+      EXPECT_TRUE(exists("in/" + c.renamed));
+    }
+    if (c.sendFile) {
+      EXPECT_TRUE(exists("in/f" + std::to_string(i) + ".zip"));  // never lost
+    }
+    if (!c.logLine.empty()) {
+      EXPECT_TRUE(node_.logged(c.logLine));
+    }
+  }
+  EXPECT_TRUE(node_.logged("9 TIC file " + node_.path("in/t9.tic") +
+                           " refused: File \"../movra.conf\" is not a plain file name"));
+  EXPECT_TRUE(exists("movra.conf"));
+  for (const auto& line : node_.log()) EXPECT_EQ(std::string::npos, line.find("secret"));
+  // Rejected TIC files are not picked up again.
+  node_.run({"-q", "toss"});
+  EXPECT_TRUE(exists("in/t1.sec"));
+  EXPECT_FALSE(exists("in/t1.se0"));
+}
+
+TEST_F(TossTest, NeighbourNameExchange) {
+  fromA("a1.tic", "FILE.ZIP", "the right content");
+  fs::rename(node_.path("in/FILE.ZIP"), node_.path("in/FILE.ZI0"));
+  writeFile(node_.path("in/FILE.ZIP"), "an older file of the same name");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  EXPECT_EQ("the right content", readFile(node_.path("files/nodelist/FILE.ZIP")));
+  EXPECT_EQ("an older file of the same name", readFile(node_.path("in/FILE.ZI0")));
+}
+
+TEST_F(TossTest, ReplacesNoReplaceForwardCopyAndPassthrough) {
+  node_.line("FileArea KEEP $configDir/files/keep -noReplace 2:5020/2")
+      .line("FileArea COPY $configDir/files/copy -forwardCopy 2:5020/2 2:5020/3")
+      .line("FileArea PASS passthrough 2:5020/2 2:5020/3");
+  writeFile(node_.path("files/nodelist/OLD1.ZIP"), "1");
+  writeFile(node_.path("files/nodelist/OLD2.ZIP"), "2");
+  writeFile(node_.path("files/nodelist/files.bbs"), "OLD1.ZIP one\nOLD2.ZIP two\nOTHER.ZIP x\n");
+  writeFile(node_.path("files/keep/SAME.ZIP"), "kept");
+  fromA("r.tic", "NEW.ZIP", "new", "NODELIST", "Replaces C:\\FILES\\OLD*.ZIP\r\n");
+  fromA("k.tic", "SAME.ZIP", "would replace", "KEEP");
+  fromA("c.tic", "COPIED.ZIP", "copied", "COPY");
+  fromA("p.tic", "PASSED.ZIP", "passed", "PASS");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+
+  EXPECT_FALSE(exists("files/nodelist/OLD1.ZIP"));
+  EXPECT_FALSE(exists("files/nodelist/OLD2.ZIP"));
+  EXPECT_EQ("OTHER.ZIP x\nNEW.ZIP      A description\n",
+            readFile(node_.path("files/nodelist/files.bbs")));
+  EXPECT_TRUE(node_.logged("6 Removed 2 file[s]. Filemask: OLD*.ZIP"));
+
+  EXPECT_EQ("kept", readFile(node_.path("files/keep/SAME.ZIP")));
+  EXPECT_TRUE(exists("in/k.bad"));
+
+  EXPECT_EQ("copied", readFile(node_.path("files/copy/COPIED.ZIP")));
+  EXPECT_EQ("copied", readFile(node_.path("pass/COPIED.ZIP")));
+  EXPECT_NE(std::string::npos,
+            readFile(node_.path("out/139c0003.flo")).find(node_.path("pass/COPIED.ZIP")));
+
+  EXPECT_EQ("passed", readFile(node_.path("pass/PASSED.ZIP")));
+  EXPECT_FALSE(exists("files/pass"));
+}
+
+TEST_F(TossTest, ForeignTicPassedOn) {
+  node_.line("Link 2:5020/5").line("  forwardForeignTics 1");
+  node_.receive("in", "f.tic", "FOR.ZIP", "for five", "NODELIST",
+                "From 2:5020/2\r\nTo 2:5020/5\r\n");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  EXPECT_FALSE(exists("in/f.tic"));
+  std::string flow = readFile(node_.path("out/139c0005.flo"));
+  std::regex expected("\\^" + node_.path("in/FOR.ZIP") + "\n\\^" + node_.path("out") +
+                      "/[0-9a-f]{8}\\.tic\n");
+  EXPECT_TRUE(std::regex_match(flow, expected)) << flow;
+}
+
+TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
+  node_.line("Link 2:5020/9")
+      .line("  ticPassword pw9")
+      .line("  autoCreate")
+      .line("  linkGroup NEW")
+      .line("EchoArea ANNOUNCE $configDir/msg/announce")
+      .line("announceArea ANNOUNCE");
+  node_.receive("in", "n.tic", "NEW.ZIP", "new area file", "Brand.New",
+                "From 2:5020/9\r\nPw pw9\r\nAreadesc A \"quoted\" area\r\nDesc d\r\n");
+  RunResult r = node_.run({"-q", "toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  std::string config = readFile(node_.path("movra.conf"));
+  EXPECT_NE(std::string::npos,
+            config.find("\nFileArea brand.new " + node_.path("files") +
+                        "/brand.new -a 2:5020/1 -g NEW -d \"A 'quoted' area\" 2:5020/9\n"))
+      << config;
+  EXPECT_EQ("new area file", readFile(node_.path("files/brand.new/NEW.ZIP")));
+  EXPECT_TRUE(node_.logged("8 FileArea 'brand.new' autocreated by 2:5020/9"));
+  // The next run reads the line back.
+  EXPECT_EQ(0, node_.runAsIs({"-q"}).exitCode);
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_directory(node_.path("msg/announce"), ec));
+  EXPECT_GE(filesIn("msg/announce", ".msg").size(), 2u);  // the new area and the new file
+}
+
+TEST_F(TossTest, DescriptionFromTheArchive) {
+  if (system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
+    GTEST_SKIP() << "zip and unzip are needed";
+  }
+  writeFile(node_.path("src/FILE_ID.DIZ"), "From the archive\nSecond line\n");
+  ASSERT_EQ(0, system(("cd " + node_.path("src") + " && zip -q a.zip FILE_ID.DIZ").c_str()));
+  std::string zip = readFile(node_.path("src/a.zip"));
+  struct Case {
+    const char* unpacker;
+  } cases[] = {{"Unpacker zipInternal 0 504b0304"},
+               {"Unpacker \"unzip -o -j -qq -C %a %f -d %p\" 0 504b0304"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unpacker);
+    Node node;
+    node.line("outbound $configDir/out").line("  ticPassword pwa").line(c.unpacker);
+    node.line("descFileName FILE_ID.DIZ").line("extractDir $configDir/extract");
+    node.line("FileArea A $configDir/files/a 2:5020/2");
+    fs::create_directories(node.path("extract"));
+    node.receive("in", "z.tic", "WITH DIZ.ZIP", zip, "A", "From 2:5020/2\r\nPw pwa\r\n");
+    ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
+    EXPECT_EQ("WITH DIZ.ZIP From the archive\n" + std::string(1, ' ') + "Second line\n",
+              readFile(node.path("files/a/files.bbs")));
+    EXPECT_FALSE(fs::exists(node.path("extract/FILE_ID.DIZ")));
+  }
+}
+
+TEST_F(TossTest, TicSavingRules) {
+  node_.line("FileArea PASS passthrough 2:5020/2")
+      .line("TicCopy NODE* $configDir/save/first 1")
+      .line("TicCopy NODELIST $configDir/save/second 2")
+      .line("TicCopy PASS $configDir/save/pass 1");
+  fromA("s1.tic", "SAVED.ZIP", "saved");
+  fromA("s2.tic", "PSAVED.ZIP", "passthrough", "PASS");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  EXPECT_TRUE(exists("save/first/s1.tic"));
+  EXPECT_EQ("saved", readFile(node_.path("save/first/SAVED.ZIP")));
+  EXPECT_FALSE(exists("save/second"));
+  EXPECT_TRUE(exists("save/pass/s2.tic"));
+  EXPECT_FALSE(exists("save/pass/PSAVED.ZIP"));
+}
+
+TEST_F(TossTest, CommandsGetTheFileAsOneQuotedArgument) {
+  node_.line("FileCommand NODELIST * \"printf '%s|\\n' >> $configDir/args.txt\"")
+      .line("FileCommand NODELIST *.ZIP \"printf 'zip:%s\\n' >> $configDir/args.txt\"");
+  fromA("c.tic", "A&B;C.ZIP", "shell characters");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  std::string file = node_.path("files/nodelist/A&B;C.ZIP");
+  EXPECT_EQ(file + "|\nzip:" + file + "\n", readFile(node_.path("args.txt")));
+}
+
+// Killed at any moment, a toss leaves each received file in the inbound with its TIC or in its
+// area; the next run finishes the work.
+TEST_F(TossTest, KilledMidTossLosesNothing) {
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) {
+    fromA("k" + std::to_string(i) + ".tic", "F" + std::to_string(i) + ".ZIP",
+          "file " + std::to_string(i));
+  }
+  for (int delayUs : {2000, 10000, 30000, 60000}) {
+    int pid = node_.start({"-q", "toss"});
+    usleep(static_cast<useconds_t>(delayUs));
+    kill(pid, SIGKILL);
+    node_.wait(pid);
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "F" + std::to_string(i) + ".ZIP";
+      bool inbound = exists("in/" + name);
+      bool placed = exists("files/nodelist/" + name);
+      EXPECT_TRUE(inbound || placed) << name << " lost after " << delayUs << " us";
+      if (inbound) {
+        EXPECT_TRUE(exists("in/k" + std::to_string(i) + ".tic")) << name;
+      }
+    }
+  }
+  // As after any crash, the sysop removes the busy files the killed run held.
+  for (const auto& f : filesIn("out", ".bsy")) fs::remove(f);
+  ASSERT_EQ(0, node_.runAsIs({"-q", "toss"}).exitCode);
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_TRUE(exists("files/nodelist/F" + std::to_string(i) + ".ZIP"));
+    EXPECT_FALSE(exists("in/k" + std::to_string(i) + ".tic"));
+  }
+  // Interrupted forwardings left busy files at worst; none of ours stays after a whole run.
+  for (const auto& f : filesIn("out", ".bsy")) ADD_FAILURE() << "left behind: " << f;
+}
+
+}  // namespace
+}  // namespace movra_test
