@@ -63,12 +63,9 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
       dir + (a.point ? strprintf("%08x", a.point) : strprintf("%04x%04x", a.net, a.node));
   link.flowFile = base + "." + kFlowExtensions[flavour];
   link.busyFile = base + ".bsy";
-  // The mailer may remove an empty point directory between our mkdir and our open: try again.
+  // The directory usually exists: create it only when the busy file cannot be made for want of
+  // it. The mailer may remove an empty point directory between our mkdir and our open: try again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (msgbase::_createDirectoryTree(dir) != 0) {
-      *err = dir + ": cannot create the outbound directory";
-      continue;
-    }
     msgbase::RandomFile busy;
     if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) {
       busy.writeAt(0, std::to_string(getpid()) + "\n");
@@ -76,6 +73,11 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
     }
     if (busy.existsError()) return kOutboundBusy;
     *err = busy.error();
+    if (!busy.missingError()) break;
+    if (msgbase::_createDirectoryTree(dir) != 0) {
+      *err = dir + ": cannot create the outbound directory";
+      break;
+    }
   }
   return kOutboundError;
 }

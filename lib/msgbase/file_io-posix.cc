@@ -33,6 +33,7 @@ RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
 
 bool RandomFile::fail(const char* what) {
   exists_ = errno == EEXIST;
+  missing_ = errno == ENOENT;
   error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
   return false;
 }

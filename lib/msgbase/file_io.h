@@ -43,6 +43,7 @@ class RandomFile {
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
   bool existsError() const { return exists_; }
+  bool missingError() const { return missing_; }
 
  private:
   bool fail(const char* what);
@@ -51,6 +52,7 @@ class RandomFile {
   std::string path_;
   std::string error_;
   bool exists_ = false;
+  bool missing_ = false;
 };
 
 // Removes a file; true when it is gone.

@@ -153,7 +153,7 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   return 1;
 }
 
-bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {
+bool writeTic(const std::string& path, const TicRecord& t, TicWrite how, std::string* err) {
   std::string text = "Created by Movra, written by Vandrel\r\n";
   auto line = [&](const char* keyword, const std::string& value) {
     text += keyword;
@@ -177,12 +177,17 @@ bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {
   for (const auto& s : t.seenby) line("Seenby", corvane::aka2str(s));
   if (!t.password.empty()) line("Pw", t.password);
 
-  // Written beside under a hidden name and renamed, so that a mailer never sends half a TIC
-  // file, not even from a filebox.
+  msgbase::RandomFile file;
+  if (how == TicWrite::kCreate) {
+    bool ok = file.open(path, msgbase::OpenMode::kExclusive) && file.writeAt(0, text);
+    *err = file.error();
+    file.close();
+    if (!ok && !file.existsError()) msgbase::removeFile(path);
+    return ok;
+  }
   size_t slash = path.find_last_of("/\\");
   size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   std::string temp = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".tmp";
-  msgbase::RandomFile file;
   bool ok =
       file.open(temp, msgbase::OpenMode::kCreate) && file.truncate(0) && file.writeAt(0, text);
   *err = file.error();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <unordered_set>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -66,6 +67,13 @@ std::string ticDirectory(RunContext& context, const corvane::Link& link, bool bu
     return flow + ".sep" + corvane::kPathSeparator;
   }
   return config.ticOutDir;
+}
+
+// Directories made once in a run are not made again for every file.
+void ensureDirectory(const std::string& dir) {
+  static std::unordered_set<std::string> made;
+  if (made.count(dir)) return;
+  if (msgbase::_createDirectoryTree(dir) == 0) made.insert(dir);
 }
 
 void releaseOutbound(corvane::Link& link, bool busy) {
@@ -140,14 +148,19 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
     if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
     dir = link.fileBoxDir;
   }
-  msgbase::_createDirectoryTree(dir);
+  ensureDirectory(dir);
   std::string address = aka2str(link.address);
 
   std::string ticPath;
   if (!link.sendWithoutTic) {
     ticPath = corvane::makeUniqueDosFileName(dir, "tic");
     std::string err;
-    if (ticPath.empty() || !writeTic(ticPath, tic, &err)) {
+    TicWrite how = fileBox ? TicWrite::kReplace : TicWrite::kCreate;
+    bool written = !ticPath.empty() && writeTic(ticPath, tic, how, &err);
+    if (!written && !ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
+      written = writeTic(ticPath, tic, how, &err);  // the directory went away meanwhile
+    }
+    if (!written) {
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
       releaseOutbound(link, busy);
