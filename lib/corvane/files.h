@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -72,6 +73,11 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
 // separator is added to a non-empty `dir` that lacks one; an empty `dir` gives a bare name.
 // Returns an empty string only when no free name was found after many attempts.
 std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext);
+
+// Adds the names of the entries of `dir` that match `mask` (patimat) to `names`, in the order
+// the system lists them; false when the directory cannot be read.
+bool listDirectory(const std::string& dir, const std::string& mask,
+                   std::vector<std::string>* names);
 
 }  // namespace corvane
 

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "filelist/filelist.h"
+#include "hatch/hatch.h"
 #include "hatch/send.h"
+#include "toss/busy_retry.h"
+#include "toss/clean.h"
 #include "toss/toss.h"
 
 namespace movra {
@@ -11,8 +15,12 @@ std::span<const CommandEntry> runSequence() {
   // In this order and no other: busy-directory retry (every start), scan, toss, hatch, send,
   // filelist, clean, ffix. Each subsystem adds its entry here when it is built.
   static const std::vector<CommandEntry> entries = {
+      {"retry", nullptr, retryBusyTics},
       {"toss", &CommandLine::doToss, tossInbound},
+      {"hatch", &CommandLine::doHatch, hatchToArea},
       {"send", &CommandLine::doSend, sendCommand},
+      {"filelist", &CommandLine::doFilelist, writeFilelist},
+      {"clean", &CommandLine::doClean, cleanPassthroughDir},
   };
   return entries;
 }

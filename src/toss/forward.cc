@@ -59,14 +59,7 @@ bool appendFlowLines(const std::string& flowFile, const std::string& lines, std:
 std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
   const corvane::Config& config = context.config;
   if (busy) return config.busyDir;
-  if (config.ticDirPerLink) {
-    std::string flow = link.flowFile;
-    size_t dot = flow.find_last_of('.');
-    size_t slash = flow.find_last_of(corvane::kPathSeparator);
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) flow.erase(dot);
-    return flow + ".sep" + corvane::kPathSeparator;
-  }
-  return config.ticOutDir;
+  return config.ticDirPerLink ? separateTicDir(link) : config.ticOutDir;
 }
 
 // Directories made once in a run are not made again for every file.
@@ -83,6 +76,14 @@ void releaseOutbound(corvane::Link& link, bool busy) {
 }
 
 }  // namespace
+
+std::string separateTicDir(const corvane::Link& link) {
+  std::string dir = link.flowFile;
+  size_t dot = dir.find_last_of('.');
+  size_t slash = dir.find_last_of(corvane::kPathSeparator);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.erase(dot);
+  return dir + ".sep" + corvane::kPathSeparator;
+}
 
 int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
   const corvane::Subscriber* s = subscriptionOf(area, link);

@@ -36,6 +36,10 @@ bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& 
 // The TIC path line for `address` now: "addr seconds Www Mmm dd hh:mm:ss yyyy UTC version".
 std::string makePathLine(const corvane::Addr& address, const std::string& versionString);
 
+// The directory beside a link's flow file that holds its TIC files with ticDirPerLink: the flow
+// file's path without its extension, ".sep" and the separator.
+std::string separateTicDir(const corvane::Link& link);
+
 // Asks for the link's outbound: 0 free (the busy file is ours until the flow lines are written),
 // 1 busy. Ends the program when the busy file cannot be created.
 int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind);

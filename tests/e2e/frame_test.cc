@@ -41,7 +41,8 @@ std::string usage() {
          "Not all features are implemented yet, you are welcome to implement them :)\n";
 }
 
-const std::vector<std::string> kStartEnd = {"1 Start", "1 End"};
+// Every run looks for forwardings parked while their links were busy.
+const std::vector<std::string> kStartEnd = {"1 Start", "6 Checking tmp dir", "1 End"};
 
 // The log without its opening line.
 std::vector<std::string> events(const Node& node) {
@@ -151,6 +152,7 @@ TEST(FrameTest, UnreadableCharsetTableIsLoggedAndTheRunGoesOn) {
                     ": No such file or directory",
                 "9 Cannot load charset table: " + node.path("out.tab") +
                     ":1: expected two byte values (0 to 255 or 0x00 to 0xff): 0x80 300",
+                "6 Checking tmp dir",
                 "1 End",
             }),
             events(node));

@@ -1,0 +1,55 @@
+#include "hatch/hatch.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "corvane/charset.h"
+#include "corvane/config_lookup.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "descr/descr.h"
+#include "msgbase/files.h"
+#include "toss/place.h"
+
+namespace movra {
+
+void hatchToArea(RunContext& context) {
+  corvane::Config& config = context.config;
+  const CommandLine& cl = context.commandLine;
+  context.newFiles.clear();
+  corvane::w_log('C', "Start file hatch...");
+  std::string hatchFile = cl.hatchFile;
+  corvane::adaptcase(hatchFile);
+  if (!msgbase::fexist(hatchFile)) {
+    corvane::w_log('B', "File %s, not found", hatchFile.c_str());
+    return;
+  }
+  TicRecord tic;
+  tic.file = corvane::GetFilenameFromPathname(hatchFile);
+  applyNameCase(config, tic.file);
+  tic.area = cl.hatchArea;
+  corvane::FileArea* area = corvane::getFileArea(config, tic.area);
+  std::string desc = cl.hatchDesc;
+  if (!config.outCharsetTable.empty()) corvane::recodeToTransportCharset(desc);
+  tic.desc.push_back(desc);
+  if (cl.doReplace) tic.replaces = cl.replaceMask;
+  if (!area) {
+    corvane::w_log('9', "Cannot open or create File Area %s", tic.area.c_str());
+    if (!cl.quiet) std::fprintf(stderr, "Cannot open or create File Area %s !", tic.area.c_str());
+    return;
+  }
+  std::error_code ec;
+  tic.size = static_cast<uint32_t>(std::filesystem::file_size(hatchFile, ec));
+  if (area->ourAddress) tic.from = *area->ourAddress;
+  tic.origin = tic.from;
+  tic.areadesc = area->description;
+  bool readable = false;
+  tic.crc = corvane::filecrc32(hatchFile, &readable);
+  if (ec || !readable) {
+    corvane::w_log('9', "Cannot read %s", hatchFile.c_str());
+    return;
+  }
+  distributeFile(context, kForwardHatch, *area, tic, hatchFile);
+}
+
+}  // namespace movra

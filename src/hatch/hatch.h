@@ -1,0 +1,14 @@
+// Hatching a local file into a file area, as if it had just arrived there.
+#ifndef MOVRA_HATCH_HATCH_H_
+#define MOVRA_HATCH_HATCH_H_
+
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+// The "hatch" command: hatchFile into hatchArea with hatchDesc (and Replaces when asked).
+void hatchToArea(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_HATCH_HATCH_H_

@@ -1,0 +1,14 @@
+// Purging the passthrough directory of files that no pending TIC file names any more.
+#ifndef MOVRA_TOSS_CLEAN_H_
+#define MOVRA_TOSS_CLEAN_H_
+
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+// When a place of pending TIC files cannot be read, nothing is removed in this run.
+void cleanPassthroughDir(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_CLEAN_H_
