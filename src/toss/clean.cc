@@ -51,6 +51,7 @@ struct ReferencedNames {
 
 // Adds the files the TIC files of `dir` name; false when the directory cannot be read.
 bool collect(RunContext& context, const std::string& dir, ReferencedNames& names) {
+  if (!msgbase::direxist(dir)) return true;  // no directory, no pending TIC files
   std::vector<std::string> tics;
   if (!corvane::listDirectory(dir, "*.TIC", &tics)) return false;
   for (const std::string& name : tics) {
@@ -68,7 +69,7 @@ void cleanPassthroughDir(RunContext& context) {
   w_log('C', "Start clean (purging files in passthrough dir)...");
   ReferencedNames names;
   std::vector<std::string> unread;
-  if (msgbase::direxist(config.busyDir) && !collect(context, config.busyDir, names)) {
+  if (!collect(context, config.busyDir, names)) {
     unread.push_back(config.busyDir);
   }
   if (config.ticDirPerLink) {
@@ -77,7 +78,7 @@ void cleanPassthroughDir(RunContext& context) {
       bool busy = openLinkOutbound(config, link, corvane::flNormal, corvane::kFlowFile) !=
                   corvane::kOutboundFree;
       std::string dir = separateTicDir(link);
-      if (msgbase::direxist(dir) && !collect(context, dir, names)) unread.push_back(dir);
+      if (!collect(context, dir, names)) unread.push_back(dir);
       if (!busy) msgbase::removeFile(link.busyFile);
       link.busyFile.clear();
       link.flowFile.clear();

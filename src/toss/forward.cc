@@ -152,8 +152,10 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
   ensureDirectory(dir);
   std::string address = aka2str(link.address);
 
+  // A busy link's forwarding waits as a TIC file in busyDir, also for a link that gets no TIC
+  // files: the retry attaches the file and drops the TIC then.
   std::string ticPath;
-  if (!link.sendWithoutTic) {
+  if (!link.sendWithoutTic || (busy && !fileBox)) {
     ticPath = corvane::makeUniqueDosFileName(dir, "tic");
     std::string err;
     TicWrite how = fileBox ? TicWrite::kReplace : TicWrite::kCreate;

@@ -1,0 +1,98 @@
+// The filelist and dirlist of a small node, and the tidying of files.bbs.
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <filesystem>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets a file's time to noon of the given day, local time.
+void setDate(const std::string& path, int year, int month, int day) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  struct timeval times[2];
+  times[0].tv_sec = times[1].tv_sec = mktime(&t);
+  times[0].tv_usec = times[1].tv_usec = 0;
+  utimes(path.c_str(), times);
+}
+
+TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
+  Node node;
+  node.line("FileArea ONE $configDir/files/one -d \"First area\"")
+      .line("FileArea TWO $configDir/files/two")
+      .line("FileArea EMPTY $configDir/files/empty")
+      .line("FileArea SECRET $configDir/files/secret -hidden")
+      .line("FileArea PASS passthrough")
+      .line("BbsArea UPLOADS $configDir/bbs/up -d \"Uploads\"");
+  writeFile(node.path("files/one/A.ZIP"), "12345");
+  writeFile(node.path("files/one/AVERYLONGFILENAME.TAR.GZ"), "1234567890");
+  writeFile(node.path("files/one/files.bbs"),
+            "A.ZIP        Archive A\n             second line\nGONE.ZIP     vanished\n"
+            "AVERYLONGFILENAME.TAR.GZ\n                 long one\n");
+  writeFile(node.path("files/two/B.TXT"), "b");
+  writeFile(node.path("files/empty/files.bbs"), "OLD.ZIP stale\n");
+  writeFile(node.path("files/secret/S.ZIP"), "s");
+  writeFile(node.path("bbs/up/U.ZIP"), "uu");
+  setDate(node.path("files/one/A.ZIP"), 1999, 12, 31);
+  setDate(node.path("files/one/AVERYLONGFILENAME.TAR.GZ"), 2000, 1, 5);
+  setDate(node.path("files/two/B.TXT"), 2026, 7, 14);
+  setDate(node.path("bbs/up/U.ZIP"), 2026, 2, 3);
+  RunResult r = node.run({"-q", "filelist", node.path("list.txt"), node.path("dirs.txt")});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  std::string rule(77, '-'), equals(77, '=');
+  std::string list = readFile(node.path("list.txt"));
+  std::string expected = "FileArea: ONE (First area)\n" + rule + "\n";
+  // Listing order is the directory's; compare the area block line by line as a set.
+  EXPECT_EQ(0u, list.find(expected)) << list;
+  for (const char* line :
+       {"A.ZIP              5 31-Dec-99 Archive A\n",
+        "                               second line\n",
+        "AVERYLONGFILENAME.TAR.GZ      10 05-Jan-00 long one\n",
+        "Total files in area:    2, total size:         15 bytes\n\n", "FileArea: TWO\n",
+        "B.TXT              1 14-Jul-26 Description not avaliable\n",
+        "BbsArea: UPLOADS (Uploads)\n",
+        "U.ZIP              2 03-Feb-26 Description not avaliable\n"}) {
+    EXPECT_NE(std::string::npos, list.find(line)) << line;
+  }
+  EXPECT_EQ(std::string::npos, list.find("EMPTY"));
+  EXPECT_EQ(std::string::npos, list.find("SECRET"));
+  EXPECT_EQ(std::string::npos, list.find("PASS"));
+  EXPECT_NE(std::string::npos,
+            list.find(equals + "\nTotal files in filelist:    4, total size:         18 bytes\n" +
+                      equals + "\n\n"));
+  EXPECT_EQ(list.size(), list.rfind("\n\n") + 2);
+
+  EXPECT_EQ(node.path("files/one") + "/\n" + node.path("files/two") + "/\n" +
+                node.path("files/empty") + "/\n" + node.path("bbs/up") + "/\n",
+            readFile(node.path("dirs.txt")));
+  // Stale entries go; files without one get one.
+  EXPECT_EQ(
+      "A.ZIP        Archive A\n             second line\n"
+      "AVERYLONGFILENAME.TAR.GZ\n                 long one\n",
+      readFile(node.path("files/one/files.bbs")));
+  EXPECT_EQ("", readFile(node.path("files/empty/files.bbs")));
+  EXPECT_EQ("B.TXT        Description not avaliable\n", readFile(node.path("files/two/files.bbs")));
+}
+
+TEST(FilelistTest, NoAreasAndNoOutputFile) {
+  Node node;
+  ASSERT_EQ(0, node.run({"-q", "filelist", node.path("list.txt")}).exitCode);
+  std::string equals(77, '=');
+  EXPECT_EQ(
+      equals + "\nTotal files in filelist:    0, total size:          0 bytes\n" + equals + "\n\n",
+      readFile(node.path("list.txt")));
+  ASSERT_EQ(0, node.run({"-q", "filelist"}).exitCode);
+  EXPECT_TRUE(node.logged("6 Not found output file"));
+}
+
+}  // namespace
+}  // namespace movra_test
