@@ -51,7 +51,10 @@ struct ReferencedNames {
 
 // Adds the files the TIC files of `dir` name; false when the directory cannot be read.
 bool collect(RunContext& context, const std::string& dir, ReferencedNames& names) {
-  if (!msgbase::direxist(dir)) return true;  // no directory, no pending TIC files
+  std::error_code ec;
+  if (std::filesystem::status(dir, ec).type() == std::filesystem::file_type::not_found) {
+    return true;  // no directory, no pending TIC files
+  }
   std::vector<std::string> tics;
   if (!corvane::listDirectory(dir, "*.TIC", &tics)) return false;
   for (const std::string& name : tics) {

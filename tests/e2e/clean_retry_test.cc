@@ -77,13 +77,13 @@ TEST_F(ParkedTest, CleanKeepsWhatPendingTicsName) {
 }
 
 TEST_F(ParkedTest, CleanRemovesNothingWhenAPlaceCannotBeRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   writeFile(node_.path("pass/ORPHAN.ZIP"), "x");
-  fs::create_directories(node_.path("ticout"));
-  fs::permissions(node_.path("ticout"), fs::perms::none);
+  // A link that points at itself cannot be listed, not even by root.
+  fs::create_symlink(node_.path("ticout"), node_.path("ticout"));
   ASSERT_EQ(0, node_.run({"-q", "clean"}).exitCode);
-  fs::permissions(node_.path("ticout"), fs::perms::owner_all);
   EXPECT_TRUE(fs::exists(node_.path("pass/ORPHAN.ZIP")));
+  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout") +
+                           "/: the passthrough directory is left alone"));
 }
 
 TEST_F(ParkedTest, CleanWithNoPendingTicsEmptiesThePassthroughDirectory) {
