@@ -1,0 +1,60 @@
+#include "filefix/access.h"
+
+#include <algorithm>
+
+#include "corvane/config_parser.h"
+#include "corvane/strings.h"
+
+namespace movra {
+
+bool grpInArray(const std::string& group, const std::vector<std::string>& groups) {
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+const corvane::Subscriber* findSubscriber(const corvane::FileArea& area,
+                                          const corvane::Link& link) {
+  for (const corvane::Subscriber& s : area.subscribers) {
+    if (s.link == &link) return &s;
+  }
+  return nullptr;
+}
+
+int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+               const corvane::Message& request, const corvane::Link& link) {
+  for (const corvane::Subscriber& s : area.subscribers) {
+    if (corvane::addrComp(s.link->address, request.origAddr) == 0) return kLinked;
+  }
+  if (!area.group.empty() && !grpInArray(area.group, link.accessGroups) &&
+      !grpInArray(area.group, config.publicGroups)) {
+    return kDenied;
+  }
+  return area.hidden ? kHidden : kOpen;
+}
+
+int areaRights(const corvane::Config& config, const corvane::FileArea& area,
+               const corvane::Message& request, const std::string& mask,
+               const corvane::Link& link) {
+  if (mask.empty() || !corvane::patimat(area.name, mask)) return kNoMatch;
+  return area.restricted ? kDenied : linkAccess(config, area, request, link);
+}
+
+void addSubscriber(corvane::Link& link, corvane::FileArea& area) {
+  corvane::Subscriber s = corvane::defaultSubscription(link, area);
+  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.readLevel)) s.canExport = 0;
+  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.writeLevel)) s.canImport = 0;
+  if (link.pauseFlags & corvane::kFileEchoPause) s.canExport = 0;
+  area.subscribers.push_back(s);
+}
+
+void removeSubscriber(const corvane::Link& link, corvane::FileArea& area) {
+  auto& list = area.subscribers;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (corvane::addrComp(list[i].link->address, link.address) == 0) {
+      list[i] = list.back();
+      list.pop_back();
+      return;
+    }
+  }
+}
+
+}  // namespace movra

@@ -1,0 +1,32 @@
+// Subscribing, unsubscribing, pause and resume: in the configuration file and in memory.
+#ifndef MOVRA_FILEFIX_SUBSCRIBE_H_
+#define MOVRA_FILEFIX_SUBSCRIBE_H_
+
+#include <string>
+
+#include "corvane/message.h"
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+enum EditAction : int {
+  kAddLink = 0,
+  kRemoveLink = 1,
+};
+
+// Adds the link's address to (or removes it from) the first FileArea line of the area in the
+// configuration file `fileName` or the files it includes. 0 on success, 1 otherwise.
+int editAreaLine(RunContext& context, const std::string& fileName, const corvane::FileArea& area,
+                 const corvane::Link& link, int action);
+
+// Each returns the reply lines ("NAME STATUS\r"), or empty for no reply.
+std::string subscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+                      const std::string& line);
+std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+                        const std::string& line);
+std::string pauseLink(RunContext& context, const corvane::Message& request, corvane::Link& link);
+std::string resumeLink(RunContext& context, const corvane::Message& request, corvane::Link& link);
+
+}  // namespace movra
+
+#endif  // MOVRA_FILEFIX_SUBSCRIBE_H_

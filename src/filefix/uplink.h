@@ -1,0 +1,26 @@
+// Requests for areas nobody here carries, passed on to uplinks that offer them.
+#ifndef MOVRA_FILEFIX_UPLINK_H_
+#define MOVRA_FILEFIX_UPLINK_H_
+
+#include <string>
+
+#include "corvane/config.h"
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+enum ForwardRequestResult : int {
+  kRequestForwarded = 0,
+  kNoUplinkToAsk = 1,
+  kNoUplinkOffers = 2,
+};
+
+// `areaName` is the add line's mask (without "+"); `requester` the link that asked.
+int forwardRequest(RunContext& context, std::string& areaName, corvane::Link& requester);
+// Creates the area when it is not configured and adds "+area" to the uplink's pending request.
+void addUplinkRequest(RunContext& context, std::string& areaName, const std::string& description,
+                      corvane::Link& uplink, corvane::Link& requester);
+
+}  // namespace movra
+
+#endif  // MOVRA_FILEFIX_UPLINK_H_
