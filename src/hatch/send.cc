@@ -47,8 +47,9 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
     w_log('6', "File %s, not found", sendPath.c_str());
     return kSendNoFile;
   }
+  // The name as it is on disk: the mailer sends it so, and the receiver looks for that name.
   TicRecord tic;
-  tic.file = fileName;
+  tic.file = corvane::GetFilenameFromPathname(sendPath);
   if (area->forwardCopy) {
     std::string copy = config.passFileAreaDir + tic.file;
     corvane::adaptcase(copy);

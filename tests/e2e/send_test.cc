@@ -46,7 +46,7 @@ TEST_F(SendTest, WritesTicAndFlowLines) {
   std::string tic = readFile(written[0]);
   std::regex expected(
       "Created by Movra, written by Vandrel\r\n"
-      "File nodelist\\.z12\r\nArea NODELIST\r\n"
+      "File NODELIST\\.Z12\r\nArea NODELIST\r\n"
       "Desc Weekly nodelist\r\nDesc second line\r\n"
       "From 2:5020/1\r\nTo 2:5020/2\r\nOrigin 2:5020/1\r\nSize 13\r\nCrc [0-9A-F]{8}\r\n"
       "Path 2:5020/1 [0-9]+ [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4} UTC "
@@ -58,7 +58,7 @@ TEST_F(SendTest, WritesTicAndFlowLines) {
             readFile(node_.path("out/139c0002.flo")));
   EXPECT_FALSE(fs::exists(node_.path("out/139c0002.bsy")));
   EXPECT_TRUE(node_.logged("C Start file send (nodelist.z12 in NODELIST to 2:5020/2)"));
-  EXPECT_TRUE(node_.logged("7 Forwarding nodelist.z12 with tic " + written[0].filename().string() +
+  EXPECT_TRUE(node_.logged("7 Forwarding NODELIST.Z12 with tic " + written[0].filename().string() +
                            " for 2:5020/2"));
 }
 

@@ -1,0 +1,176 @@
+// Fuzz target: arbitrary bytes as a received TIC file. Reading must not crash, hang or leak, and
+// what was read must survive being written and read again: that is how a forwarded TIC carries
+// what arrived.
+//
+// The first byte is the setting, not part of the file: its value mod 3 picks maxTicLineLength
+// (0, 80 or 200), and its value / 3 mod 3 puts a From line of no link, of the strict link
+// 2:5020/2 or of the tolerant link 2:5020/3 in front, so that each input is read the ways a
+// sender's flags make the reader behave. Inputs may carry their own From lines too.
+//
+// What the round trip must keep: every string and list as it was read, the numbers, the Seenby
+// addresses, and the From, To and Origin addresses that are present (zone not 0; an absent one
+// is not written and reads back absent). Lines end at CR or LF and lose their blanks at both
+// ends when read, so values never hold a line end, never end in a blank and never start with a
+// tab; anything else in them must come back unchanged. The written file is read with no cut
+// (maxTicLineLength 0): the round trip is about the writer, not about the configured limit.
+// Both ways of writing (a new file, a replaced one) must give the same bytes.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "corvane/config.h"
+#include "corvane/config_reader.h"
+#include "corvane/log.h"
+#include "tic/tic.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kNodeConfig[] =
+    "address 2:5020/1\n"
+    "Link 2:5020/2\n"
+    "Link 2:5020/3\n"
+    "  tolerantTic\n";
+
+void check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "tic_fuzz: broken promise: %s\n", what);
+  std::abort();
+}
+
+// The temp dir, the configuration read from it and the log (to nowhere, so that the unknown
+// keyword reports are formatted but not kept); made on first use, removed at normal exit.
+struct Workspace {
+  std::string dir;
+  std::string input;
+  std::string output;
+  std::unique_ptr<corvane::Config> config;
+
+  Workspace() {
+    std::string pattern = (fs::temp_directory_path() / "tic-fuzz-XXXXXX").string();
+    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
+    dir = pattern;
+    input = dir + "/input.tic";
+    output = dir + "/output.tic";
+    std::string conf = dir + "/node.conf", err;
+    std::ofstream(conf, std::ios::binary) << kNodeConfig;
+    check(corvane::readConfig(conf, &config, &err) == corvane::ConfigStatus::kOk,
+          "the node config does not load");
+    config->screenLogLevels = "";
+    check(corvane::openLog("/dev/null", "tic_fuzz", *config, &err) != nullptr,
+          "cannot open the log");
+  }
+  ~Workspace() {
+    corvane::closeLog();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+Workspace& workspace() {
+  static Workspace ws;
+  return ws;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool sameAddr(const corvane::Addr& a, const corvane::Addr& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point &&
+         a.domain == b.domain;
+}
+
+// A From, To or Origin address: absent on both sides, or the same address.
+bool sameOptionalAddr(const corvane::Addr& read, const corvane::Addr& reread) {
+  return read.zone == 0 ? reread.zone == 0 : sameAddr(read, reread);
+}
+
+bool sameSeenby(const movra::TicRecord& a, const movra::TicRecord& b) {
+  if (a.seenby.size() != b.seenby.size()) return false;
+  for (size_t i = 0; i < a.seenby.size(); ++i) {
+    if (!sameAddr(a.seenby[i], b.seenby[i])) return false;
+  }
+  return true;
+}
+
+// What a value read from a TIC line is like.
+bool readValueShape(const std::string& value) {
+  if (value.find_first_of("\r\n") != std::string::npos) return false;
+  if (value.empty()) return true;
+  return value.front() != '\t' && value.back() != ' ' && value.back() != '\t';
+}
+
+void checkShapes(const movra::TicRecord& t) {
+  for (const std::string* s : {&t.file, &t.area, &t.areadesc, &t.replaces, &t.password}) {
+    check(readValueShape(*s), "a value with a line end or blanks at its ends");
+  }
+  for (const auto* list : {&t.desc, &t.ldesc, &t.path}) {
+    for (const std::string& s : *list) {
+      check(!s.empty(), "an empty list entry");
+      check(readValueShape(s), "a list entry with a line end or blanks at its ends");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  Workspace& ws = workspace();
+  static const int kLineLengths[] = {0, 80, 200};
+  static const char* const kFromLines[] = {"", "From 2:5020/2\r\n", "From 2:5020/3\r\n"};
+  std::string text = kFromLines[data[0] / 3 % 3];
+  text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::ofstream(ws.input, std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+
+  ws.config->maxTicLineLength = kLineLengths[data[0] % 3];
+  movra::TicRecord read;
+  check(movra::readTic(*ws.config, ws.input, &read) == 1, "an existing TIC file is not read");
+  check(!read.desc.empty(), "a record without a desc line");
+  checkShapes(read);
+
+  std::string err;
+  check(movra::writeTic(ws.output, read, movra::TicWrite::kReplace, &err),
+        "a read record cannot be written");
+  ws.config->maxTicLineLength = 0;
+  movra::TicRecord reread;
+  check(movra::readTic(*ws.config, ws.output, &reread) == 1, "a written TIC file is not read");
+
+  check(read.file == reread.file, "File changed");
+  check(read.area == reread.area, "Area changed");
+  check(read.areadesc == reread.areadesc, "Areadesc changed");
+  check(read.desc == reread.desc, "Desc lines changed");
+  check(read.ldesc == reread.ldesc, "LDesc lines changed");
+  check(read.replaces == reread.replaces, "Replaces changed");
+  check(read.size == reread.size, "Size changed");
+  check(read.crc == reread.crc, "Crc changed");
+  check(read.date == reread.date, "Date changed");
+  check(sameOptionalAddr(read.from, reread.from), "From changed");
+  check(sameOptionalAddr(read.to, reread.to), "To changed");
+  check(sameOptionalAddr(read.origin, reread.origin), "Origin changed");
+  check(read.password == reread.password, "Pw changed");
+  check(read.path == reread.path, "Path lines changed");
+  check(sameSeenby(read, reread), "Seenby lines changed");
+
+  // Writing is a function of the record: the re-read record gives the same file again, also
+  // when written as a new file.
+  std::string first = readAll(ws.output);
+  std::error_code ec;
+  fs::remove(ws.output, ec);
+  check(movra::writeTic(ws.output, reread, movra::TicWrite::kCreate, &err),
+        "a re-read record cannot be written as a new file");
+  check(first == readAll(ws.output), "the re-read record is written differently");
+  return 0;
+}
