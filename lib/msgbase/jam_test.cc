@@ -158,10 +158,10 @@ TEST_F(JamTest, NetmailLayout) {
 
   BaseFiles f = files();
   std::vector<Subfield> expected = {
-      {0, "2:5020/1.5"},        {1, "1:2/3.4"},     {2, "Jane Sysop"},
-      {3, "Filefix"},           {6, "secret"},      {4, "2:5020/1.5 1a2b3c4d"},
-      {5, "2:5020/2 11112222"}, {7, "Movra 1.0.0"}, {2004, "0100"},
-      {2000, "CHRS: CP866 2"},  {2000, "FLAGS DIR"},      {2000, "Via 2:5020/1 @20261222.015435"},
+      {0, "2:5020/1.5"},        {1, "1:2/3.4"},      {2, "Jane Sysop"},
+      {3, "Filefix"},           {6, "secret"},       {4, "2:5020/1.5 1a2b3c4d"},
+      {5, "2:5020/2 11112222"}, {7, "Movra 1.0.0"},  {2004, "0100"},
+      {2000, "CHRS: CP866 2"},  {2000, "FLAGS DIR"}, {2000, "Via 2:5020/1 @20261222.015435"},
   };
   const std::string text = "+NODELIST\r-R50.FILES\r";  // kludges are not in the text
   ASSERT_EQ(kFixed + kMsgHeader + encodedSize(expected), f.jhr.size());
@@ -230,8 +230,8 @@ TEST_F(JamTest, EchomailLayout) {
 
   BaseFiles f = files();
   std::vector<Subfield> expected = {
-      {0, "2:5020/1"},          {2, "Movra"},     {3, "All"},         {6, "New files"},
-      {4, "2:5020/1 00000001"}, {2000, "FLAGS NPD"},    {2001, "5020/1 2"}, {2001, "5020/3"},
+      {0, "2:5020/1"},          {2, "Movra"},        {3, "All"},         {6, "New files"},
+      {4, "2:5020/1 00000001"}, {2000, "FLAGS NPD"}, {2001, "5020/1 2"}, {2001, "5020/3"},
       {2002, "5020/1"},         {2002, "5020/9"},
   };
   EXPECT_EQ(expected, subfieldsAt(f.jhr, kFixed));
