@@ -235,6 +235,10 @@ class JamMsg : public MsgHandle {
   uint32_t controlLength() override { return static_cast<uint32_t>(control_.size()); }
   int close() override;
   MsgStatus status() const override { return status_; }
+  // A message still held is stored rather than lost when its handle goes without close().
+  ~JamMsg() override {
+    if (pending_) store();
+  }
 
   uint32_t umsgidNumber() const { return number_; }
 

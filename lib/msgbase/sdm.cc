@@ -146,6 +146,10 @@ class SdmMsg : public MsgHandle {
   uint32_t controlLength() override { return static_cast<uint32_t>(control_.size()); }
   int close() override;
   MsgStatus status() const override { return status_; }
+  // A message still held is stored rather than lost when its handle goes without close().
+  ~SdmMsg() override {
+    if (pending_) store();
+  }
 
  private:
   int fail(MsgStatus status) {

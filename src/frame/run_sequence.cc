@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "filefix/scan.h"
 #include "filelist/filelist.h"
 #include "hatch/hatch.h"
 #include "hatch/send.h"
@@ -16,11 +17,13 @@ std::span<const CommandEntry> runSequence() {
   // filelist, clean, ffix. Each subsystem adds its entry here when it is built.
   static const std::vector<CommandEntry> entries = {
       {"retry", nullptr, retryBusyTics},
+      {"scan", &CommandLine::doScan, scanCommand},
       {"toss", &CommandLine::doToss, tossInbound},
       {"hatch", &CommandLine::doHatch, hatchToArea},
       {"send", &CommandLine::doSend, sendCommand},
       {"filelist", &CommandLine::doFilelist, writeFilelist},
       {"clean", &CommandLine::doClean, cleanPassthroughDir},
+      {"ffix", &CommandLine::doFfix, ffixCommand},
   };
   return entries;
 }

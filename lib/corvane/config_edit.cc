@@ -1,0 +1,371 @@
+#include "corvane/config_edit.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "corvane/config_line_reader.h"
+#include "corvane/config_statements.h"
+#include "corvane/strings.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far more than any configuration needs, as the reader allows.
+constexpr off_t kMaxConfigFile = 64 << 20;
+
+// The reader drops a byte-order mark; its offsets count from after it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+int fail(std::string* err, const std::string& path, const std::string& cause) {
+  if (err != nullptr) *err = path + ": " + cause;
+  return -1;
+}
+
+int failErrno(std::string* err, const std::string& path, int errnum) {
+  return fail(err, path, std::generic_category().message(errnum));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes and reports the result, which can carry a late write error.
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Opens `path` for reading and writing (so that a file we may not change is refused before any
+// work) and reads it whole.
+int readForUpdate(const std::string& path, std::string* content, std::string* err) {
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return failErrno(err, path, errno);
+  Fd fd(raw);
+  struct stat st = {};
+  if (fstat(fd.get(), &st) != 0) return failErrno(err, path, errno);
+  if (!S_ISREG(st.st_mode)) return fail(err, path, "is not a regular file");
+  if (st.st_size > kMaxConfigFile) return fail(err, path, "is too large for a configuration file");
+  content->clear();
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failErrno(err, path, errno);
+    }
+    content->append(buf, static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// A word of a configuration line as written: its bytes [begin, end) and its text with the quotes
+// taken out (variables are left as written).
+struct RawWord {
+  size_t begin = 0;
+  size_t end = 0;
+  std::string text;
+};
+
+// Splits `line` at blanks and tabs outside quotes, as splitConfigWords does, up to a comment.
+std::vector<RawWord> rawWords(std::string_view line) {
+  std::vector<RawWord> words;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    if (pos >= line.size() || line[pos] == '#') return words;
+    RawWord word;
+    word.begin = pos;
+    bool inQuotes = false;
+    while (pos < line.size() && (inQuotes || !isBlank(line[pos]))) {
+      const char c = line[pos];
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        ++pos;
+        continue;
+      }
+      if (c == '$' && pos + 1 < line.size() && line[pos + 1] == '{') {
+        // "${NAME}" is one reference even if blanks stand inside the braces.
+        const size_t close = line.find('}', pos + 2);
+        const size_t stop = close == std::string_view::npos ? line.size() : close + 1;
+        word.text.append(line.substr(pos, stop - pos));
+        pos = stop;
+        continue;
+      }
+      word.text.push_back(c);
+      ++pos;
+    }
+    word.end = pos;
+    words.push_back(std::move(word));
+  }
+}
+
+// The FileArea options that take the next word as their value.
+bool takesValue(std::string_view option) {
+  for (const char* name : {"-a", "-d", "-g", "-readLevel", "-writeLevel"}) {
+    if (iequals(option, name)) return true;
+  }
+  return false;
+}
+
+bool isSubscriberOption(std::string_view word) {
+  for (const char* name : subscriberOptionNames()) {
+    if (iequals(word, name)) return true;
+  }
+  return false;
+}
+
+std::string leadingBlanks(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && isBlank(text[n])) ++n;
+  return text.substr(0, n);
+}
+
+}  // namespace
+
+int replaceFileContent(const std::string& path, std::string_view content, std::string* err) {
+  if (path.empty() || path.find('\0') != std::string::npos) return failErrno(err, path, ENOENT);
+  fs::path target(path);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return fail(err, path, ec.message());
+  }
+  struct stat st = {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return failErrno(err, path, errno);
+
+  static std::atomic<unsigned> counter{0};
+  const fs::path dir = target.parent_path();
+  std::string tmp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    const std::string name = "." + target.filename().string() + ".edit-" +
+                             std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+                             ".tmp";
+    tmp = (dir / name).string();
+    do {
+      // A new file gets the usual mode less the umask; an existing one its own mode below.
+      raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                   exists ? 0600 : 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) return failErrno(err, path, errno);
+  Fd out(raw);
+  auto abandon = [&](int errnum) {
+    if (out.get() >= 0) out.close();
+    ::unlink(tmp.c_str());
+    return failErrno(err, path, errnum);
+  };
+  if (!writeAll(out.get(), content)) return abandon(errno);
+  if (exists) {
+    // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+    // Only root may give a file away; a member of the file's group may still keep the group.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+        fchown(out.get(), st.st_uid, st.st_gid) != 0 &&
+        fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // The file is ours now; its mode still holds.
+    }
+    if (fchmod(out.get(), st.st_mode & 07777) != 0) return abandon(errno);
+  }
+  if (fsync(out.get()) != 0) return abandon(errno);
+  if (out.close() != 0) return abandon(errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return abandon(errno);
+  const std::string dirName = dir.empty() ? std::string(".") : dir.string();
+  Fd dirFd(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Not every file system can sync a directory; the rename has taken place either way.
+  if (dirFd.get() >= 0) (void)fsync(dirFd.get());
+  return 0;
+}
+
+int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
+                         std::string* err) {
+  std::string content;
+  if (readForUpdate(fileName, &content, err) != 0) return -1;
+  const size_t base = content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  const size_t firstEnd = content.find('\n');
+  const std::string_view fileEol =
+      firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r' ? "\r\n"
+                                                                                     : "\n";
+  std::sort(edits.begin(), edits.end(),
+            [](const ConfigLineEdit& a, const ConfigLineEdit& b) { return a.start < b.start; });
+  const size_t size = content.size();
+  std::string out;
+  out.reserve(size + 64 * edits.size());
+  size_t pos = 0;
+  for (const ConfigLineEdit& edit : edits) {
+    const size_t at = base + static_cast<size_t>(edit.start);
+    if (edit.start < 0 || at < pos || at > size ||
+        content.compare(at, edit.text.size(), edit.text) != 0) {
+      return fail(err, fileName, "changed while it was being edited");
+    }
+    // The line's own end: LF, CR LF, or none (a last line, perhaps ending in a lone CR).
+    const size_t after = at + edit.text.size();
+    std::string_view ending;
+    size_t next;
+    if (after < size && content[after] == '\n') {
+      ending = "\n";
+      next = after + 1;
+    } else if (after + 1 < size && content[after] == '\r' && content[after + 1] == '\n') {
+      ending = "\r\n";
+      next = after + 2;
+    } else if (after == size || (after + 1 == size && content[after] == '\r')) {
+      ending = fileEol;
+      next = size;
+    } else {
+      return fail(err, fileName, "changed while it was being edited");
+    }
+    out.append(content, pos, at - pos);
+    for (const std::string& line : edit.lines) {
+      out += line;
+      out += ending;
+    }
+    pos = next;
+  }
+  out.append(content, pos, std::string::npos);
+  return replaceFileContent(fileName, out, err);
+}
+
+int DelLinkFromString(std::string& line, const Addr& address) {
+  const std::vector<RawWord> words = rawWords(line);
+  // Byte ranges to take out: the one blank or tab before the address up to the end of its last
+  // option. What follows keeps its own blanks, and an address appended with one blank (as a
+  // subscription adds it) comes off leaving the line as it was before.
+  std::vector<std::pair<size_t, size_t>> cut;
+  // Words 0 to 2 are the keyword, the area name and the directory.
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string& word = words[i].text;
+    if (!word.empty() && word[0] == '-') {
+      if (takesValue(word)) ++i;
+      continue;
+    }
+    Addr found;
+    if (!string2addr(word, &found) || addrComp(found, address) != 0) continue;
+    size_t last = i;
+    while (last + 1 < words.size() && isSubscriberOption(words[last + 1].text)) ++last;
+    cut.emplace_back(words[i].begin - 1, words[last].end);
+    i = last;
+  }
+  if (cut.empty()) return 0;
+  std::string result;
+  result.reserve(line.size());
+  size_t pos = 0;
+  for (const auto& [from, to] : cut) {
+    result.append(line, pos, from - pos);
+    pos = to;
+  }
+  result.append(line, pos, std::string::npos);
+  line = std::move(result);
+  return static_cast<int>(cut.size());
+}
+
+int Changepause(const std::string& fileName, Link& link, int opt, int type, std::string* err) {
+  auto refuse = [&](const std::string& cause) {
+    if (err != nullptr) *err = cause;
+    return 0;
+  };
+  if (opt != 0 || type == 0) return refuse("Changepause: unknown mode");
+  ConfigLineReader reader;
+  std::string readErr;
+  ReadStatus status = reader.open(fileName, &readErr);
+  if (status == ReadStatus::kNotFound) return refuse(fileName + ": not found");
+  if (status != ReadStatus::kLine) return refuse(readErr);
+
+  std::optional<ConfigLine> linkLine, firstSetting, pauseLine;
+  bool blockEnded = false;
+  ConfigLine line;
+  while ((status = reader.next(&line, &readErr)) == ReadStatus::kLine) {
+    const std::string& keyword = line.words[0].text;
+    if (iequals(keyword, "Link")) {
+      if (linkLine) {
+        blockEnded = true;
+        break;
+      }
+      Addr found;
+      if (line.words.size() >= 2 && string2addr(line.words[1].text, &found) &&
+          addrComp(found, link.address) == 0) {
+        linkLine = line;
+      }
+      continue;
+    }
+    if (!linkLine) continue;
+    if (!firstSetting) firstSetting = line;
+    if (iequals(keyword, "pauseFlags")) pauseLine = line;
+  }
+  if (status == ReadStatus::kEnd) blockEnded = true;
+  if (!linkLine) {
+    return refuse(status == ReadStatus::kError ? readErr
+                                               : fileName + ": no Link " + aka2str(link.address));
+  }
+  if (!blockEnded) return refuse(readErr);
+
+  const int flags = link.pauseFlags ^ type;
+  const std::string value = std::to_string(flags);
+  ConfigLineEdit edit;
+  std::string editFile;
+  if (pauseLine) {
+    editFile = pauseLine->file;
+    edit.start = pauseLine->start;
+    edit.text = pauseLine->text;
+    std::string changed = pauseLine->text;
+    const std::vector<RawWord> words = rawWords(changed);
+    if (words.size() >= 2) {
+      changed.replace(words[1].begin, words[1].end - words[1].begin, value);
+    } else {
+      changed.insert(words[0].end, " " + value);
+    }
+    edit.lines = {changed};
+  } else {
+    editFile = linkLine->file;
+    edit.start = linkLine->start;
+    edit.text = linkLine->text;
+    const std::string indent = leadingBlanks(firstSetting ? firstSetting->text : linkLine->text);
+    edit.lines = {linkLine->text, indent + "pauseFlags " + value};
+  }
+  std::string writeErr;
+  if (applyConfigLineEdits(editFile, {edit}, &writeErr) != 0) return refuse(writeErr);
+  link.pauseFlags = flags;
+  return 1;
+}
+
+}  // namespace corvane

@@ -1,0 +1,74 @@
+#include "filefix/resend.h"
+
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "hatch/send.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+const char kFormatError[] = "Error in line! Format: %Resend <file> <filearea>\r";
+
+// The name of a file in the area's directory: a path would let a request send any file of
+// this system.
+bool isPlainFileName(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+bool isSubscriber(const corvane::FileArea& area, const corvane::Addr& address) {
+  for (const corvane::Subscriber& s : area.subscribers) {
+    if (corvane::addrComp(s.link->address, address) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string resendFile(RunContext& context, corvane::Link& link, const corvane::Message& request,
+                       const std::string& text) {
+  std::string_view rest = corvane::stripLeadingChars(text, " \t");
+  size_t end = rest.find_first_of(" \t");
+  if (rest.empty() || end == std::string_view::npos) return kFormatError;
+  const std::string fileName(rest.substr(0, end));
+  const std::string areaName(corvane::stripLeadingChars(rest.substr(end + 1), " "));
+  if (areaName.empty()) return kFormatError;
+
+  std::string reply;
+  const corvane::FileArea* area = corvane::getFileArea(context.config, areaName);
+  if (!area) {
+    corvane::xscatprintf(&reply, "Error: filearea %s not found!\r", areaName.c_str());
+    w_log('8', "FileFix %%Resend: Filearea %s not found", areaName.c_str());
+    return reply;
+  }
+  if (area->restricted && !isSubscriber(*area, request.origAddr)) {
+    corvane::xscatprintf(&reply, "Error: You don't have access for filearea %s!\r",
+                         areaName.c_str());
+    w_log('8', "FileFix %%Resend: Link don't have access for filearea %s", areaName.c_str());
+    return reply;
+  }
+  const std::string address = corvane::aka2str(link.address);
+  int result = isPlainFileName(fileName) ? sendToLink(context, fileName, areaName, address)
+                                         : static_cast<int>(kSendNoFile);
+  switch (result) {
+    case kSent:
+      corvane::xscatprintf(&reply, "Send %s from %s for %s\r", fileName.c_str(), areaName.c_str(),
+                           address.c_str());
+      break;
+    case kSendNoArea:
+      corvane::xscatprintf(&reply, "Error: Filearea %s not found!\r", areaName.c_str());
+      w_log('8', "FileFix %%Resend: Filearea %s not found", areaName.c_str());
+      break;
+    case kSendNoFile:
+      corvane::xscatprintf(&reply, "Error: File %s not found!\r", fileName.c_str());
+      w_log('8', "FileFix %%Resend: File %s not found", fileName.c_str());
+      break;
+    default:
+      break;
+  }
+  return reply;
+}
+
+}  // namespace movra

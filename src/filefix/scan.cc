@@ -1,0 +1,138 @@
+#include "filefix/scan.h"
+
+#include "corvane/charset.h"
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "filefix/request.h"
+#include "msgbase/api.h"
+#include "msgbase/control.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+const char* const kRobotNames[] = {"filefix", "allfix", "filemgr", "movra", "filescan"};
+
+bool isRobotName(const std::string& name) {
+  for (const char* robot : kRobotNames) {
+    if (corvane::iequals(name, robot)) return true;
+  }
+  return false;
+}
+
+corvane::Addr widen(const msgbase::NetAddr& a) {
+  corvane::Addr addr;
+  addr.zone = a.zone;
+  addr.net = a.net;
+  addr.node = a.node;
+  addr.point = a.point;
+  return addr;
+}
+
+// The first of our addresses equal to `address`, in their configured order, or null.
+const corvane::Addr* ourAddress(const corvane::Config& config, const corvane::Addr& address) {
+  for (const corvane::Addr& ours : config.addresses) {
+    if (corvane::addrComp(ours, address) == 0) return &ours;
+  }
+  return nullptr;
+}
+
+corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& header,
+                           msgbase::MsgHandle& msg) {
+  corvane::Message request;
+  request.destAddr = widen(header.dest);
+  request.origAddr = widen(header.orig);
+  request.attributes = static_cast<int>(header.attr);
+  request.dateText = header.ftscDate.substr(0, msgbase::kDateSize - 1);
+  request.toName = header.to;
+  request.fromName = header.from;
+  request.subject = header.subj;
+  if (!config.outCharsetTable.empty()) {
+    corvane::recodeToTransportCharset(request.subject);
+    corvane::recodeToTransportCharset(request.fromName);
+    corvane::recodeToTransportCharset(request.toName);
+  }
+  std::string control, body;
+  msg.read(nullptr, 0, msg.textLength(), &body, &control);
+  request.textLength = static_cast<int>(body.size());
+  request.text = msgbase::CvtCtrlToKludge(control) + body;
+  return request;
+}
+
+}  // namespace
+
+void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
+  corvane::Config& config = context.config;
+  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_NORMAL, area.baseType & 0xffff);
+  if (!base) {
+    w_log('9', "Could not open %s", area.name.c_str());
+    return;
+  }
+  uint32_t count = base->numMsg();
+  w_log('1', "Scanning %s", area.name.c_str());
+  for (uint32_t number = 1; number <= count; ++number) {
+    auto msg = base->openMsg(msgbase::MOPEN_RW, number);
+    if (!msg) continue;
+    msgbase::XMSG header;
+    if (msg->read(&header, 0, 0, nullptr, nullptr) < 0) continue;
+    bool selected = isRobotName(header.to) && ourAddress(config, widen(header.dest)) &&
+                    !(header.attr & msgbase::MSGREAD);
+    if (!selected) continue;
+    corvane::Message request = requestOf(config, header, *msg);
+    int result = processRequest(context, request);
+    if (result != kRequestNotForUs) {
+      header.attr |= msgbase::MSGREAD;
+      if (msg->write(false, &header, {}, 0, {}) != 0) {
+        w_log('9', "Could not mark message %u in %s as received", number, area.name.c_str());
+      }
+    }
+    msg.reset();
+    if (config.killRobotRequests) base->killMsg(number);
+  }
+}
+
+void filefixScan(RunContext& context) {
+  corvane::Config& config = context.config;
+  w_log('C', "Start filefix scan...");
+  corvane::MessageArea* area = corvane::getNetMailArea(config, config.robotArea);
+  if (!area && !config.netmailAreas.empty()) area = &config.netmailAreas.front();
+  if (!area) {
+    w_log('9', "Could not open %s", config.robotArea.c_str());
+    return;
+  }
+  scanRobotArea(context, *area);
+}
+
+void filefixCommand(RunContext& context, const corvane::Addr& address, const std::string& command) {
+  corvane::Config& config = context.config;
+  if (command.empty()) {
+    filefixScan(context);
+    return;
+  }
+  corvane::Link* link = corvane::getLinkFromAddr(config, address);
+  if (!link) {
+    w_log('A', "FileFix: no such link in config: %s!", corvane::aka2str(address).c_str());
+    return;
+  }
+  corvane::Addr destination = link->ourAddress ? *link->ourAddress : corvane::Addr();
+  auto request = corvane::makeMessage(
+      address, destination, link->name,
+      link->commandLineRobotName.empty() ? "Filefix" : link->commandLineRobotName,
+      link->robotPassword, 1, config.commandLineMessageOption);
+  request->text = command;
+  request->textLength = static_cast<int>(command.size());
+  processRequest(context, *request);
+  corvane::freeMsgBuffers(*request);
+}
+
+void scanCommand(RunContext& context) {
+  filefixScan(context);
+}
+
+void ffixCommand(RunContext& context) {
+  filefixCommand(context, context.commandLine.ffixAddress, context.commandLine.ffixCommand);
+}
+
+}  // namespace movra

@@ -1,0 +1,25 @@
+// The robot's two ways in: the netmail scan of the robot area, and a request from the command
+// line.
+#ifndef MOVRA_FILEFIX_SCAN_H_
+#define MOVRA_FILEFIX_SCAN_H_
+
+#include <string>
+
+#include "frame/run_sequence.h"
+
+namespace movra {
+
+// The "scan" command.
+void filefixScan(RunContext& context);
+void scanRobotArea(RunContext& context, const corvane::MessageArea& area);
+// The "ffix" command: `command` as a request of the link at `address`; without a command the
+// scan runs.
+void filefixCommand(RunContext& context, const corvane::Addr& address, const std::string& command);
+
+// The run-sequence entries.
+void scanCommand(RunContext& context);
+void ffixCommand(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_FILEFIX_SCAN_H_

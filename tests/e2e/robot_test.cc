@@ -1,0 +1,178 @@
+// The FileFix robot as links use it: requests by netmail, replies in the robot area.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "msgbase/api.h"
+#include "msgbase/control.h"
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stored {
+  msgbase::XMSG header;
+  std::string body;
+};
+
+class RobotTest : public ::testing::TestWithParam<int> {
+ protected:
+  RobotTest() {
+    const char* type = GetParam() == msgbase::MSGTYPE_JAM ? "jam" : "msg";
+    node_.line("  robotPassword SeCrEt")
+        .line("  ticPassword tic2")
+        .line("outbound $configDir/out")
+        .line("ticOutDir $configDir/ticout")
+        .line("address 2:5020/10")
+        .line(std::string("NetmailArea ROBOT $configDir/msg/robot -b ") + type)
+        .line("robotArea ROBOT")
+        .line("publicGroups PUB")
+        .line("Link 2:5020/3")
+        .line("  robotPassword other")
+        .line("  ticPassword tic3")
+        .line("FileArea OPEN $configDir/files/open -g PUB -d \"Open area\" 2:5020/3")
+        .line("FileArea CLOSED $configDir/files/closed -g STAFF 2:5020/3")
+        .line("FileArea MINE $configDir/files/mine -g PUB 2:5020/2 2:5020/3");
+    msgbase::MsgOpenApi({0, 2});
+  }
+
+  std::string base() const { return node_.path("msg/robot"); }
+
+  // A request from `from` to the robot at `to`.
+  void request(const char* from, const char* to, const char* toName, const char* subject,
+               const std::string& text) {
+    auto area = msgbase::MsgOpenArea(base(), msgbase::MSGAREA_CRIFNEC, GetParam());
+    ASSERT_NE(nullptr, area);
+    msgbase::XMSG h;
+    corvane_like(from, &h.orig);
+    corvane_like(to, &h.dest);
+    h.from = "Ivan Link";
+    h.to = toName;
+    h.subj = subject;
+    h.attr = msgbase::MSGPRIVATE;
+    h.ftscDate = "22 Dec 26  01:00:00";
+    auto msg = area->openMsg(msgbase::MOPEN_CREATE, 0);
+    ASSERT_NE(nullptr, msg);
+    ASSERT_EQ(0, msg->write(false, &h, text, static_cast<uint32_t>(text.size()), {}));
+  }
+  static void corvane_like(const char* text, msgbase::NetAddr* a) {
+    unsigned z = 0, n = 0, f = 0, p = 0;
+    std::sscanf(text, "%u:%u/%u.%u", &z, &n, &f, &p);
+    *a = {static_cast<uint16_t>(z), static_cast<uint16_t>(n), static_cast<uint16_t>(f),
+          static_cast<uint16_t>(p)};
+  }
+
+  std::vector<Stored> messages() {
+    std::vector<Stored> found;
+    auto area = msgbase::MsgOpenArea(base(), msgbase::MSGAREA_NORMAL, GetParam());
+    if (!area) return found;
+    for (uint32_t n = 1; n <= area->numMsg(); ++n) {
+      auto msg = area->openMsg(msgbase::MOPEN_READ, n);
+      if (!msg) continue;
+      Stored s;
+      msg->read(&s.header, 0, msg->textLength(), &s.body, nullptr);
+      found.push_back(s);
+    }
+    return found;
+  }
+  std::vector<Stored> replies() {
+    std::vector<Stored> found;
+    for (const Stored& s : messages()) {
+      if (s.header.from != "Ivan Link") found.push_back(s);
+    }
+    return found;
+  }
+
+  Node node_;
+};
+
+TEST_P(RobotTest, ListAddRemoveInOneRequest) {
+  request("2:5020/2", "2:5020/1", "AllFix", "secret", "%list\r+OPEN\r%help\r-MINE\r---\r");
+  RunResult r = node_.run({"-q", "scan"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  auto all = messages();
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_TRUE(all[0].header.attr & msgbase::MSGREAD);  // the request is marked handled
+  auto answers = replies();
+  ASSERT_EQ(2u, answers.size());  // list, then the combined reply (no help file configured)
+  EXPECT_EQ("FileFix reply: list request", answers[0].header.subj);
+  EXPECT_EQ("AllFix", answers[0].header.from);
+  EXPECT_EQ("Ivan Link", answers[0].header.to);
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 2, 0}), answers[0].header.dest);
+  EXPECT_EQ("node change request", answers[1].header.subj);
+  const std::string& body = answers[1].body;
+  EXPECT_NE(std::string::npos, body.find(" OPEN " + std::string(45, '.') + "  Added\r")) << body;
+  EXPECT_NE(std::string::npos, body.find(" MINE " + std::string(45, '.') + "  Unlinked\r"));
+  std::string config = readFile(node_.path("movra.conf"));
+  EXPECT_NE(std::string::npos,
+            config.find("FileArea OPEN $configDir/files/open -g PUB -d \"Open area\" 2:5020/3 "
+                        "2:5020/2\n"));
+  EXPECT_NE(std::string::npos,
+            config.find("FileArea MINE $configDir/files/mine -g PUB 2:5020/3\n"));
+  EXPECT_TRUE(node_.logged("8 FileFix: sucessfully done for 2:5020/2"));
+
+  // Handled once: a second scan leaves it alone.
+  ASSERT_EQ(0, node_.runAsIs({"-q", "scan"}).exitCode);
+  EXPECT_EQ(2u, replies().size());
+}
+
+TEST_P(RobotTest, StrangersAndWrongPasswordsAreRefused) {
+  request("2:5020/99", "2:5020/1", "FileFix", "any", "+OPEN\r");
+  request("2:5020/2", "2:5020/1", "filemgr", "wrong", "+OPEN\r");
+  request("2:5020/2", "2:5020/10", "FileFix", "secret", "+OPEN\r");  // not the link's address
+  request("2:5020/2", "2:5020/1", "areafix", "secret", "+OPEN\r");   // not a robot name
+  ASSERT_EQ(0, node_.run({"-q", "scan"}).exitCode);
+  auto answers = replies();
+  ASSERT_EQ(2u, answers.size());
+  EXPECT_EQ("security violation", answers[0].header.subj);
+  EXPECT_EQ(0u, answers[0].body.find(" \r your system is unknown\r"));
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 99, 0}), answers[0].header.dest);
+  EXPECT_EQ(0u, answers[1].body.find(" \r password error\r"));
+  EXPECT_EQ(std::string::npos, readFile(node_.path("movra.conf")).find("2:5020/3 2:5020/2"));
+  for (const auto& line : node_.log()) {
+    EXPECT_EQ(std::string::npos, line.find("secret"));
+    EXPECT_EQ(std::string::npos, line.find("SeCrEt"));
+  }
+  auto all = messages();
+  EXPECT_FALSE(all[2].header.attr & msgbase::MSGREAD);  // another address: left alone
+  EXPECT_FALSE(all[3].header.attr & msgbase::MSGREAD);
+}
+
+TEST_P(RobotTest, SubscribedInTheSameRunGetsTheFile) {
+  request("2:5020/2", "2:5020/1", "FileFix", "secret", "+OPEN\r");
+  node_.receive("in", "t.tic", "NEW.ZIP", "new", "OPEN", "From 2:5020/3\r\nPw tic3\r\n");
+  ASSERT_EQ(0, node_.run({"-q", "toss", "scan"}).exitCode);
+  EXPECT_TRUE(fs::exists(node_.path("out/139c0002.flo")));
+}
+
+TEST_P(RobotTest, CommandLineRequest) {
+  ASSERT_EQ(0, node_.run({"-q", "ffix", "2:5020/2", "+OPEN"}).exitCode);
+  auto answers = replies();
+  ASSERT_EQ(1u, answers.size());
+  EXPECT_EQ("node change request", answers[0].header.subj);
+  EXPECT_NE(std::string::npos, readFile(node_.path("movra.conf")).find("2:5020/3 2:5020/2\n"));
+  ASSERT_EQ(0, node_.runAsIs({"-q", "ffix", "2:5020/77", "+OPEN"}).exitCode);
+  EXPECT_TRUE(node_.logged("A FileFix: no such link in config: 2:5020/77!"));
+}
+
+TEST_P(RobotTest, HostileRequestsDoNotHurt) {
+  std::string text = std::string(2 << 20, 'x') + "\r" + std::string("\0\x01\xff*?\r", 6) + "+*\r";
+  for (int i = 0; i < 2000; ++i) text += "-NOSUCH" + std::to_string(i) + "\r";
+  request("2:5020/2", "2:5020/1", "FileFix", "secret", text);
+  ASSERT_EQ(0, node_.run({"-q", "scan"}).exitCode);
+  std::string config = readFile(node_.path("movra.conf"));
+  EXPECT_EQ(std::string::npos, config.find("xxxx"));
+  EXPECT_EQ(std::string::npos, config.find("NOSUCH"));
+  EXPECT_EQ(1u, replies().size()) << ::testing::PrintToString(node_.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, RobotTest,
+                         ::testing::Values(msgbase::MSGTYPE_SDM, msgbase::MSGTYPE_JAM),
+                         [](const auto& info) {
+                           return std::string(info.param == msgbase::MSGTYPE_JAM ? "Jam" : "Msg");
+                         });
+
+}  // namespace
+}  // namespace movra_test
