@@ -93,4 +93,13 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
   }
 }
 
+size_t commentColumn(std::string_view line) {
+  bool inQuotes = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') inQuotes = !inQuotes;
+    if (!inQuotes && line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace corvane

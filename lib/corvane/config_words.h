@@ -28,6 +28,9 @@ struct WordError {
 bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
                       std::vector<ConfigWord>* words, WordError* error);
 
+// Where the line's comment begins ("#" at the start of a word, outside quotes), or npos.
+size_t commentColumn(std::string_view line);
+
 }  // namespace corvane
 
 #endif  // CORVANE_CONFIG_WORDS_H_

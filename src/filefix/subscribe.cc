@@ -72,7 +72,11 @@ int editAreaLines(RunContext& context, const std::string& fileName,
       continue;
     }
     if (edit.action == kAddLink) {
-      target.text += " " + corvane::aka2str(edit.address);
+      // Before a comment at the end of the line, where the reader still sees the address.
+      size_t at = corvane::commentColumn(target.text);
+      if (at == std::string::npos) at = target.text.size();
+      while (at > 0 && (target.text[at - 1] == ' ' || target.text[at - 1] == '\t')) --at;
+      target.text.insert(at, " " + corvane::aka2str(edit.address));
     } else {
       corvane::DelLinkFromString(target.text, edit.address);
     }

@@ -297,9 +297,9 @@ TEST_F(SubscribeTest, LineEndsAsTheFileHasThem) {
   EXPECT_EQ("CR Added\rCRLAST Added\r", add("+CR*"));
   EXPECT_EQ("FileArea CR passthrough 2:5020/2\r\nFileArea CRLAST passthrough 2:5020/2\r\n",
             readFile(dir_.file("crlf.conf")));
-  // The address goes at the very end of the line as written, after the comment.
+  // The address goes before a comment at the end of the line, where the next run reads it.
   EXPECT_EQ("LAST Added\r", add("+LAST"));
-  EXPECT_EQ(configWith("include crlf.conf\nFileArea LAST passthrough # the end 2:5020/2\n"),
+  EXPECT_EQ(configWith("include crlf.conf\nFileArea LAST passthrough 2:5020/2 # the end\n"),
             config());
 }
 
