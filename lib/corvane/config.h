@@ -81,8 +81,8 @@ struct Link {
   int autoCreateNestedDirs = 0;
   std::string fileBoxDir;  // scratch of the outbound code
   // The library's own settings.
-  std::string fileBox;     // the link's own filebox directory
-  int useFileBox = 0;      // use a filebox under the configured fileBoxesDir
+  std::string fileBox;  // the link's own filebox directory
+  int useFileBox = 0;   // use a filebox under the configured fileBoxesDir
 };
 
 struct FileArea {
@@ -192,8 +192,8 @@ struct Config {
   int advisoryLock = 0;
 
   // The library's own settings.
-  std::string outbound;      // the mailer's outbound for our main zone
-  std::string fileBoxesDir;  // root of the links' fileboxes
+  std::string outbound;                // the mailer's outbound for our main zone
+  std::string fileBoxesDir;            // root of the links' fileboxes
   std::string logLevels = "*";         // level characters written to the log file
   std::string screenLogLevels = "19";  // level characters echoed to the console
   std::string configFileName;          // the main configuration file

@@ -11,6 +11,7 @@
 #include "msgbase/control.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "msgbase/held_message.h"
 #include "msgbase/netaddr.h"
 
 namespace msgbase {
@@ -223,22 +224,10 @@ std::vector<Subfield> subfieldsOf(const XMSG& h, bool netmail, std::string_view 
 
 class JamArea;
 
-class JamMsg : public MsgHandle {
+class JamMsg : public HeldMessage {
  public:
-  JamMsg(JamArea& area, uint32_t number, int mode) : area_(area), number_(number), mode_(mode) {}
-
-  long read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
-            std::string* control) override;
-  int write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
-            std::string_view control) override;
-  uint32_t textLength() override { return static_cast<uint32_t>(body_.size()); }
-  uint32_t controlLength() override { return static_cast<uint32_t>(control_.size()); }
-  int close() override;
-  MsgStatus status() const override { return status_; }
-  // A message still held is stored rather than lost when its handle goes without close().
-  ~JamMsg() override {
-    if (pending_) store();
-  }
+  JamMsg(JamArea& area, uint32_t number, int mode) : HeldMessage(number, mode), area_(area) {}
+  ~JamMsg() override { storeIfHeld(); }
 
   uint32_t umsgidNumber() const { return number_; }
 
@@ -246,23 +235,13 @@ class JamMsg : public MsgHandle {
   uint32_t headerOffset = 0;
   MsgHeader stored;
   std::vector<Subfield> subfields;
-  XMSG header_;
-  std::string control_;
-  std::string body_;
 
  private:
-  int store();
-  int fail(MsgStatus status) {
-    status_ = status;
-    return -1;
-  }
+  friend class JamArea;
+  int storeNew() override;
+  int rewriteHeader(const XMSG& header) override;
 
   JamArea& area_;
-  uint32_t number_;
-  int mode_;
-  bool pending_ = false;
-  uint32_t total_ = 0;
-  MsgStatus status_ = MsgStatus::kOk;
 };
 
 class JamArea : public MsgArea {
@@ -646,44 +625,11 @@ int JamArea::rewrite(JamMsg& msg, const XMSG& header) {
   return ok ? 0 : -1;
 }
 
-long JamMsg::read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
-                  std::string* control) {
-  if (number_ == 0) return fail(MsgStatus::kBadCall);
-  if (header) *header = header_;
-  if (control) *control = control_;
-  if (!text) return 0;
-  if (offset >= body_.size()) {
-    text->clear();
-    return 0;
-  }
-  *text = body_.substr(offset, textLength);
-  return static_cast<long>(text->size());
+int JamMsg::rewriteHeader(const XMSG& header) {
+  return area_.rewrite(*this, header) == 0 ? 0 : fail(area_.status());
 }
 
-int JamMsg::write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
-                  std::string_view control) {
-  if (number_ != 0) {
-    if (mode_ != MOPEN_RW || !header || !text.empty()) return fail(MsgStatus::kBadCall);
-    if (area_.rewrite(*this, *header) != 0) return fail(area_.status());
-    header_ = *header;
-    return 0;
-  }
-  if (!append) {
-    if (!header) return fail(MsgStatus::kBadCall);
-    header_ = *header;
-    control_ = std::string(control.substr(0, control.find('\0')));
-    body_.clear();
-    total_ = totalLength;
-    pending_ = true;
-  } else if (!pending_) {
-    return fail(MsgStatus::kBadCall);
-  }
-  body_.append(text.substr(0, text.find('\0')));
-  return body_.size() >= total_ ? store() : 0;
-}
-
-int JamMsg::store() {
-  pending_ = false;
+int JamMsg::storeNew() {
   bool netmail = !area_.echo();
   std::string body = body_;
   std::vector<Subfield> fields = subfieldsOf(header_, netmail, control_, &body);
@@ -703,10 +649,6 @@ int JamMsg::store() {
   number_ = area_.append(h, encoded, body, jamCrc(header_.to));
   if (!number_) return fail(area_.status());
   return 0;
-}
-
-int JamMsg::close() {
-  return pending_ ? store() : 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "msgbase/control.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "msgbase/held_message.h"
 #include "msgbase/netaddr.h"
 
 namespace msgbase {
@@ -133,42 +134,19 @@ std::string sdmHeader(const XMSG& h, bool echo, std::string_view old) {
 
 class SdmArea;
 
-class SdmMsg : public MsgHandle {
+class SdmMsg : public HeldMessage {
  public:
-  SdmMsg(SdmArea& area, uint32_t number, int mode) : area_(area), number_(number), mode_(mode) {}
+  SdmMsg(SdmArea& area, uint32_t number, int mode) : HeldMessage(number, mode), area_(area) {}
+  ~SdmMsg() override { storeIfHeld(); }
   bool load(const std::string& path);
 
-  long read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
-            std::string* control) override;
-  int write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
-            std::string_view control) override;
-  uint32_t textLength() override { return static_cast<uint32_t>(body_.size()); }
-  uint32_t controlLength() override { return static_cast<uint32_t>(control_.size()); }
-  int close() override;
-  MsgStatus status() const override { return status_; }
-  // A message still held is stored rather than lost when its handle goes without close().
-  ~SdmMsg() override {
-    if (pending_) store();
-  }
-
  private:
-  int fail(MsgStatus status) {
-    status_ = status;
-    return -1;
-  }
-  int store();
+  int storeNew() override;
+  int rewriteHeader(const XMSG& header) override;
 
   SdmArea& area_;
-  uint32_t number_;
-  int mode_;
   std::string path_;
   std::string stored_;  // the file as read
-  XMSG header_;
-  std::string control_;
-  std::string body_;
-  bool pending_ = false;  // a new message not stored yet
-  uint32_t total_ = 0;
-  MsgStatus status_ = MsgStatus::kOk;
 };
 
 class SdmArea : public MsgArea {
@@ -331,48 +309,16 @@ bool SdmMsg::load(const std::string& path) {
   return true;
 }
 
-long SdmMsg::read(XMSG* header, uint32_t offset, uint32_t textLength, std::string* text,
-                  std::string* control) {
-  if (number_ == 0) return fail(MsgStatus::kBadCall);
-  if (header) *header = header_;
-  if (control) *control = control_;
-  if (!text) return 0;
-  if (offset >= body_.size()) {
-    text->clear();
-    return 0;
+int SdmMsg::rewriteHeader(const XMSG& header) {
+  RandomFile file;
+  if (!file.open(path_, OpenMode::kReadWrite) ||
+      !file.writeAt(0, sdmHeader(header, area_.echo(), stored_))) {
+    return fail(MsgStatus::kIoError);
   }
-  *text = body_.substr(offset, textLength);
-  return static_cast<long>(text->size());
+  return 0;
 }
 
-int SdmMsg::write(bool append, const XMSG* header, std::string_view text, uint32_t totalLength,
-                  std::string_view control) {
-  if (number_ != 0) {  // an existing message: the header alone
-    if (mode_ != MOPEN_RW || !header || !text.empty()) return fail(MsgStatus::kBadCall);
-    RandomFile file;
-    if (!file.open(path_, OpenMode::kReadWrite) ||
-        !file.writeAt(0, sdmHeader(*header, area_.echo(), stored_))) {
-      return fail(MsgStatus::kIoError);
-    }
-    header_ = *header;
-    return 0;
-  }
-  if (!append) {
-    if (!header) return fail(MsgStatus::kBadCall);
-    header_ = *header;
-    control_ = std::string(control.substr(0, control.find('\0')));
-    body_.clear();
-    total_ = totalLength;
-    pending_ = true;
-  } else if (!pending_) {
-    return fail(MsgStatus::kBadCall);
-  }
-  body_.append(text.substr(0, text.find('\0')));
-  return body_.size() >= total_ ? store() : 0;
-}
-
-int SdmMsg::store() {
-  pending_ = false;
+int SdmMsg::storeNew() {
   std::string content = sdmHeader(header_, area_.echo(), {});
   if (!area_.echo()) content += missingAddressing(control_, header_);
   content += CvtCtrlToKludge(control_);
@@ -380,10 +326,6 @@ int SdmMsg::store() {
   content.push_back('\0');
   number_ = area_.create(content, &status_);
   return number_ ? 0 : -1;
-}
-
-int SdmMsg::close() {
-  return pending_ ? store() : 0;
 }
 
 }  // namespace

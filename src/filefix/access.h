@@ -25,8 +25,7 @@ bool grpInArray(const std::string& group, const std::vector<std::string>& groups
 int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
                const corvane::Message& request, const corvane::Link& link);
 int areaRights(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const std::string& mask,
-               const corvane::Link& link);
+               const corvane::Message& request, const std::string& mask, const corvane::Link& link);
 
 // Adds the link's subscription to the area in memory, with the rights a new subscription gets.
 void addSubscriber(corvane::Link& link, corvane::FileArea& area);
@@ -34,8 +33,7 @@ void addSubscriber(corvane::Link& link, corvane::FileArea& area);
 void removeSubscriber(const corvane::Link& link, corvane::FileArea& area);
 
 // The link's subscription to the area, or null.
-const corvane::Subscriber* findSubscriber(const corvane::FileArea& area,
-                                          const corvane::Link& link);
+const corvane::Subscriber* findSubscriber(const corvane::FileArea& area, const corvane::Link& link);
 
 }  // namespace movra
 
