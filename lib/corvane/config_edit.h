@@ -13,14 +13,6 @@
 
 namespace corvane {
 
-// Makes `content` the content of the file at `path`: it is written to a hidden temporary in the
-// same directory, flushed to disk and renamed over `path`. The file keeps its permission bits (and
-// its owner, where the system allows); when `path` is a symbolic link, the file it points to is
-// replaced and the link stays. On failure the temporary is removed and `path` is as it was.
-// 0 on success; -1 with `err` (when not null) set to "path: cause".
-int replaceFileContent(const std::string& path, std::string_view content,
-                       std::string* err = nullptr);
-
 // One line of a configuration file to replace, as ConfigLineReader delivered it.
 struct ConfigLineEdit {
   long start = 0;                  // ConfigLine::start

@@ -1,5 +1,7 @@
 #include "corvane/config_edit.h"
 
+#include "corvane/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,7 +209,7 @@ TEST_F(ConfigEditTest, ReplaceKeepsModeAndLinksAndLeavesNoTemporary) {
   ASSERT_EQ(0, chmod(real.c_str(), 0640));
   fs::create_symlink("real/movra.conf", main());
 
-  ASSERT_EQ(0, replaceFileContent(main(), "new\n"));
+  ASSERT_EQ(0, replaceFileContent(main(), "new\n", true));
   EXPECT_TRUE(fs::is_symlink(main()));
   EXPECT_EQ("new\n", readFile(real));
   struct stat st = {};
@@ -216,7 +218,7 @@ TEST_F(ConfigEditTest, ReplaceKeepsModeAndLinksAndLeavesNoTemporary) {
   EXPECT_EQ((std::vector<std::string>{"movra.conf"}), entries(dir_.path() / "real"));
 
   std::string err;
-  EXPECT_EQ(-1, replaceFileContent(dir_.file("none/x.conf"), "x", &err));
+  EXPECT_EQ(-1, replaceFileContent(dir_.file("none/x.conf"), "x", true, &err));
   EXPECT_EQ(0u, err.find(dir_.file("none/x.conf") + ": ")) << err;
 }
 

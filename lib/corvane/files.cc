@@ -425,4 +425,66 @@ bool listDirectory(const std::string& dir, const std::string& mask,
   return !ec;
 }
 
+int replaceFileContent(const std::string& path, std::string_view content, bool durable,
+                       std::string* err) {
+  if (path.empty() || path.find('\0') != std::string::npos) return fail(err, path, ENOENT);
+  fs::path target(path);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return fail(err, path, ec.value());
+  }
+  struct stat st = {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return fail(err, path, errno);
+
+  static std::atomic<unsigned> counter{0};
+  const fs::path dir = target.parent_path();
+  std::string tmp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    const std::string name = "." + target.filename().string() + ".edit-" +
+                             std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+                             ".tmp";
+    tmp = (dir / name).string();
+    do {
+      // A new file gets the usual mode less the umask; an existing one its own mode below.
+      raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                   exists ? 0600 : 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) return fail(err, path, errno);
+  Fd out(raw);
+  auto abandon = [&](int errnum) {
+    if (out.get() >= 0) out.close();
+    ::unlink(tmp.c_str());
+    return fail(err, path, errnum);
+  };
+  if (!writeAll(out.get(), reinterpret_cast<const unsigned char*>(content.data()),
+                content.size())) {
+    return abandon(errno);
+  }
+  if (exists) {
+    // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+    // Only root may give a file away; a member of the file's group may still keep the group.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+        fchown(out.get(), st.st_uid, st.st_gid) != 0 &&
+        fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // The file is ours now; its mode still holds.
+    }
+    if (fchmod(out.get(), st.st_mode & 07777) != 0) return abandon(errno);
+  }
+  if (durable && fsync(out.get()) != 0) return abandon(errno);
+  if (out.close() != 0) return abandon(errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (durable) {
+    const std::string dirName = dir.empty() ? std::string(".") : dir.string();
+    Fd dirFd(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Not every file system can sync a directory; the rename has taken place either way.
+    if (dirFd.get() >= 0) (void)fsync(dirFd.get());
+  }
+  return 0;
+}
+
 }  // namespace corvane

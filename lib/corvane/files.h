@@ -74,6 +74,17 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
 // Returns an empty string only when no free name was found after many attempts.
 std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext);
 
+// Makes `content` the content of the file at `path`: it is written to a hidden temporary in the
+// same directory and renamed over `path`, so that no reader ever sees half of it (a mailer
+// sending every file of a filebox skips hidden names). With `durable` the data and the rename
+// are flushed to disk first (configuration files; a lost files.bbs line is not worth an fsync
+// per file). The file keeps its permission bits (and its owner, where the system allows); when
+// `path` is a symbolic link, the file it points to is replaced and the link stays. On failure
+// the temporary is removed and `path` is as it was. 0 on success; -1 with `err` (when not null)
+// set to "path: cause".
+int replaceFileContent(const std::string& path, std::string_view content, bool durable,
+                       std::string* err = nullptr);
+
 // Adds the names of the entries of `dir` that match `mask` (patimat) to `names`, in the order
 // the system lists them; false when the directory cannot be read.
 bool listDirectory(const std::string& dir, const std::string& mask,

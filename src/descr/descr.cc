@@ -217,15 +217,7 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     kept += line + "\n";
   });
   if (!read) return 1;
-  std::string temp = path + ".tmp";
-  msgbase::RandomFile file;
-  bool ok =
-      file.open(temp, msgbase::OpenMode::kCreate) && file.truncate(0) && file.writeAt(0, kept);
-  file.close();
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    msgbase::removeFile(temp);
-    return 1;
-  }
+  if (corvane::replaceFileContent(path, kept, false) != 0) return 1;
   NameIndex& index = nameIndexes()[path];
   index = NameIndex();
   indexText(kept, index);

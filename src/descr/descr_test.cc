@@ -1,6 +1,7 @@
 #include "descr/descr.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "test_support.h"
 
@@ -124,9 +125,12 @@ TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
 }
 
 TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   writeFile(bbs(), "A.ZIP a\n");
-  std::filesystem::create_directory(bbs() + ".tmp");  // the temporary name is taken
+  std::filesystem::permissions(
+      dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_EQ(1, removeDescription(config_, bbs(), "A.ZIP"));
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ("A.ZIP a\n", readFile(bbs()));
 }
 

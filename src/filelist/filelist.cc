@@ -63,7 +63,7 @@ void tidyDescriptions(const corvane::Config& config, const std::string& dir,
 }  // namespace
 
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
-              const std::string& description, std::FILE* out, bool bbs, uint32_t* totalFiles,
+              const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
               uint32_t* totalSize) {
   corvane::Config& config = context.config;
   // The directory's case is found on disk rather than forced, for case-sensitive systems.
@@ -101,7 +101,7 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
     text += kRule;
     text += corvane::strprintf("Total files in area: %4d, total size: %10lu bytes\n\n",
                                static_cast<int>(count), static_cast<unsigned long>(sum));
-    std::fputs(text.c_str(), out);
+    *out += text;
   }
   tidyDescriptions(config, dir, bbsPath);
   *totalFiles += count;
@@ -116,13 +116,7 @@ void writeFilelist(RunContext& context) {
     w_log('6', "Not found output file");
     return;
   }
-  // Written beside and renamed, so that readers of the list never see half of it.
-  std::string temp = cl.filelistFile + ".tmp";
-  std::FILE* out = std::fopen(temp.c_str(), "w");
-  if (!out) {
-    w_log('6', "Could not open for write file %s", cl.filelistFile.c_str());
-    return;
-  }
+  std::string list;
   std::FILE* dirlist = nullptr;
   if (!cl.dirlistFile.empty()) {
     dirlist = std::fopen(cl.dirlistFile.c_str(), "w");
@@ -131,23 +125,22 @@ void writeFilelist(RunContext& context) {
   uint32_t totalFiles = 0, totalSize = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
     if (area.passthrough || area.hidden) continue;
-    listArea(context, area.name, area.directory, area.description, out, false, &totalFiles,
+    listArea(context, area.name, area.directory, area.description, &list, false, &totalFiles,
              &totalSize);
     if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
   }
   for (const corvane::BbsArea& area : config.bbsAreas) {
-    listArea(context, area.name, area.directory, area.description, out, true, &totalFiles,
+    listArea(context, area.name, area.directory, area.description, &list, true, &totalFiles,
              &totalSize);
     if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
   }
-  std::fputs(kDoubleRule.c_str(), out);
-  std::fprintf(out, "Total files in filelist: %4d, total size: %10lu bytes\n",
-               static_cast<int>(totalFiles), static_cast<unsigned long>(totalSize));
-  std::fputs((kDoubleRule + "\n").c_str(), out);
-  bool ok = std::fclose(out) == 0;
-  if (!ok || std::rename(temp.c_str(), cl.filelistFile.c_str()) != 0) {
-    w_log('9', "Could not write file %s", cl.filelistFile.c_str());
-    std::remove(temp.c_str());
+  list += kDoubleRule;
+  list += corvane::strprintf("Total files in filelist: %4d, total size: %10lu bytes\n",
+                             static_cast<int>(totalFiles), static_cast<unsigned long>(totalSize));
+  list += kDoubleRule + "\n";
+  // Written beside and renamed, so that readers of the list never see half of it.
+  if (corvane::replaceFileContent(cl.filelistFile, list, false) != 0) {
+    w_log('6', "Could not open for write file %s", cl.filelistFile.c_str());
   }
   if (dirlist) std::fclose(dirlist);
 }

@@ -2,7 +2,6 @@
 #ifndef MOVRA_FILELIST_FILELIST_H_
 #define MOVRA_FILELIST_FILELIST_H_
 
-#include <cstdio>
 #include <string>
 
 #include "frame/run_sequence.h"
@@ -12,9 +11,9 @@ namespace movra {
 // The "filelist" command: filelistFile (and dirlistFile) from the command line.
 void writeFilelist(RunContext& context);
 
-// Lists one area into `out` and tidies its files.bbs; adds to the totals.
+// Lists one area onto `out` and tidies its files.bbs; adds to the totals.
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
-              const std::string& description, std::FILE* out, bool bbs, uint32_t* totalFiles,
+              const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
               uint32_t* totalSize);
 
 }  // namespace movra

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "corvane/config_lookup.h"
+#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -185,19 +186,8 @@ bool writeTic(const std::string& path, const TicRecord& t, TicWrite how, std::st
     if (!ok && !file.existsError()) msgbase::removeFile(path);
     return ok;
   }
-  size_t slash = path.find_last_of("/\\");
-  size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-  std::string temp = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".tmp";
-  bool ok =
-      file.open(temp, msgbase::OpenMode::kCreate) && file.truncate(0) && file.writeAt(0, text);
-  *err = file.error();
-  file.close();
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    *err = path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) msgbase::removeFile(temp);
-  return ok;
+  if (corvane::replaceFileContent(path, text, false, err) == 0) return true;
+  return false;
 }
 
 void freeTic(TicRecord& record) {
