@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 constexpr int kAreas = 100;
 constexpr int kDownlinks = 20;
 constexpr size_t kFileSize = 100 * 1024;
-constexpr size_t kTicSize = 600;  // what one outgoing TIC file of this node holds, about
+constexpr size_t kTicSize = 600;  // the baseline's TIC file; the toss writes about 700 bytes here
 constexpr unsigned kNet = 5020;
 constexpr unsigned kSender = 2;  // 2:5020/2 sends; 2:5020/3 .. /22 receive
 

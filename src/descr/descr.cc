@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "corvane/charset.h"
 #include "corvane/files.h"
@@ -74,69 +74,115 @@ bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
   return true;
 }
 
-// What a description file holds, as far as removeDescription cares: the first word of every
-// line (a superset of the names it would remove) and whether a rewrite would tidy anything.
-struct NameIndex {
-  std::unordered_set<std::string> words;
+// What the program knows of a description file, read once and kept for the run while the
+// file's size and time stay as we last saw them: every name's description lines as a reader
+// looking for that name collects them, and whether a rewrite would tidy anything (blank lines,
+// CR line ends). A continuation line also belongs to every entry still open, and it opens an
+// entry of its own first word (a reader looking for that word takes it for a first line); so the
+// names here are a superset of those an entry could be removed for.
+struct DescriptionIndex {
+  std::unordered_map<std::string, std::vector<std::string>> entries;
+  std::vector<std::string> open;  // lower-case names whose entry a next continuation extends
+  bool counter = false;           // descriptions read with the download counter taken off
   bool untidy = false;
   off_t size = -1;
   struct timespec mtime {};
 };
 
-std::unordered_map<std::string, NameIndex>& nameIndexes() {
-  static std::unordered_map<std::string, NameIndex> indexes;
+std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
+  static std::unordered_map<std::string, DescriptionIndex> indexes;
   return indexes;
 }
 
-bool sameState(const struct stat& st, const NameIndex& index) {
+std::string restAfterName(const std::string& line, const std::string& word, bool counter) {
+  size_t start = line.find(word) + word.size();
+  std::string rest(corvane::stripLeadingChars(std::string_view(line).substr(start + 1), " "));
+  size_t close = rest.find(']');
+  if (counter && !rest.empty() && rest[0] == '[' && close != std::string::npos) {
+    rest = std::string(corvane::stripLeadingChars(std::string_view(rest).substr(close + 1), " "));
+  }
+  return rest;
+}
+
+// Takes one line of the file (without its line feed) into the index.
+void indexLine(DescriptionIndex& index, std::string line) {
+  if (line.empty() || isLineEndChar(line[0]) || line.back() == '\r') index.untidy = true;
+  if (line.empty() || isLineEndChar(line[0])) return;
+  if (line.back() == '\r') line.pop_back();
+  if (line.empty()) return;
+  bool continuation = line[0] == '\t' || line[0] == ' ' || line[0] == '>';
+  if (continuation) {
+    std::string stripped(corvane::stripLeadingChars(line, " >"));
+    for (const std::string& name : index.open) index.entries[name].push_back(stripped);
+  } else {
+    index.open.clear();
+  }
+  std::string word = firstWord(line);
+  if (word.empty()) {
+    index.untidy = true;
+    return;
+  }
+  std::string key = corvane::lowerCopy(word);
+  if (std::find(index.open.begin(), index.open.end(), key) != index.open.end()) return;
+  std::vector<std::string>& lines = index.entries[key];
+  if (line.find(word) + word.size() < line.size()) {
+    lines.push_back(restAfterName(line, word, index.counter));
+  }
+  index.open.push_back(key);
+}
+
+void indexText(DescriptionIndex& index, std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    indexLine(index, std::string(text.substr(start, end - start)));
+    start = end + 1;
+  }
+}
+
+bool sameState(const struct stat& st, const DescriptionIndex& index) {
   return st.st_size == index.size && st.st_mtim.tv_sec == index.mtime.tv_sec &&
          st.st_mtim.tv_nsec == index.mtime.tv_nsec;
 }
 
-void indexText(std::string_view text, NameIndex& index) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    if (line.empty() || line.back() == '\r') index.untidy = true;
-    std::string word = firstWord(std::string(line));
-    if (word.empty()) {
-      index.untidy = true;
-      continue;
-    }
-    index.words.insert(corvane::lowerCopy(word));
-  }
-}
-
-// Records the file's present size and time after our own change.
-void remember(const std::string& path, NameIndex& index) {
+// Records the file's present size and time, after reading it or after our own change.
+void remember(const std::string& path, DescriptionIndex& index) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    nameIndexes().erase(path);
+    descriptionIndexes().erase(path);
     return;
   }
   index.size = st.st_size;
   index.mtime = st.st_mtim;
 }
 
+// The index of `path`, read again when the file changed; null when it cannot be read. With
+// `counter` set, it must have been read with the same counter rule.
+DescriptionIndex* currentIndex(const std::string& path, const bool* counter) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    descriptionIndexes().erase(path);
+    return nullptr;
+  }
+  DescriptionIndex& index = descriptionIndexes()[path];
+  if (sameState(st, index) && (!counter || index.counter == *counter)) return &index;
+  bool rule = counter ? *counter : index.counter;
+  index = DescriptionIndex();
+  index.counter = rule;
+  if (!forEachLine(path, 1023, [&](const std::string& line) { indexLine(index, line); })) {
+    descriptionIndexes().erase(path);
+    return nullptr;
+  }
+  remember(path, index);
+  return &index;
+}
+
 }  // namespace
 
 bool hasDescription(const std::string& path, const std::string& fileName) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    nameIndexes().erase(path);
-    return false;
-  }
-  NameIndex& index = nameIndexes()[path];
-  if (!sameState(st, index)) {
-    index = NameIndex();
-    std::string text;
-    forEachLine(path, SIZE_MAX, [&](const std::string& line) { text += line + "\n"; });
-    indexText(text, index);
-    remember(path, index);
-  }
-  return index.untidy || index.words.count(corvane::lowerCopy(fileName)) > 0;
+  DescriptionIndex* index = currentIndex(path, nullptr);
+  return index && (index->untidy || index->entries.count(corvane::lowerCopy(fileName)) > 0);
 }
 
 bool isNameChar(char c) {
@@ -184,15 +230,15 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
   }
   // One write of the whole entry, so that a reader never sees half of it.
   struct stat before {};
-  auto known = nameIndexes().find(path);
-  bool current = known != nameIndexes().end() && stat(path.c_str(), &before) == 0 &&
+  auto known = descriptionIndexes().find(path);
+  bool current = known != descriptionIndexes().end() && stat(path.c_str(), &before) == 0 &&
                  sameState(before, known->second);
   std::FILE* file = std::fopen(path.c_str(), "a");
   if (!file) return 1;
   bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
   ok = std::fclose(file) == 0 && ok;
   if (current) {
-    indexText(entry, known->second);
+    indexText(known->second, entry);
     remember(path, known->second);
   }
   return ok ? 0 : 1;
@@ -218,43 +264,25 @@ int removeDescription(const corvane::Config& config, const std::string& path,
   });
   if (!read) return 1;
   if (corvane::replaceFileContent(path, kept, false) != 0) return 1;
-  NameIndex& index = nameIndexes()[path];
-  index = NameIndex();
-  indexText(kept, index);
+  DescriptionIndex& index = descriptionIndexes()[path];
+  bool counter = index.counter;
+  index = DescriptionIndex();
+  index.counter = counter;
+  indexText(index, kept);
   remember(path, index);
   return 0;
 }
 
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic) {
-  bool found = false, inside = false;
-  bool read = forEachLine(path, 1023, [&](std::string line) {
-    if (line.empty() || isLineEndChar(line[0])) return;
-    if (line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == '>')) {
-      tic.desc.emplace_back(corvane::stripLeadingChars(line, " >"));
-      return;
-    }
-    inside = false;
-    std::string word = firstWord(line);
-    if (word.empty() || !corvane::iequals(word, fileName)) return;
-    size_t start = line.find(word) + word.size();
-    if (start < line.size()) {
-      std::string rest(corvane::stripLeadingChars(std::string_view(line).substr(start + 1), " "));
-      size_t close = rest.find(']');
-      if (hasCounter(config) && !rest.empty() && rest[0] == '[' && close != std::string::npos) {
-        rest =
-            std::string(corvane::stripLeadingChars(std::string_view(rest).substr(close + 1), " "));
-      }
-      tic.desc.push_back(rest);
-    }
-    found = true;
-    inside = true;
-  });
-  if (!read) return 1;
+  bool counter = hasCounter(config);
+  DescriptionIndex* index = currentIndex(path, &counter);
+  if (!index) return 1;
   corvane::w_log('O', "getDesc OK for file: %s", fileName.c_str());
-  return found ? 0 : 1;
+  auto found = index->entries.find(corvane::lowerCopy(fileName));
+  if (found == index->entries.end()) return 1;
+  tic.desc.insert(tic.desc.end(), found->second.begin(), found->second.end());
+  return 0;
 }
 
 }  // namespace movra

@@ -55,10 +55,12 @@ void writeNetmail(RunContext& context, corvane::Message& message, const std::str
     w_log('9', "Could not open netmailarea %s", areaName.c_str());
     return;
   }
-  std::string err;
-  auto base = msgbase::MsgOpenArea(area->basePath, msgbase::MSGAREA_CRIFNEC,
-                                   area->baseType & 0xffff, nullptr, nullptr, &err);
+  std::unique_ptr<msgbase::MsgArea>& base = context.netmailBases[area->basePath];
   if (!base) {
+    base = msgbase::MsgOpenArea(area->basePath, msgbase::MSGAREA_CRIFNEC, area->baseType & 0xffff);
+  }
+  if (!base) {
+    context.netmailBases.erase(area->basePath);
     w_log('9', "Could not open netmailarea %s", areaName.c_str());
     return;
   }

@@ -3,6 +3,8 @@
 #ifndef MOVRA_FRAME_RUN_SEQUENCE_H_
 #define MOVRA_FRAME_RUN_SEQUENCE_H_
 
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "announce/new_file.h"
 #include "corvane/config.h"
 #include "frame/command_line.h"
+#include "msgbase/api.h"
 
 namespace movra {
 
@@ -19,6 +22,9 @@ struct RunContext {
   const CommandLine& commandLine;
   const std::string& versionString;
   std::vector<NewFile> newFiles = {};  // files placed in this run, for the new-files report
+  // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
+  // requests would otherwise open (and for *.MSG list) the area once per reply.
+  std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
 };
 
 using Operation = void (*)(RunContext& context);
