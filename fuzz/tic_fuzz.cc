@@ -142,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkShapes(read);
 
   std::string err;
-  check(movra::writeTic(ws.output, read, movra::TicWrite::kReplace, &err),
-        "a read record cannot be written");
+  check(movra::writeTic(ws.output, read, &err), "a read record cannot be written");
   ws.config->maxTicLineLength = 0;
   movra::TicRecord reread;
   check(movra::readTic(*ws.config, ws.output, &reread) == 1, "a written TIC file is not read");
@@ -164,13 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(read.path == reread.path, "Path lines changed");
   check(sameSeenby(read, reread), "Seenby lines changed");
 
-  // Writing is a function of the record: the re-read record gives the same file again, also
-  // when written as a new file.
+  // Writing is a function of the record: the re-read record gives the same file again.
   std::string first = readAll(ws.output);
   std::error_code ec;
   fs::remove(ws.output, ec);
-  check(movra::writeTic(ws.output, reread, movra::TicWrite::kCreate, &err),
-        "a re-read record cannot be written as a new file");
+  check(movra::writeTic(ws.output, reread, &err), "a re-read record cannot be written");
   check(first == readAll(ws.output), "the re-read record is written differently");
   return 0;
 }

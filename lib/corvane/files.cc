@@ -396,21 +396,71 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
   return {};
 }
 
-std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext) {
+// The eight hex digits of the next unique name: from a seed drawn once a process from the time
+// and the process id (names of two processes differ) and one counter (names of one process).
+std::string nextUniqueName() {
+  static const uint64_t seed =
+      mix(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                std::chrono::nanoseconds(1)) ^
+          (static_cast<uint64_t>(getpid()) << 40));
   static std::atomic<uint64_t> counter{0};
+  return hex8(static_cast<uint32_t>(mix(seed + counter.fetch_add(1)) >> 32));
+}
+
+std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext) {
   std::string prefix = dir;
   if (!prefix.empty() && !isSeparator(prefix.back())) prefix.push_back(kPathSeparator);
   const std::string suffix = ext.empty() ? std::string() : "." + ext;
-
-  const uint64_t now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
-                                             std::chrono::nanoseconds(1));
-  const uint64_t seed = mix(now ^ (static_cast<uint64_t>(getpid()) << 40));
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const uint32_t value = static_cast<uint32_t>(mix(seed + counter.fetch_add(1)) >> 32);
-    std::string path = prefix + hex8(value) + suffix;
+    std::string path = prefix + nextUniqueName() + suffix;
     if (isFree(path)) return path;
   }
   return {};
+}
+
+std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
+                               std::string_view content, std::string* err) {
+  std::string prefix = dir;
+  if (!prefix.empty() && !isSeparator(prefix.back())) prefix.push_back(kPathSeparator);
+  const std::string suffix = ext.empty() ? std::string() : "." + ext;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = prefix + nextUniqueName() + suffix;
+    int raw;
+    do {
+      raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno == EEXIST) continue;
+    if (raw < 0) {
+      fail(err, path, errno);
+      return {};
+    }
+    Fd out(raw);
+    if (!writeAll(out.get(), reinterpret_cast<const unsigned char*>(content.data()),
+                  content.size()) ||
+        out.close() != 0) {
+      int errnum = errno;
+      ::unlink(path.c_str());
+      fail(err, path, errnum);
+      return {};
+    }
+    return path;
+  }
+  fail(err, prefix, EEXIST);
+  return {};
+}
+
+int appendToFile(const std::string& path, std::string_view text, std::string* err) {
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return fail(err, path, errno);
+  Fd out(raw);
+  if (!writeAll(out.get(), reinterpret_cast<const unsigned char*>(text.data()), text.size()) ||
+      out.close() != 0) {
+    return fail(err, path, errno);
+  }
+  return 0;
 }
 
 bool listDirectory(const std::string& dir, const std::string& mask,

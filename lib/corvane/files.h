@@ -74,6 +74,15 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
 // Returns an empty string only when no free name was found after many attempts.
 std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext);
 
+// Creates a new file "XXXXXXXX.ext" in `dir` (as makeUniqueDosFileName names them) holding
+// `content`; the name is taken with an exclusive create, so no other file is ever replaced and
+// no look-up is needed first. The new path, or empty with `err` set.
+std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
+                               std::string_view content, std::string* err = nullptr);
+
+// Appends `text` to the file at `path` (created when missing) in one write. 0, or -1 with `err`.
+int appendToFile(const std::string& path, std::string_view text, std::string* err = nullptr);
+
 // Makes `content` the content of the file at `path`: it is written to a hidden temporary in the
 // same directory and renamed over `path`, so that no reader ever sees half of it (a mailer
 // sending every file of a filebox skips hidden names). With `durable` the data and the rename

@@ -68,7 +68,8 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
   for (int attempt = 0; attempt < 3; ++attempt) {
     msgbase::RandomFile busy;
     if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) {
-      busy.writeAt(0, std::to_string(getpid()) + "\n");
+      static const std::string pidLine = std::to_string(getpid()) + "\n";
+      busy.writeAt(0, pidLine);
       return kOutboundFree;
     }
     if (busy.existsError()) return kOutboundBusy;

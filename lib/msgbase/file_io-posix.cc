@@ -58,6 +58,7 @@ bool RandomFile::open(const std::string& path, OpenMode mode) {
   }
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) return fail("cannot open");
+  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
   struct stat st {};
   if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     errno = EISDIR;

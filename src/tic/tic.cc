@@ -154,7 +154,7 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   return 1;
 }
 
-bool writeTic(const std::string& path, const TicRecord& t, TicWrite how, std::string* err) {
+std::string ticText(const TicRecord& t) {
   std::string text = "Created by Movra, written by Vandrel\r\n";
   auto line = [&](const char* keyword, const std::string& value) {
     text += keyword;
@@ -177,17 +177,11 @@ bool writeTic(const std::string& path, const TicRecord& t, TicWrite how, std::st
   for (const auto& p : t.path) line("Path", p);
   for (const auto& s : t.seenby) line("Seenby", corvane::aka2str(s));
   if (!t.password.empty()) line("Pw", t.password);
+  return text;
+}
 
-  msgbase::RandomFile file;
-  if (how == TicWrite::kCreate) {
-    bool ok = file.open(path, msgbase::OpenMode::kExclusive) && file.writeAt(0, text);
-    *err = file.error();
-    file.close();
-    if (!ok && !file.existsError()) msgbase::removeFile(path);
-    return ok;
-  }
-  if (corvane::replaceFileContent(path, text, false, err) == 0) return true;
-  return false;
+bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {
+  return corvane::replaceFileContent(path, ticText(t), false, err) == 0;
 }
 
 void freeTic(TicRecord& record) {

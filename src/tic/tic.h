@@ -36,15 +36,13 @@ struct TicRecord {
 // up to a bound, so that memory stays bounded whatever arrives.
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record);
 
-enum class TicWrite {
-  kCreate,   // a new file; fails when the name is taken (the caller lists it only when written)
-  kReplace,  // written beside under a hidden name and renamed over `path`: no one ever sees
-             // half of it, not even a mailer sending every file of a filebox
-};
+// The TIC file's text for `record`, CR LF line ends.
+std::string ticText(const TicRecord& record);
 
-// Writes `record` as a TIC file at `path`; false (with `err`) when it cannot be written, in
-// which case no partial file is left.
-bool writeTic(const std::string& path, const TicRecord& record, TicWrite how, std::string* err);
+// Writes `record` as a TIC file at `path`, beside under a hidden name and renamed over it, so
+// that no one ever sees half of it (not even a mailer sending every file of a filebox); false
+// (with `err`) when it cannot be written, in which case no partial file is left.
+bool writeTic(const std::string& path, const TicRecord& record, std::string* err);
 
 // Clears every string and list of the record.
 void freeTic(TicRecord& record);

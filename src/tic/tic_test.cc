@@ -71,7 +71,7 @@ TEST_F(TicTest, WrittenFileReadsBackTheSameRecord) {
   t.seenby = {addr("2:2/20"), addr("2:5020/1")};
   t.path = {"2:2/20 1415567298 Sun Nov 09 21:08:18 2014 UTC"};
   std::string err;
-  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, TicWrite::kReplace, &err)) << err;
+  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, &err)) << err;
   EXPECT_EQ(
       "Created by Movra, written by Vandrel\r\n"
       "File NODEDIFF.Z45\r\nArea NODEDIFF\r\nAreadesc Nodelist difference files\r\n"
@@ -106,7 +106,7 @@ TEST_F(TicTest, EmptyFieldsAreNotWritten) {
   t.file = "A.ZIP";
   t.area = "AREA";
   std::string err;
-  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, TicWrite::kReplace, &err));
+  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, &err));
   EXPECT_EQ("Created by Movra, written by Vandrel\r\nFile A.ZIP\r\nArea AREA\r\n",
             readFile(dir_.file("out.tic")));
   TicRecord r;

@@ -43,19 +43,6 @@ std::string absolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-// Appends the lines to the flow file; false with `err` when that fails.
-bool appendFlowLines(const std::string& flowFile, const std::string& lines, std::string* err) {
-  std::FILE* flow = std::fopen(flowFile.c_str(), "a");
-  if (!flow) {
-    *err = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(lines.data(), 1, lines.size(), flow) == lines.size();
-  ok = std::fclose(flow) == 0 && ok;
-  if (!ok) *err = std::strerror(errno);
-  return ok;
-}
-
 std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
   const corvane::Config& config = context.config;
   if (busy) return config.busyDir;
@@ -156,14 +143,19 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
   // files: the retry attaches the file and drops the TIC then.
   std::string ticPath;
   if (!link.sendWithoutTic || (busy && !fileBox)) {
-    ticPath = corvane::makeUniqueDosFileName(dir, "tic");
     std::string err;
-    TicWrite how = fileBox ? TicWrite::kReplace : TicWrite::kCreate;
-    bool written = !ticPath.empty() && writeTic(ticPath, tic, how, &err);
-    if (!written && !ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
-      written = writeTic(ticPath, tic, how, &err);  // the directory went away meanwhile
+    if (fileBox) {
+      ticPath = corvane::makeUniqueDosFileName(dir, "tic");
+      if (!ticPath.empty() && !writeTic(ticPath, tic, &err)) ticPath.clear();
+    } else {
+      // Taken with an exclusive create: it is listed in the flow file only once it is whole.
+      std::string text = ticText(tic);
+      ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);
+      if (ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
+        ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);  // the directory went
+      }
     }
-    if (!written) {
+    if (ticPath.empty()) {
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
       releaseOutbound(link, busy);
@@ -188,7 +180,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
     std::string lines = absolutePath(filePath) + "\n";
     if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
     std::string err;
-    if (!appendFlowLines(link.flowFile, lines, &err)) {
+    if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
       if (!ticPath.empty()) {
