@@ -270,6 +270,26 @@ TEST_F(BinkdTest, FlowFileOfNodePointAndOtherZoneIsSentAndCleanedUp) {
   }
 }
 
+// What a toss forwards: a file received from 2:5020/3 goes on to 2:5020/2 through the flow file,
+// and binkd delivers the file and the TIC the toss wrote.
+TEST_F(BinkdTest, TossedFileIsDelivered) {
+  Node node;
+  node.line("outbound $configDir/out")
+      .line("Link 2:5020/3")
+      .line("  ticPassword upl")
+      .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3");
+  std::string data = dataFor("tossed", 7000);
+  node.receive("in", "up000001.tic", "NODELIST.Z13", data, "NODELIST",
+               "From 2:5020/3\r\nOrigin 2:5020/1\r\nPw upl\r\nDesc d\r\n");
+  RunResult r = node.run({"-q", "toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  Poll p = poll(node, "binkd", "2:5020/2");
+  if (p.exitCode == kBinkdMissing) GTEST_SKIP() << p.output;
+  expectDelivered(p, "NODELIST.Z13", data, "2:5020/2");
+  EXPECT_EQ(data, readFile(node.path("files/nodelist/NODELIST.Z13")));
+  EXPECT_TRUE(p.left.empty()) << p.output;
+}
+
 // binkd holds the link's busy file: movra parks the TIC, touches neither the flow file nor the
 // busy file, and binkd makes no call. Once the session is over the old queue still goes out.
 TEST_F(BinkdTest, BusyLinkKeepsFlowFileAndBusyFileAsBinkdLeftThem) {
