@@ -61,9 +61,22 @@ bool string2addr(std::string_view text, Addr* addr) {
 }
 
 std::string aka2str(const Addr& addr) {
-  std::string text = strprintf("%u:%u/%u", addr.zone, addr.net, addr.node);
-  if (addr.point != 0) xscatprintf(&text, ".%u", addr.point);
-  if (!addr.domain.empty()) xscatprintf(&text, "@%s", addr.domain.c_str());
+  // Written out by hand: TIC files and logs print addresses by the thousand.
+  std::string text;
+  auto number = [&text](uint32_t value) {
+    char digits[12];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  number(addr.zone);
+  text += ':';
+  number(addr.net);
+  text += '/';
+  number(addr.node);
+  if (addr.point) {
+    text += '.';
+    number(addr.point);
+  }
+  if (!addr.domain.empty()) text += "@" + addr.domain;
   return text;
 }
 

@@ -43,6 +43,16 @@ std::string absolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
+// The forwarded file's absolute path: one file goes to many links in a row.
+const std::string& absoluteFilePath(const std::string& path) {
+  static std::string lastPath, lastAbsolute;
+  if (path != lastPath) {
+    lastPath = path;
+    lastAbsolute = absolutePath(path);
+  }
+  return lastAbsolute;
+}
+
 std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
   const corvane::Config& config = context.config;
   if (busy) return config.busyDir;
@@ -177,7 +187,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       return;
     }
   } else if (!busy) {
-    std::string lines = absolutePath(filePath) + "\n";
+    std::string lines = absoluteFilePath(filePath) + "\n";
     if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
     std::string err;
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
