@@ -32,6 +32,8 @@
 #include "msgbase/api.h"
 #include "toss/clean.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,15 +41,7 @@ namespace fs = std::filesystem;
 constexpr int kAreas = 100;
 constexpr int kLinks = 20;
 
-// One temp dir for the process, removed at exit.
-const std::string& benchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "movra-clean-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    return pattern;
-  }();
-  return dir;
-}
+using movra_bench::benchDir;
 
 std::string numbered(const char* format, int i) {
   char name[32];
@@ -221,30 +215,6 @@ BENCHMARK(BM_Clean)->Arg(25000)->Arg(50000)->Arg(100000)->UseManualTime()->Unit(
 
 }  // namespace
 
-// A short default minimum time keeps a full run under a minute; the flag still overrides it.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=1";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) {
-    given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-  }
-  if (!given) args.insert(args.begin() + 1, minTime.data());
-  int count = static_cast<int>(args.size());
-  msgbase::MINF minf;
-  minf.def_zone = 2;
-  if (msgbase::MsgOpenApi(minf) != 0) {
-    std::fputs("MsgOpenApi failed\n", stderr);
-    return 1;
-  }
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  msgbase::MsgCloseApi();
-  if (!benchDir().empty()) {
-    std::error_code ec;
-    fs::remove_all(benchDir(), ec);
-  }
-  return 0;
+  return movra_bench::runBenchmarks(argc, argv, "1");
 }

@@ -18,6 +18,8 @@
 
 #include "corvane/config_reader.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,15 +76,7 @@ std::string generateConfig(const std::string& dir, int areas, int links) {
   return out;
 }
 
-// One temp dir for the process, removed at exit.
-const std::string& benchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "movra-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    return pattern;
-  }();
-  return dir;
-}
+using movra_bench::benchDir;
 
 struct ConfigFile {
   std::string path;
@@ -158,23 +152,6 @@ BENCHMARK(BM_LineRead)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMilli
 
 }  // namespace
 
-// A short default minimum time keeps a full run well under a minute; the flag still overrides it.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=1";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) {
-    given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-  }
-  if (!given) args.insert(args.begin() + 1, minTime.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!benchDir().empty()) {
-    std::error_code ec;
-    fs::remove_all(benchDir(), ec);
-  }
-  return 0;
+  return movra_bench::runBenchmarks(argc, argv, "1");
 }

@@ -32,21 +32,15 @@
 #include "frame/startup.h"
 #include "msgbase/api.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kAreas = 100;
 
-// One temp dir for the process, removed at exit.
-const std::string& benchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "movra-filelist-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    return pattern;
-  }();
-  return dir;
-}
+using movra_bench::benchDir;
 
 std::string areaName(int area) {
   char name[16];
@@ -221,30 +215,6 @@ BENCHMARK(BM_Filelist)
 
 }  // namespace
 
-// A short default minimum time keeps a full run under a minute; the flag still overrides it.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=1";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) {
-    given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-  }
-  if (!given) args.insert(args.begin() + 1, minTime.data());
-  int count = static_cast<int>(args.size());
-  msgbase::MINF minf;
-  minf.def_zone = 2;
-  if (msgbase::MsgOpenApi(minf) != 0) {
-    std::fputs("MsgOpenApi failed\n", stderr);
-    return 1;
-  }
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  msgbase::MsgCloseApi();
-  if (!benchDir().empty()) {
-    std::error_code ec;
-    fs::remove_all(benchDir(), ec);
-  }
-  return 0;
+  return movra_bench::runBenchmarks(argc, argv, "1");
 }

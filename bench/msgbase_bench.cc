@@ -22,6 +22,8 @@
 
 #include "msgbase/api.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,15 +36,7 @@ struct Backend {
 
 const Backend kBackends[] = {{"Msg", MSGTYPE_SDM}, {"Jam", MSGTYPE_JAM}};
 
-// One temp dir for the process, removed at exit.
-const std::string& benchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "movra-msgbase-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    return pattern;
-  }();
-  return dir;
-}
+using movra_bench::benchDir;
 
 XMSG benchHeader(int i) {
   XMSG h;
@@ -226,25 +220,6 @@ void registerAll() {
 
 }  // namespace
 
-// A short default minimum time keeps a full run near a minute; the flag still overrides it.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=1";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) {
-    given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-  }
-  if (!given) args.insert(args.begin() + 1, minTime.data());
-  int count = static_cast<int>(args.size());
-  MsgOpenApi({0, 2});
-  registerAll();
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!benchDir().empty()) {
-    std::error_code ec;
-    fs::remove_all(benchDir(), ec);
-  }
-  return 0;
+  return movra_bench::runBenchmarks(argc, argv, "1", registerAll);
 }

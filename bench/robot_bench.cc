@@ -38,6 +38,8 @@
 #include "frame/startup.h"
 #include "msgbase/api.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,15 +60,7 @@ struct Backend {
 
 const Backend kBackends[] = {{"Msg", "msg", MSGTYPE_SDM}, {"Jam", "jam", MSGTYPE_JAM}};
 
-// One temp dir for the process, removed at exit.
-const std::string& benchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "movra-robot-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::string();
-    return pattern;
-  }();
-  return dir;
-}
+using movra_bench::benchDir;
 
 std::string areaName(int area) {
   char name[16];
@@ -327,32 +321,6 @@ void registerAll() {
 
 }  // namespace
 
-// A short default minimum time keeps a full run as short as the work allows; the flag still
-// overrides it.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=0.5";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) {
-    given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-  }
-  if (!given) args.insert(args.begin() + 1, minTime.data());
-  int count = static_cast<int>(args.size());
-  MINF minf;
-  minf.def_zone = 2;
-  if (MsgOpenApi(minf) != 0) {
-    std::fputs("MsgOpenApi failed\n", stderr);
-    return 1;
-  }
-  registerAll();
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MsgCloseApi();
-  if (!benchDir().empty()) {
-    std::error_code ec;
-    fs::remove_all(benchDir(), ec);
-  }
-  return 0;
+  return movra_bench::runBenchmarks(argc, argv, "0.5", registerAll);
 }
