@@ -154,30 +154,48 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   return 1;
 }
 
-std::string ticText(const TicRecord& t) {
-  std::string text = "Created by Movra, written by Vandrel\r\n";
-  auto line = [&](const char* keyword, const std::string& value) {
-    text += keyword;
-    text += ' ';
-    text += value;
-    text += "\r\n";
-  };
-  line("File", t.file);
-  line("Area", t.area);
-  if (!t.areadesc.empty()) line("Areadesc", t.areadesc);
-  for (const auto& d : t.desc) line("Desc", d);
-  for (const auto& d : t.ldesc) line("LDesc", d);
-  if (!t.replaces.empty()) line("Replaces", t.replaces);
-  if (t.from.zone) line("From", corvane::aka2str(t.from));
-  if (t.to.zone) line("To", corvane::aka2str(t.to));
-  if (t.origin.zone) line("Origin", corvane::aka2str(t.origin));
-  if (t.size) line("Size", std::to_string(t.size));
-  if (t.date) line("Date", std::to_string(t.date));
-  if (t.crc) line("Crc", corvane::strprintf("%08X", t.crc));
-  for (const auto& p : t.path) line("Path", p);
-  for (const auto& s : t.seenby) line("Seenby", corvane::aka2str(s));
-  if (!t.password.empty()) line("Pw", t.password);
+namespace {
+
+void appendLine(std::string& text, const char* keyword, const std::string& value) {
+  text += keyword;
+  text += ' ';
+  text += value;
+  text += "\r\n";
+}
+
+}  // namespace
+
+TicTextParts ticTextParts(const TicRecord& t) {
+  TicTextParts parts;
+  std::string& head = parts.head;
+  head = "Created by Movra, written by Vandrel\r\n";
+  appendLine(head, "File", t.file);
+  appendLine(head, "Area", t.area);
+  if (!t.areadesc.empty()) appendLine(head, "Areadesc", t.areadesc);
+  for (const auto& d : t.desc) appendLine(head, "Desc", d);
+  for (const auto& d : t.ldesc) appendLine(head, "LDesc", d);
+  if (!t.replaces.empty()) appendLine(head, "Replaces", t.replaces);
+  std::string& tail = parts.tail;
+  if (t.origin.zone) appendLine(tail, "Origin", corvane::aka2str(t.origin));
+  if (t.size) appendLine(tail, "Size", std::to_string(t.size));
+  if (t.date) appendLine(tail, "Date", std::to_string(t.date));
+  if (t.crc) appendLine(tail, "Crc", corvane::strprintf("%08X", t.crc));
+  for (const auto& p : t.path) appendLine(tail, "Path", p);
+  for (const auto& s : t.seenby) appendLine(tail, "Seenby", corvane::aka2str(s));
+  return parts;
+}
+
+std::string ticText(const TicTextParts& parts, const TicRecord& t) {
+  std::string text = parts.head;
+  if (t.from.zone) appendLine(text, "From", corvane::aka2str(t.from));
+  if (t.to.zone) appendLine(text, "To", corvane::aka2str(t.to));
+  text += parts.tail;
+  if (!t.password.empty()) appendLine(text, "Pw", t.password);
   return text;
+}
+
+std::string ticText(const TicRecord& t) {
+  return ticText(ticTextParts(t), t);
 }
 
 bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {

@@ -39,6 +39,16 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
 // The TIC file's text for `record`, CR LF line ends.
 std::string ticText(const TicRecord& record);
 
+// The text around the lines that differ from link to link (From, To, Pw), made once when one
+// record goes to many links.
+struct TicTextParts {
+  std::string head;  // up to Replaces
+  std::string tail;  // Origin to Seenby
+};
+TicTextParts ticTextParts(const TicRecord& record);
+// The text of `record` with its own From, To and Pw, the rest taken from `parts`.
+std::string ticText(const TicTextParts& parts, const TicRecord& record);
+
 // Writes `record` as a TIC file at `path`, beside under a hidden name and renamed over it, so
 // that no one ever sees half of it (not even a mailer sending every file of a filebox); false
 // (with `err`) when it cannot be written, in which case no partial file is left.

@@ -133,7 +133,7 @@ int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, 
 }
 
 void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                   corvane::Link& link) {
+                   corvane::Link& link, const TicTextParts* parts) {
   corvane::Config& config = context.config;
   if (link.ourAddress) tic.from = *link.ourAddress;
   tic.to = link.address;
@@ -159,7 +159,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       if (!ticPath.empty() && !writeTic(ticPath, tic, &err)) ticPath.clear();
     } else {
       // Taken with an exclusive create: it is listed in the flow file only once it is whole.
-      std::string text = ticText(tic);
+      std::string text = parts ? ticText(*parts, tic) : ticText(tic);
       ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);
       if (ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
         ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);  // the directory went
@@ -231,6 +231,8 @@ void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea
     if (!skip) tic.seenby.push_back(a);
   }
 
+  // Only From, To and Pw change from link to link.
+  const TicTextParts parts = ticTextParts(tic);
   for (const corvane::Subscriber& s : area.subscribers) {
     corvane::Link& link = *s.link;
     const corvane::Addr& a = link.address;
@@ -253,7 +255,7 @@ void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea
       w_log('7', "File %s already seenby %s", tic.file.c_str(), address.c_str());
       continue;
     }
-    forwardToLink(context, forwardPath, tic, link);
+    forwardToLink(context, forwardPath, tic, link, &parts);
   }
 }
 

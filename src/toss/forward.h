@@ -46,8 +46,9 @@ int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, 
 
 void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
                           TicRecord& tic, const std::string& forwardPath);
+// `parts`, when given, is ticTextParts(tic) made by the caller for many links.
 void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                   corvane::Link& link);
+                   corvane::Link& link, const TicTextParts* parts = nullptr);
 
 }  // namespace movra
 
