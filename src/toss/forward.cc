@@ -59,13 +59,6 @@ std::string ticDirectory(RunContext& context, const corvane::Link& link, bool bu
   return config.ticDirPerLink ? separateTicDir(link) : config.ticOutDir;
 }
 
-// Directories made once in a run are not made again for every file.
-void ensureDirectory(const std::string& dir) {
-  static std::unordered_set<std::string> made;
-  if (made.count(dir)) return;
-  if (msgbase::_createDirectoryTree(dir) == 0) made.insert(dir);
-}
-
 void releaseOutbound(corvane::Link& link, bool busy) {
   if (!busy) msgbase::removeFile(link.busyFile);
   link.flowFile.clear();
@@ -80,6 +73,12 @@ std::string separateTicDir(const corvane::Link& link) {
   size_t slash = dir.find_last_of(corvane::kPathSeparator);
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.erase(dot);
   return dir + ".sep" + corvane::kPathSeparator;
+}
+
+void ensureDirectory(const std::string& dir) {
+  static std::unordered_set<std::string> made;
+  if (made.count(dir)) return;
+  if (msgbase::_createDirectoryTree(dir) == 0) made.insert(dir);
 }
 
 int checkExport(const corvane::FileArea& area, const corvane::Link& link) {

@@ -96,7 +96,7 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string dir = destinationDir(config, area);
-  msgbase::_createDirectoryTree(dir);
+  ensureDirectory(dir);
   if (mode == kForwardToss && !tic.replaces.empty() && !area.passthrough && !area.noReplace) {
     std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
     int removed = removeReplacedFiles(config, dir, mask);
@@ -110,6 +110,9 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
     return ticBad;
   }
   std::string forwardPath = placeFile(context, mode, area, sourcePath, destination);
+  if (forwardPath.empty() && !msgbase::direxist(dir) && msgbase::_createDirectoryTree(dir) == 0) {
+    forwardPath = placeFile(context, mode, area, sourcePath, destination);  // it went away
+  }
   if (forwardPath.empty()) return ticAcs;
 
   if (tic.ldesc.empty() && !config.descFileName.empty() && !area.skipArchiveDesc) {
