@@ -1,7 +1,5 @@
 #include "corvane/outbound.h"
 
-#include <unistd.h>
-
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -67,11 +65,9 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
   // it. The mailer may remove an empty point directory between our mkdir and our open: try again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     msgbase::RandomFile busy;
-    if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) {
-      static const std::string pidLine = std::to_string(getpid()) + "\n";
-      busy.writeAt(0, pidLine);
-      return kOutboundFree;
-    }
+    // Its existence is the lock; it stays empty (a line of process information is optional, and
+    // writing it would cost a toss a write per link for a file that lives for milliseconds).
+    if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) return kOutboundFree;
     if (busy.existsError()) return kOutboundBusy;
     *err = busy.error();
     if (!busy.missingError()) break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_support.h"
 
 namespace corvane {
@@ -43,7 +45,7 @@ TEST(OutboundTest, BusyFileIsExclusive) {
   ASSERT_EQ(kOutboundFree, NCreateOutboundFileName(config, link, flDirect, kFlowFile, &err)) << err;
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.dlo", link.flowFile);
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.bsy", link.busyFile);
-  EXPECT_EQ(std::to_string(getpid()) + "\n", movra_test::readFile(link.busyFile));
+  EXPECT_TRUE(std::filesystem::exists(link.busyFile));
   // Held by someone (here: ourselves, a moment ago): busy, and the file is left alone.
   EXPECT_EQ(kOutboundBusy, NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.flo", link.flowFile);
