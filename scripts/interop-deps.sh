@@ -10,39 +10,11 @@ cd "$(dirname "$0")/.."
 prefix=${1:-tests/interop}
 jam_version=4.0.6
 
-packages=(crashmail binkd python3 nodejs npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# A node and npm that did not come from Debian are as good.
-if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
-  kept=()
-  for p in "${missing[@]}"; do
-    [ "$p" = nodejs ] || [ "$p" = npm ] || kept+=("$p")
-  done
-  missing=("${kept[@]}")
-fi
-if command -v python3 >/dev/null 2>&1; then
-  kept=()
-  for p in "${missing[@]}"; do [ "$p" = python3 ] || kept+=("$p"); done
-  missing=("${kept[@]}")
-fi
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  if [ "$(id -u)" -eq 0 ]; then
-    sudo=""
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo="sudo"
-  else
-    echo "Missing packages and no root rights: install ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}"
-fi
+packages=(crashmail binkd)
+# A python3, node and npm that did not come from Debian are as good.
+command -v python3 >/dev/null 2>&1 || packages+=(python3)
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+scripts/apt-install.sh "${packages[@]}"
 
 if [ -f "$prefix/node_modules/fidonet-jam/package.json" ] &&
   grep -q "\"version\": *\"$jam_version\"" "$prefix/node_modules/fidonet-jam/package.json"; then

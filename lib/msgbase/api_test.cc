@@ -9,6 +9,7 @@
 #include <set>
 
 #include "msgbase/control.h"
+#include "msgbase/test_helpers.h"
 #include "test_support.h"
 
 namespace msgbase {
@@ -17,24 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using movra_test::ScopedTempDir;
 
-struct Written {
-  XMSG header;
-  std::string control;
-  std::string body;
-};
-
-XMSG makeHeader(const char* from, const char* to, const char* subject, NetAddr orig, NetAddr dest,
-                uint32_t attr) {
-  XMSG h;
-  h.from = from;
-  h.to = to;
-  h.subj = subject;
-  h.orig = orig;
-  h.dest = dest;
-  h.attr = attr;
-  h.ftscDate = "22 Dec 26  01:54:35";
-  return h;
-}
+using testing_helpers::makeHeader;
+using Written = testing_helpers::Message;
 
 Written netmail() {
   return {makeHeader("Jane Sysop", "Filefix", "secret", {2, 5020, 1, 5}, {1, 2, 3, 4},

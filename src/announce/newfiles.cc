@@ -5,6 +5,7 @@
 
 #include "announce/post.h"
 #include "corvane/config_lookup.h"
+#include "corvane/files.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
@@ -171,10 +172,7 @@ void reportNewFiles(RunContext& context) {
   if (files.empty()) return;
   files.clear();
   if (config.postedAreasLog.empty()) return;
-  if (std::FILE* log = std::fopen(config.postedAreasLog.c_str(), "a")) {
-    std::fprintf(log, "%s\n", areaName.c_str());
-    std::fclose(log);
-  }
+  corvane::appendToFile(config.postedAreasLog, areaName + "\n");
 }
 
 }  // namespace movra

@@ -123,9 +123,7 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   std::string filePath = directoryOf(ticPath) + tic.file;
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
-  std::FILE* flow = std::fopen(to->flowFile.c_str(), "a");
-  bool written = flow && std::fprintf(flow, "^%s\n^%s\n", filePath.c_str(), newTic.c_str()) > 0;
-  if (flow && std::fclose(flow) != 0) written = false;
+  bool written = corvane::appendToFile(to->flowFile, "^" + filePath + "\n^" + newTic + "\n") == 0;
   if (!written) {
     // Take the TIC file back, so that a later run passes it on.
     w_log('9', "Cannot append to flow file %s", to->flowFile.c_str());

@@ -6,6 +6,7 @@
 #include "announce/post.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
+#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/paths.h"
@@ -73,10 +74,7 @@ void announceNewArea(RunContext& context, const std::string& areaName,
                        area->name.c_str(), area->description.c_str());
   postReport(context, *message, config.announceArea);
   if (!config.postedAreasLog.empty()) {
-    if (std::FILE* log = std::fopen(config.postedAreasLog.c_str(), "a")) {
-      std::fprintf(log, "%s\n", config.announceArea.c_str());
-      std::fclose(log);
-    }
+    corvane::appendToFile(config.postedAreasLog, config.announceArea + "\n");
   }
 }
 

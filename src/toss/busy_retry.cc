@@ -71,10 +71,9 @@ void retryBusyTics(RunContext& context) {
         continue;
       }
     }
-    std::FILE* flow = std::fopen(link->flowFile.c_str(), "a");
-    bool written = flow && std::fprintf(flow, "%s\n", filePath.c_str()) > 0 &&
-                   (ticPath.empty() || std::fprintf(flow, "^%s\n", ticPath.c_str()) > 0);
-    if (flow && std::fclose(flow) != 0) written = false;
+    std::string lines = filePath + "\n";
+    if (!ticPath.empty()) lines += "^" + ticPath + "\n";
+    bool written = corvane::appendToFile(link->flowFile, lines) == 0;
     if (!written) {
       // The TIC file goes back to wait for the next run.
       w_log('9', "Cannot append to flow file %s", link->flowFile.c_str());
