@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "corvane/config_reader.h"
-#include "frame/command_line.h"
-#include "frame/run_sequence.h"
 #include "frame/startup.h"
 #include "msgbase/api.h"
+#include "run/command_line.h"
+#include "run/context.h"
 #include "toss/clean.h"
 
 #include "bench_support.h"

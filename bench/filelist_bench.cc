@@ -27,10 +27,10 @@
 
 #include "corvane/config_reader.h"
 #include "filelist/filelist.h"
-#include "frame/command_line.h"
-#include "frame/run_sequence.h"
 #include "frame/startup.h"
 #include "msgbase/api.h"
+#include "run/command_line.h"
+#include "run/context.h"
 
 #include "bench_support.h"
 

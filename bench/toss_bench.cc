@@ -31,10 +31,10 @@
 
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
-#include "frame/command_line.h"
-#include "frame/run_sequence.h"
 #include "frame/startup.h"
 #include "msgbase/api.h"
+#include "run/command_line.h"
+#include "run/context.h"
 #include "toss/toss.h"
 
 namespace {

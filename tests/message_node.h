@@ -7,9 +7,9 @@
 
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
-#include "frame/run_sequence.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
+#include "run/context.h"
 #include "test_support.h"
 
 namespace movra_test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "announce/new_file.h"
-#include "frame/run_sequence.h"
+#include "run/context.h"
+#include "run/new_file.h"
 #include "tic/tic.h"
 
 namespace movra {

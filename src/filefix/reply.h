@@ -6,7 +6,7 @@
 #include <string>
 
 #include "corvane/message.h"
-#include "frame/run_sequence.h"
+#include "run/context.h"
 
 namespace movra {
 

@@ -1,42 +1,12 @@
-// The command line: which commands were asked for, with their values.
+// Reading the command line into a CommandLine.
 #ifndef MOVRA_FRAME_COMMAND_LINE_H_
 #define MOVRA_FRAME_COMMAND_LINE_H_
 
 #include <cstdio>
-#include <string>
 
-#include "corvane/addr.h"
+#include "run/command_line.h"
 
 namespace movra {
-
-struct CommandLine {
-  bool quiet = false;
-  bool doToss = false;
-  bool doScan = false;
-  bool doHatch = false;
-  std::string hatchFile;
-  std::string hatchArea;
-  std::string hatchDesc;
-  bool doReplace = false;
-  std::string replaceMask;
-  bool doSend = false;
-  std::string sendFile;
-  std::string sendArea;
-  std::string sendAddress;
-  bool doFilelist = false;
-  std::string filelistFile;  // empty unless given
-  std::string dirlistFile;   // empty unless given
-  bool doClean = false;
-  bool doFfix = false;
-  corvane::Addr ffixAddress;
-  std::string ffixCommand;  // empty unless given
-  bool doAnnounce = false;
-  std::string announceAreaArg;
-  bool doAnnFile = false;
-  std::string annFile;
-  bool doAnnFecho = false;
-  std::string annFechoFile;
-};
 
 extern const char* const kUsageText;
 

@@ -3,29 +3,12 @@
 #ifndef MOVRA_FRAME_RUN_SEQUENCE_H_
 #define MOVRA_FRAME_RUN_SEQUENCE_H_
 
-#include <map>
-#include <memory>
 #include <span>
-#include <string>
-#include <vector>
 
-#include "announce/new_file.h"
-#include "corvane/config.h"
-#include "frame/command_line.h"
-#include "msgbase/api.h"
+#include "run/command_line.h"
+#include "run/context.h"
 
 namespace movra {
-
-// What every command works with.
-struct RunContext {
-  corvane::Config& config;
-  const CommandLine& commandLine;
-  const std::string& versionString;
-  std::vector<NewFile> newFiles = {};  // files placed in this run, for the new-files report
-  // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
-  // requests would otherwise open (and for *.MSG list) the area once per reply.
-  std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
-};
 
 using Operation = void (*)(RunContext& context);
 

@@ -2,7 +2,7 @@
 #ifndef MOVRA_HATCH_HATCH_H_
 #define MOVRA_HATCH_HATCH_H_
 
-#include "frame/run_sequence.h"
+#include "run/context.h"
 
 namespace movra {
 

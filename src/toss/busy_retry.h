@@ -2,7 +2,7 @@
 #ifndef MOVRA_TOSS_BUSY_RETRY_H_
 #define MOVRA_TOSS_BUSY_RETRY_H_
 
-#include "frame/run_sequence.h"
+#include "run/context.h"
 
 namespace movra {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvane/config.h"
-#include "frame/run_sequence.h"
+#include "run/context.h"
 #include "tic/tic.h"
 
 namespace movra {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frame/run_sequence.h"
+#include "run/context.h"
 #include "tic/tic.h"
 #include "toss/forward.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/run_sequence.h"
+#include "run/context.h"
 
 namespace movra {
 

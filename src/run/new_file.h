@@ -1,6 +1,6 @@
 // A file kept for the new-files report.
-#ifndef MOVRA_ANNOUNCE_NEW_FILE_H_
-#define MOVRA_ANNOUNCE_NEW_FILE_H_
+#ifndef MOVRA_RUN_NEW_FILE_H_
+#define MOVRA_RUN_NEW_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -22,4 +22,4 @@ struct NewFile {
 
 }  // namespace movra
 
-#endif  // MOVRA_ANNOUNCE_NEW_FILE_H_
+#endif  // MOVRA_RUN_NEW_FILE_H_

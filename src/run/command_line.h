@@ -1,0 +1,42 @@
+// The command line as read: which commands were asked for, with their values.
+#ifndef MOVRA_RUN_COMMAND_LINE_H_
+#define MOVRA_RUN_COMMAND_LINE_H_
+
+#include <string>
+
+#include "corvane/addr.h"
+
+namespace movra {
+
+struct CommandLine {
+  bool quiet = false;
+  bool doToss = false;
+  bool doScan = false;
+  bool doHatch = false;
+  std::string hatchFile;
+  std::string hatchArea;
+  std::string hatchDesc;
+  bool doReplace = false;
+  std::string replaceMask;
+  bool doSend = false;
+  std::string sendFile;
+  std::string sendArea;
+  std::string sendAddress;
+  bool doFilelist = false;
+  std::string filelistFile;  // empty unless given
+  std::string dirlistFile;   // empty unless given
+  bool doClean = false;
+  bool doFfix = false;
+  corvane::Addr ffixAddress;
+  std::string ffixCommand;  // empty unless given
+  bool doAnnounce = false;
+  std::string announceAreaArg;
+  bool doAnnFile = false;
+  std::string annFile;
+  bool doAnnFecho = false;
+  std::string annFechoFile;
+};
+
+}  // namespace movra
+
+#endif  // MOVRA_RUN_COMMAND_LINE_H_

@@ -1,0 +1,30 @@
+// The state one run shares between its commands.
+#ifndef MOVRA_RUN_CONTEXT_H_
+#define MOVRA_RUN_CONTEXT_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+#include "msgbase/api.h"
+#include "run/command_line.h"
+#include "run/new_file.h"
+
+namespace movra {
+
+// What every command works with.
+struct RunContext {
+  corvane::Config& config;
+  const CommandLine& commandLine;
+  const std::string& versionString;
+  std::vector<NewFile> newFiles = {};  // files placed in this run, for the new-files report
+  // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
+  // requests would otherwise open (and for *.MSG list) the area once per reply.
+  std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
+};
+
+}  // namespace movra
+
+#endif  // MOVRA_RUN_CONTEXT_H_
