@@ -13,6 +13,7 @@
 
 #include "corvane/config_line_reader.h"
 #include "corvane/config_statements.h"
+#include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/strings.h"
 
@@ -36,26 +37,6 @@ int failErrno(std::string* err, const std::string& path, int errnum) {
   return fail(err, path, std::generic_category().message(errnum));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes and reports the result, which can carry a late write error.
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 // Opens `path` for reading and writing (so that a file we may not change is refused before any
 // work) and reads it whole.
 int readForUpdate(const std::string& path, std::string* content, std::string* err) {
@@ -64,7 +45,7 @@ int readForUpdate(const std::string& path, std::string* content, std::string* er
     raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) return failErrno(err, path, errno);
-  Fd fd(raw);
+  FileDescriptor fd(raw);
   struct stat st = {};
   if (fstat(fd.get(), &st) != 0) return failErrno(err, path, errno);
   if (!S_ISREG(st.st_mode)) return fail(err, path, "is not a regular file");

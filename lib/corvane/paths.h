@@ -4,11 +4,25 @@
 #define CORVANE_PATHS_H_
 
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
 // Defined by the platform's paths-<platform>.cc.
 extern const char kPathSeparator;
+
+// Whether `c` separates the components of a path: '/', and the platform's separator.
+inline bool isPathSeparator(char c) {
+  return c == '/' || c == kPathSeparator;
+}
+
+// The directory part of `path` including its final separator, or "" for a bare name.
+inline std::string_view directoryPart(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (isPathSeparator(path[i - 1])) return path.substr(0, i);
+  }
+  return {};
+}
 
 // Appends the separator unless `dir` is empty or already ends with it.
 inline void addTrailingSeparator(std::string& dir) {

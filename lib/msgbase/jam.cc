@@ -1,226 +1,26 @@
 // JAM areas: base.jhr (headers), base.jdt (texts), base.jdx (index), base.jlr (lastread).
 // Kludges are kept as header subfields; writers lock byte 0 of the .jhr.
-#include <zlib.h>
-
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 
 #include "msgbase/backends.h"
 #include "msgbase/bytes.h"
-#include "msgbase/control.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "msgbase/held_message.h"
-#include "msgbase/netaddr.h"
+#include "msgbase/jam_format.h"
+#include "msgbase/jam_message.h"
 
 namespace msgbase {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace jam;
 
-constexpr size_t kFixedHeaderSize = 1024;
-constexpr size_t kMsgHeaderSize = 76;
 constexpr size_t kHeaderRead = kMsgHeaderSize + 512;
-constexpr uint32_t kNone = 0xffffffff;
 constexpr int kLockWaitMs = 5000;
 constexpr uint32_t kMaxSubfields = 1 << 20;
 constexpr uint32_t kMaxText = 64 << 20;
-const char kSignature[4] = {'J', 'A', 'M', '\0'};
-
-enum : uint16_t {
-  kOAddress = 0,
-  kDAddress = 1,
-  kSenderName = 2,
-  kReceiverName = 3,
-  kMsgId = 4,
-  kReplyId = 5,
-  kSubject = 6,
-  kPid = 7,
-  kFtsKludge = 2000,
-  kSeenBy2d = 2001,
-  kPath2d = 2002,
-  kFlags = 2003,
-  kTzutc = 2004,
-};
-
-enum : uint32_t {
-  JAM_LOCAL = 0x00000001,
-  JAM_INTRANSIT = 0x00000002,
-  JAM_PRIVATE = 0x00000004,
-  JAM_READ = 0x00000008,
-  JAM_SENT = 0x00000010,
-  JAM_KILLSENT = 0x00000020,
-  JAM_HOLD = 0x00000080,
-  JAM_CRASH = 0x00000100,
-  JAM_FILEREQUEST = 0x00001000,
-  JAM_FILEATTACH = 0x00002000,
-  JAM_RECEIPTREQ = 0x00010000,
-  JAM_CONFIRMREQ = 0x00020000,
-  JAM_ORPHAN = 0x00040000,
-  JAM_TYPEECHO = 0x01000000,
-  JAM_TYPENET = 0x02000000,
-  JAM_DELETED = 0x80000000,
-};
-
-const struct {
-  uint32_t fts, jam;
-} kAttributeMap[] = {
-    {MSGLOCAL, JAM_LOCAL},     {MSGFWD, JAM_INTRANSIT},  {MSGPRIVATE, JAM_PRIVATE},
-    {MSGREAD, JAM_READ},       {MSGSENT, JAM_SENT},      {MSGKILL, JAM_KILLSENT},
-    {MSGHOLD, JAM_HOLD},       {MSGCRASH, JAM_CRASH},    {MSGFRQ, JAM_FILEREQUEST},
-    {MSGFILE, JAM_FILEATTACH}, {MSGRRQ, JAM_RECEIPTREQ}, {MSGARQ, JAM_CONFIRMREQ},
-    {MSGORPHAN, JAM_ORPHAN},
-};
-
-uint32_t toJamAttributes(uint32_t fts) {
-  uint32_t jam = 0;
-  for (const auto& m : kAttributeMap) {
-    if (fts & m.fts) jam |= m.jam;
-  }
-  return jam;
-}
-
-uint32_t toFtsAttributes(uint32_t jam) {
-  uint32_t fts = 0;
-  for (const auto& m : kAttributeMap) {
-    if (jam & m.jam) fts |= m.fts;
-  }
-  return fts;
-}
-
-// JAM's CRC-32: of the lower-cased text, without the final inversion.
-uint32_t jamCrc(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(lower.data()), lower.size());
-  return static_cast<uint32_t>(crc) ^ 0xffffffffu;
-}
-
-struct Subfield {
-  uint16_t id;
-  std::string data;
-};
-
-std::string encodeSubfields(const std::vector<Subfield>& fields) {
-  std::string b;
-  for (const Subfield& f : fields) {
-    appendU16(b, f.id);
-    appendU16(b, 0);
-    appendU32(b, static_cast<uint32_t>(f.data.size()));
-    b += f.data;
-  }
-  return b;
-}
-
-// False when a length runs past the end.
-bool decodeSubfields(std::string_view b, std::vector<Subfield>* fields) {
-  size_t pos = 0;
-  while (pos < b.size()) {
-    if (b.size() - pos < 8) return false;
-    uint16_t id = getU16(b, pos);
-    uint32_t length = getU32(b, pos + 4);
-    if (length > b.size() - pos - 8) return false;
-    fields->push_back({id, std::string(b.substr(pos + 8, length))});
-    pos += 8 + length;
-  }
-  return true;
-}
-
-// What the fixed part of a message header holds.
-struct MsgHeader {
-  uint32_t subfieldLen = 0, timesRead = 0, msgIdCrc = kNone, replyCrc = kNone, replyTo = 0,
-           reply1st = 0, replyNext = 0, dateWritten = 0, dateReceived = 0, dateProcessed = 0,
-           messageNumber = 0, attribute = 0, attribute2 = 0, offset = 0, txtLen = 0,
-           passwordCrc = kNone, cost = 0;
-};
-
-std::string encodeMsgHeader(const MsgHeader& h) {
-  std::string b(kSignature, 4);
-  appendU16(b, 1);
-  appendU16(b, 0);
-  for (uint32_t v : {h.subfieldLen, h.timesRead, h.msgIdCrc, h.replyCrc, h.replyTo, h.reply1st,
-                     h.replyNext, h.dateWritten, h.dateReceived, h.dateProcessed, h.messageNumber,
-                     h.attribute, h.attribute2, h.offset, h.txtLen, h.passwordCrc, h.cost}) {
-    appendU32(b, v);
-  }
-  return b;
-}
-
-MsgHeader decodeMsgHeader(std::string_view b) {
-  MsgHeader h;
-  uint32_t* fields[] = {&h.subfieldLen,  &h.timesRead,     &h.msgIdCrc,      &h.replyCrc,
-                        &h.replyTo,      &h.reply1st,      &h.replyNext,     &h.dateWritten,
-                        &h.dateReceived, &h.dateProcessed, &h.messageNumber, &h.attribute,
-                        &h.attribute2,   &h.offset,        &h.txtLen,        &h.passwordCrc,
-                        &h.cost};
-  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = getU32(b, 8 + 4 * i);
-  return h;
-}
-
-uint32_t nowAsJamTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return toUnixStamp(local);
-}
-
-// The subfields a stored message gets from its header, control information and body; the body
-// keeps only the visible text.
-std::vector<Subfield> subfieldsOf(const XMSG& h, bool netmail, std::string_view control,
-                                  std::string* body) {
-  std::vector<Subfield> fields;
-  fields.push_back({kOAddress, formatNetAddr(h.orig)});
-  if (netmail) fields.push_back({kDAddress, formatNetAddr(h.dest)});
-  fields.push_back({kSenderName, h.from});
-  fields.push_back({kReceiverName, h.to});
-  fields.push_back({kSubject, h.subj});
-  auto kludge = [&](std::string_view item) {
-    struct Known {
-      std::string_view prefix;
-      uint16_t id;
-    };
-    for (Known k : {Known{"MSGID: ", kMsgId}, Known{"REPLY: ", kReplyId}, Known{"PID: ", kPid},
-                    Known{"TZUTC: ", kTzutc}}) {
-      if (item.rfind(k.prefix, 0) == 0) {
-        fields.push_back({k.id, std::string(item.substr(k.prefix.size()))});
-        return;
-      }
-    }
-    // Zone and point are in the address subfields.
-    for (std::string_view skip : {"INTL ", "FMPT ", "TOPT "}) {
-      if (item.rfind(skip, 0) == 0) return;
-    }
-    fields.push_back({kFtsKludge, std::string(item)});
-  };
-  for (std::string_view item : controlItems(control)) kludge(item);
-
-  std::string visible;
-  std::vector<Subfield> trailer;
-  std::string_view text = *body;
-  while (!text.empty()) {
-    size_t end = text.find('\r');
-    std::string_view line = text.substr(0, end);
-    std::string_view rest =
-        end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.rfind("SEEN-BY: ", 0) == 0) {
-      trailer.push_back({kSeenBy2d, std::string(line.substr(9))});
-    } else if (line.rfind("\x01PATH: ", 0) == 0) {
-      trailer.push_back({kPath2d, std::string(line.substr(7))});
-    } else if (!line.empty() && line[0] == '\x01') {
-      kludge(line.substr(1));
-    } else {
-      visible.append(line);
-      if (end != std::string_view::npos) visible.push_back('\r');
-    }
-    text = rest;
-  }
-  fields.insert(fields.end(), trailer.begin(), trailer.end());
-  *body = std::move(visible);
-  return fields;
-}
 
 class JamArea;
 
@@ -277,7 +77,19 @@ class JamArea : public MsgArea {
   // first 24 bytes of the fixed header and the size of the .jdx they were taken from.
   bool readCounts(uint32_t* base, uint64_t* count, std::string* fixed = nullptr,
                   int64_t* indexSize = nullptr);
+  // Reads message `number` into `msg` in steps: its header's offset from the index, the block
+  // that holds the fixed header (and, for most messages, its subfields), the subfields, the
+  // text; then what they read as.
   bool loadMessage(uint32_t number, JamMsg* msg);
+  bool findHeader(uint32_t number, uint32_t* offset);
+  bool readHeaderBlock(uint32_t offset, const std::string& where, std::string* block);
+  bool readSubfields(uint32_t offset, const MsgHeader& h, const std::string& block,
+                     const std::string& where, std::vector<Subfield>* subfields);
+  bool readText(const MsgHeader& h, const std::string& where, std::string* text);
+  bool deleted(uint32_t number) {
+    fail(MsgStatus::kNotFound, request_.path + ": message " + std::to_string(number) + " deleted");
+    return false;
+  }
   bool damage(const std::string& what) {
     request_.reporter->report(request_.path + ".jhr: " + what);
     status_ = MsgStatus::kDamaged;
@@ -303,17 +115,6 @@ class JamArea : public MsgArea {
   MsgStatus status_ = MsgStatus::kOk;
   std::string error_;
 };
-
-std::string freshFixedHeader() {
-  std::string b(kFixedHeaderSize, '\0');
-  b.replace(0, 4, kSignature, 4);
-  putU32(b, 4, nowAsJamTime());
-  putU32(b, 8, 1);       // ModCounter
-  putU32(b, 12, 0);      // ActiveMsgs
-  putU32(b, 16, kNone);  // PasswordCRC
-  putU32(b, 20, 1);      // BaseMsgNum
-  return b;
-}
 
 MsgStatus JamArea::open(std::string* err) {
   const std::string& base = request_.path;
@@ -382,6 +183,30 @@ bool JamArea::readCounts(uint32_t* base, uint64_t* count, std::string* fixed, in
 }
 
 bool JamArea::loadMessage(uint32_t number, JamMsg* msg) {
+  uint32_t offset = 0;
+  if (!findHeader(number, &offset)) return false;
+  const std::string where =
+      "message " + std::to_string(number) + " at " + std::to_string(offset) + ": ";
+  std::string block;
+  if (!readHeaderBlock(offset, where, &block)) return false;
+  const MsgHeader h = decodeMsgHeader(block);
+  if (h.attribute & JAM_DELETED) return deleted(number);
+  std::vector<Subfield> subfields;
+  std::string text;
+  if (!readSubfields(offset, h, block, where, &subfields) || !readText(h, where, &text)) {
+    return false;
+  }
+  LoadedMessage loaded = messageOf(h, subfields, std::move(text), echo());
+  msg->headerOffset = offset;
+  msg->stored = h;
+  msg->subfields = std::move(subfields);
+  msg->header_ = std::move(loaded.header);
+  msg->control_ = std::move(loaded.control);
+  msg->body_ = std::move(loaded.body);
+  return true;
+}
+
+bool JamArea::findHeader(uint32_t number, uint32_t* offset) {
   uint32_t base = 0;
   uint64_t count = 0;
   if (!readCounts(&base, &count)) return false;
@@ -394,118 +219,42 @@ bool JamArea::loadMessage(uint32_t number, JamMsg* msg) {
     fail(MsgStatus::kIoError, jdx_.error());
     return false;
   }
-  uint32_t offset = getU32(record, 4);
-  if (offset == kNone) {
-    fail(MsgStatus::kNotFound, request_.path + ": message " + std::to_string(number) + " deleted");
-    return false;
-  }
-  std::string where = "message " + std::to_string(number) + " at " + std::to_string(offset) + ": ";
-  int64_t headerSize = jhr_.size();
-  // One read takes the fixed part and, for most messages, all of the subfields.
-  std::string fixed;
+  *offset = getU32(record, 4);
+  return *offset != kNone || deleted(number);
+}
+
+bool JamArea::readHeaderBlock(uint32_t offset, const std::string& where, std::string* block) {
+  const int64_t headerSize = jhr_.size();
   if (offset < kFixedHeaderSize || offset + kMsgHeaderSize > static_cast<uint64_t>(headerSize) ||
-      !jhr_.readAt(offset, std::min<uint64_t>(kHeaderRead, headerSize - offset), &fixed)) {
+      !jhr_.readAt(offset, std::min<uint64_t>(kHeaderRead, headerSize - offset), block)) {
     return damage(where + "header past the end of the file");
   }
-  if (fixed.compare(0, 4, kSignature, 4) != 0) return damage(where + "no header signature");
-  MsgHeader h = decodeMsgHeader(fixed);
-  if (h.attribute & JAM_DELETED) {
-    fail(MsgStatus::kNotFound, request_.path + ": message " + std::to_string(number) + " deleted");
-    return false;
-  }
+  if (block->compare(0, 4, kSignature, 4) != 0) return damage(where + "no header signature");
+  return true;
+}
+
+bool JamArea::readSubfields(uint32_t offset, const MsgHeader& h, const std::string& block,
+                            const std::string& where, std::vector<Subfield>* subfields) {
+  const int64_t headerSize = jhr_.size();
   std::string raw;
   if (h.subfieldLen > kMaxSubfields ||
       offset + kMsgHeaderSize + h.subfieldLen > static_cast<uint64_t>(headerSize) ||
-      !(kMsgHeaderSize + h.subfieldLen <= fixed.size()
-            ? (raw = fixed.substr(kMsgHeaderSize, h.subfieldLen), true)
+      !(kMsgHeaderSize + h.subfieldLen <= block.size()
+            ? (raw = block.substr(kMsgHeaderSize, h.subfieldLen), true)
             : jhr_.readAt(offset + kMsgHeaderSize, h.subfieldLen, &raw)) ||
-      !decodeSubfields(raw, &msg->subfields)) {
+      !decodeSubfields(raw, subfields)) {
     return damage(where + "subfields past the end of the header");
   }
-  int64_t textSize = jdt_.size();
-  std::string text;
+  return true;
+}
+
+bool JamArea::readText(const MsgHeader& h, const std::string& where, std::string* text) {
+  const int64_t textSize = jdt_.size();
   if (h.txtLen > kMaxText ||
       static_cast<uint64_t>(h.offset) + h.txtLen > static_cast<uint64_t>(textSize) ||
-      !jdt_.readAt(h.offset, h.txtLen, &text)) {
+      !jdt_.readAt(h.offset, h.txtLen, text)) {
     return damage(where + "text past the end of the .jdt");
   }
-  msg->headerOffset = offset;
-  msg->stored = h;
-
-  XMSG& x = msg->header_;
-  x.attr = toFtsAttributes(h.attribute);
-  bool netmail = (h.attribute & JAM_TYPENET) || (!(h.attribute & JAM_TYPEECHO) && !echo());
-  std::tm written = fromUnixStamp(h.dateWritten);
-  x.dateWritten = toDosStamp(written);
-  x.ftscDate = formatFtsDate(written);
-  if (h.dateProcessed) x.dateArrived = toDosStamp(fromUnixStamp(h.dateProcessed));
-  x.replyTo = h.replyTo;
-  x.umsgid = h.messageNumber;
-  std::string control, trailer;
-  for (const Subfield& f : msg->subfields) {
-    switch (f.id) {
-      case kOAddress:
-        if (auto a = parseNetAddr(f.data)) x.orig = *a;
-        break;
-      case kDAddress:
-        if (auto a = parseNetAddr(f.data)) x.dest = *a;
-        break;
-      case kSenderName:
-        x.from = f.data;
-        break;
-      case kReceiverName:
-        x.to = f.data;
-        break;
-      case kSubject:
-        x.subj = f.data;
-        break;
-      case kMsgId:
-        control += "\x01MSGID: " + f.data;
-        break;
-      case kReplyId:
-        control += "\x01REPLY: " + f.data;
-        break;
-      case kPid:
-        control += "\x01PID: " + f.data;
-        break;
-      case kFtsKludge:
-        control += "\x01" + f.data;
-        break;
-      case kFlags:
-        control +=
-            "\x01"
-            "FLAGS " +
-            f.data;
-        break;
-      case kTzutc:
-        control += "\x01TZUTC: " + f.data;
-        break;
-      case kSeenBy2d:
-        trailer += "SEEN-BY: " + f.data + "\r";
-        break;
-      case kPath2d:
-        trailer += "\x01PATH: " + f.data + "\r";
-        break;
-      default:
-        break;
-    }
-  }
-  if (netmail) {
-    std::string addressing = "\x01INTL " + formatNetAddr3d(x.dest) + " " + formatNetAddr3d(x.orig);
-    if (x.orig.point)
-      addressing +=
-          "\x01"
-          "FMPT " +
-          std::to_string(x.orig.point);
-    if (x.dest.point) addressing += "\x01TOPT " + std::to_string(x.dest.point);
-    control = addressing + control;
-  }
-  // Control information never holds a line end or a NUL.
-  for (char& c : control) {
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-  }
-  msg->control_ = std::move(control);
-  msg->body_ = std::move(text) + trailer;
   return true;
 }
 

@@ -1,0 +1,153 @@
+// Names for files: the base name of a path, a new extension that takes no name in use, and new
+// unique names of eight hex digits.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "corvane/file_descriptor.h"
+#include "corvane/files.h"
+#include "corvane/paths.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The 64-bit finaliser of splitmix64: spreads nearby inputs over all output bits.
+uint64_t mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+std::string hex8(uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (size_t i = 8; i > 0; --i, value >>= 4) text[i - 1] = kDigits[value & 0xf];
+  return text;
+}
+
+bool isFree(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+}
+
+// The eight hex digits of the next unique name: from a seed drawn once a process from the time
+// and the process id (names of two processes differ) and one counter (names of one process).
+std::string nextUniqueName() {
+  // Process-wide: the names of one process must differ whoever asks for them.
+  static const uint64_t seed =
+      mix(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                std::chrono::nanoseconds(1)) ^
+          (static_cast<uint64_t>(getpid()) << 40));
+  static std::atomic<uint64_t> counter{0};
+  return hex8(static_cast<uint32_t>(mix(seed + counter.fetch_add(1)) >> 32));
+}
+
+}  // namespace
+
+std::string GetFilenameFromPathname(std::string_view path) {
+  return std::string(path.substr(directoryPart(path).size()));
+}
+
+std::string changeFileSuffix(const std::string& path, const std::string& suffix, bool inPlace) {
+  if (path.empty() || suffix.empty() || path.find('\0') != std::string::npos ||
+      std::any_of(suffix.begin(), suffix.end(),
+                  [](char c) { return isPathSeparator(c) || c == '\0'; })) {
+    return {};
+  }
+  const size_t baseStart = directoryPart(path).size();
+  if (baseStart == path.size()) return {};
+  const size_t dot = path.rfind('.');
+  const std::string stem =
+      (dot == std::string::npos || dot < baseStart) ? path + "." : path.substr(0, dot + 1);
+
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec))) return {};
+
+  // Tries one name; gives the result when done, or nullopt to go on with the next name.
+  auto attempt = [&](const std::string& candidate) -> std::optional<std::string> {
+    if (candidate == path) return candidate;
+    if (!inPlace) return isFree(candidate) ? std::optional(candidate) : std::nullopt;
+    std::error_code linkErr;
+    // A hard link fails on an existing name instead of replacing it, as rename would.
+    fs::create_hard_link(path, candidate, linkErr);
+    if (!linkErr) {
+      std::error_code removeErr;
+      fs::remove(path, removeErr);
+      if (!removeErr) return candidate;
+      fs::remove(candidate, removeErr);
+      return std::string();
+    }
+    if (linkErr == std::errc::file_exists) return std::nullopt;
+    if (linkErr == std::errc::no_such_file_or_directory) return std::string();
+    // No hard links on this file system: check, then rename.
+    if (!isFree(candidate)) return std::nullopt;
+    std::error_code renameErr;
+    fs::rename(path, candidate, renameErr);
+    return renameErr ? std::string() : candidate;
+  };
+
+  if (auto done = attempt(stem + suffix)) return *done;
+  const size_t maxDigits = std::min<size_t>(3, suffix.size());
+  unsigned limit = 1;
+  for (size_t digits = 1; digits <= maxDigits; ++digits) {
+    limit *= 10;
+    const std::string kept = stem + suffix.substr(0, suffix.size() - digits);
+    for (unsigned n = 0; n < limit; ++n) {
+      std::string number = std::to_string(n);
+      number.insert(0, digits - number.size(), '0');
+      if (auto done = attempt(kept + number)) return *done;
+    }
+  }
+  return {};
+}
+
+std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext) {
+  std::string prefix = dir;
+  if (!prefix.empty() && !isPathSeparator(prefix.back())) prefix.push_back(kPathSeparator);
+  const std::string suffix = ext.empty() ? std::string() : "." + ext;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = prefix + nextUniqueName() + suffix;
+    if (isFree(path)) return path;
+  }
+  return {};
+}
+
+std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
+                               std::string_view content, std::string* err) {
+  std::string prefix = dir;
+  if (!prefix.empty() && !isPathSeparator(prefix.back())) prefix.push_back(kPathSeparator);
+  const std::string suffix = ext.empty() ? std::string() : "." + ext;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = prefix + nextUniqueName() + suffix;
+    const int raw = openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (raw < 0 && errno == EEXIST) continue;
+    if (raw < 0) {
+      failWithErrno(err, path, errno);
+      return {};
+    }
+    FileDescriptor out(raw);
+    if (!writeAll(out.get(), content) || out.close() != 0) {
+      int errnum = errno;
+      ::unlink(path.c_str());
+      failWithErrno(err, path, errnum);
+      return {};
+    }
+    return path;
+  }
+  failWithErrno(err, prefix, EEXIST);
+  return {};
+}
+
+}  // namespace corvane
