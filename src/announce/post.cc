@@ -1,10 +1,10 @@
 #include "announce/post.h"
 
+#include "announce/netmail.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
-#include "filefix/reply.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 

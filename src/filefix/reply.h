@@ -1,5 +1,4 @@
-// Netmail the robot writes: replies to requests, requests to uplinks, and the writer that puts
-// every netmail of this program into a netmail area.
+// Netmail the robot writes: replies to requests and requests to uplinks.
 #ifndef MOVRA_FILEFIX_REPLY_H_
 #define MOVRA_FILEFIX_REPLY_H_
 
@@ -17,10 +16,6 @@ void sendReply(RunContext& context, const corvane::Message& request, const corva
 
 // Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line.
 void finishReply(RunContext& context, const std::string& text, corvane::Message& reply);
-
-// Writes a finished message into the netmail area of that name, or into the first netmail area.
-// Failures are logged.
-void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 // Writes and clears every link's pending request to its uplink robot, in link order.
 void flushUplinkRequests(RunContext& context);

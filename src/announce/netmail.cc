@@ -1,0 +1,51 @@
+#include "announce/netmail.h"
+
+#include <algorithm>
+
+#include "corvane/config_lookup.h"
+#include "corvane/log.h"
+#include "msgbase/api.h"
+#include "msgbase/control.h"
+
+namespace movra {
+
+using corvane::w_log;
+
+void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::Config& config = context.config;
+  corvane::MessageArea* area = corvane::getNetMailArea(config, areaName);
+  if (!area && !config.netmailAreas.empty()) area = &config.netmailAreas.front();
+  if (!area) {
+    w_log('9', "Could not open netmailarea %s", areaName.c_str());
+    return;
+  }
+  std::unique_ptr<msgbase::MsgArea>& base = context.netmailBases[area->basePath];
+  if (!base) {
+    base = msgbase::MsgOpenArea(area->basePath, msgbase::MSGAREA_CRIFNEC, area->baseType & 0xffff);
+  }
+  if (!base) {
+    context.netmailBases.erase(area->basePath);
+    w_log('9', "Could not open netmailarea %s", areaName.c_str());
+    return;
+  }
+  auto msg = base->openMsg(msgbase::MOPEN_CREATE, 0);
+  if (!msg) {
+    w_log('9', "Could not write message to %s", areaName.c_str());
+    return;
+  }
+  area->hasNewMessages = 1;
+  msgbase::XMSG header = corvane::createXMSG(message, msgbase::MSGLOCAL);
+  std::string_view text(message.text);
+  text = text.substr(0, static_cast<size_t>(std::max(message.textLength, 0)));
+  std::string_view body;
+  std::string control = msgbase::CopyToControlBuf(text, &body);
+  if (msg->write(false, &header, body, static_cast<uint32_t>(body.size()), control) != 0 ||
+      msg->close() != 0) {
+    w_log('9', "Could not write message to %s: %s", areaName.c_str(), base->error().c_str());
+    return;
+  }
+  const corvane::Addr& d = message.destAddr;
+  w_log('6', "Wrote Netmail to: %u:%u/%u.%u", d.zone, d.net, d.node, d.point);
+}
+
+}  // namespace movra
