@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds twice, optimised and with AddressSanitizer + UndefinedBehaviorSanitizer, and runs the
-# whole test suite on each build.
+# whole test suite on each build. The interop peers are installed first; a peer that cannot be
+# installed makes its tests skip with a message. The builds live in build-test/, so that a
+# build directory of the sysop's own (build/, any generator) is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/interop-deps.sh || echo "Not every interop peer could be installed: their tests skip" >&2
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() {
   local dir=$1
@@ -12,5 +15,5 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
-run_suite build -DCMAKE_BUILD_TYPE=Release
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMOVRA_SANITIZE=ON -DMOVRA_BENCH=OFF
+run_suite build-test/release -DCMAKE_BUILD_TYPE=Release
+run_suite build-test/asan -DCMAKE_BUILD_TYPE=Debug -DMOVRA_SANITIZE=ON -DMOVRA_BENCH=OFF

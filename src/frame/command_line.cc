@@ -84,6 +84,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine* cl, std::F
     std::string_view arg = argv[i];
     if (arg == "-q") {
       cl->quiet = true;
+    } else if (arg == "--help") {
+      cl->showHelp = true;
+    } else if (arg == "--version") {
+      cl->showVersion = true;
     } else if (iequals(arg, "toss")) {
       cl->doToss = true;
     } else if (iequals(arg, "scan")) {

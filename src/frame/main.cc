@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
 
   CommandLine commandLine;
   if (!parseCommandLine(argc, argv, &commandLine, stdout, stderr)) return kExitUsage;
+  if (commandLine.showHelp || commandLine.showVersion) {
+    // Asked for by name, the banner shows even with -q.
+    if (quiet) std::printf("%s\n", versionString.c_str());
+    if (commandLine.showHelp) std::fputs(kUsageText, stdout);
+    return kExitOk;
+  }
 
   corvane::Config& config = startup(commandLine, versionString);
   openLibraries(config);

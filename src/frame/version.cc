@@ -7,7 +7,9 @@
 namespace movra {
 namespace {
 
-constexpr unsigned kMajor = 1, kMinor = 0, kPatch = 0;
+// The numbers come from the project version in CMakeLists.txt, the one place that holds them.
+constexpr unsigned kMajor = MOVRA_VERSION_MAJOR, kMinor = MOVRA_VERSION_MINOR,
+                   kPatch = MOVRA_VERSION_PATCH;
 constexpr const char* kExtraTag = "";
 constexpr std::string_view kReleaseTag = "-stable";
 constexpr const char* kBuildDate = "18-09-02";

@@ -10,6 +10,8 @@ namespace movra {
 
 struct CommandLine {
   bool quiet = false;
+  bool showHelp = false;     // "--help": the usage text, then exit 0
+  bool showVersion = false;  // "--version": the banner, then exit 0
   bool doToss = false;
   bool doScan = false;
   bool doHatch = false;

@@ -47,7 +47,7 @@ const std::vector<std::string> kStartEnd = {"1 Start", "6 Checking tmp dir", "1 
 // The log without its opening line.
 std::vector<std::string> events(const Node& node) {
   auto lines = node.log();
-  if (!lines.empty() && lines[0].rfind("- Movra 1.0.0-stable/lnx", 0) == 0) {
+  if (!lines.empty() && lines[0].rfind("- Movra " MOVRA_VERSION "-stable/lnx", 0) == 0) {
     lines.erase(lines.begin());
   }
   return lines;
@@ -60,6 +60,32 @@ TEST(FrameTest, NoArgumentsPrintBannerAndUsage) {
   EXPECT_EQ(kBanner + usage(), r.out);
   EXPECT_EQ("", r.err);
   EXPECT_FALSE(fs::exists(node.path("log/movra.log")));
+}
+
+TEST(FrameTest, HelpAndVersionAnswerAndReadNoConfig) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--version"}, kBanner},
+      {{"-q", "--version"}, kBanner},  // asked for by name, the banner shows
+      {{"--help"}, kBanner + usage()},
+      {{"toss", "--help", "-q"}, kBanner + usage()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    Node node;
+    RunResult r = node.run(c.args);
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_FALSE(fs::exists(node.path("log/movra.log")));
+  }
+  // Compared exactly, as -q is: another spelling is no option.
+  Node node;
+  RunResult r = node.run({"--HELP"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("Unrecognized Commandline Option --HELP!\n", r.err);
 }
 
 TEST(FrameTest, CommandLineCases) {
@@ -127,7 +153,7 @@ TEST(FrameTest, RunLogsStartAndEnd) {
   RunResult r = node.run({"-q"});
   EXPECT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ(kStartEnd, events(node));
-  EXPECT_EQ("- Movra 1.0.0-stable/lnx", node.log().at(0));
+  EXPECT_EQ("- Movra " MOVRA_VERSION "-stable/lnx", node.log().at(0));
 }
 
 TEST(FrameTest, LogLevelsChooseWhatIsWritten) {

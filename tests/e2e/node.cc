@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace movra_test {
 
-const char* const kBanner = "Movra 1.0.0-stable/lnx\n";
+const char* const kBanner = "Movra " MOVRA_VERSION "-stable/lnx\n";
 
 Node::Node() {
   std::string root = dir_.path().string();
