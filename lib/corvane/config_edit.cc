@@ -13,6 +13,7 @@
 
 #include "corvane/config_line_reader.h"
 #include "corvane/config_statements.h"
+#include "corvane/config_words.h"
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/strings.h"
@@ -130,28 +131,79 @@ std::string leadingBlanks(const std::string& text) {
   return text.substr(0, n);
 }
 
+// Why `line` would not read back as one configuration line (holding `words`, when given), or
+// empty. Variables are taken as defined: the check is about what movra wrote, and the values it
+// writes have every "$" escaped.
+std::string readBackError(const std::string& line, const std::vector<std::string>& words) {
+  for (char c : line) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t') return "a new line would hold a control character";
+  }
+  std::vector<ConfigWord> read;
+  WordError error;
+  const VariableLookup anyValue = [](std::string_view) { return std::optional<std::string>(""); };
+  if (!splitConfigWords(line, anyValue, &read, &error)) return "a new line would not read back";
+  if (words.empty()) return "";
+  bool same = read.size() == words.size();
+  for (size_t i = 0; same && i < words.size(); ++i) same = read[i].text == words[i];
+  return same ? "" : "a new line would not read back as written";
+}
+
 }  // namespace
 
-int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
-                         std::string* err) {
-  std::string content;
-  if (readForUpdate(fileName, &content, err) != 0) return -1;
+int ConfigFileEditor::open(const std::string& fileName, std::string* err) {
+  fileName_ = fileName;
+  content_.clear();
+  edits_.clear();
+  appended_.clear();
+  if (lock_.acquire(fileName, err) != 0) return kConfigEditFailed;
+  if (readForUpdate(fileName, &content_, err) != 0) {
+    lock_.release();
+    return kConfigEditFailed;
+  }
+  return kConfigEdited;
+}
+
+void ConfigFileEditor::append(std::string line, std::vector<std::string> words) {
+  appended_.push_back({std::move(line), std::move(words)});
+}
+
+int ConfigFileEditor::commit(std::string* err) {
+  struct Unlock {
+    EditLock& lock;
+    ~Unlock() { lock.release(); }
+  } unlock{lock_};
+  const std::string& content = content_;
+  const std::string& fileName = fileName_;
+  for (const ConfigLineEdit& edit : edits_) {
+    for (const std::string& line : edit.lines) {
+      if (std::string why = readBackError(line, {}); !why.empty()) {
+        return fail(err, fileName, why + ": " + line);
+      }
+    }
+  }
+  for (const Appended& added : appended_) {
+    if (std::string why = readBackError(added.line, added.words); !why.empty()) {
+      return fail(err, fileName, why + ": " + added.line);
+    }
+  }
   const size_t base = content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   const size_t firstEnd = content.find('\n');
   const std::string_view fileEol =
       firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r' ? "\r\n"
                                                                                      : "\n";
-  std::sort(edits.begin(), edits.end(),
+  std::sort(edits_.begin(), edits_.end(),
             [](const ConfigLineEdit& a, const ConfigLineEdit& b) { return a.start < b.start; });
   const size_t size = content.size();
   std::string out;
-  out.reserve(size + 64 * edits.size());
+  out.reserve(size + 64 * (edits_.size() + appended_.size()));
   size_t pos = 0;
-  for (const ConfigLineEdit& edit : edits) {
+  for (const ConfigLineEdit& edit : edits_) {
     const size_t at = base + static_cast<size_t>(edit.start);
     if (edit.start < 0 || at < pos || at > size ||
         content.compare(at, edit.text.size(), edit.text) != 0) {
-      return fail(err, fileName, "changed while it was being edited");
+      fail(err, fileName, "changed while it was being edited");
+      return kConfigEditStale;
     }
     // The line's own end: LF, CR LF, or none (a last line, perhaps ending in a lone CR).
     const size_t after = at + edit.text.size();
@@ -167,7 +219,8 @@ int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit
       ending = fileEol;
       next = size;
     } else {
-      return fail(err, fileName, "changed while it was being edited");
+      fail(err, fileName, "changed while it was being edited");
+      return kConfigEditStale;
     }
     out.append(content, pos, at - pos);
     for (const std::string& line : edit.lines) {
@@ -177,7 +230,27 @@ int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit
     pos = next;
   }
   out.append(content, pos, std::string::npos);
-  return replaceFileContent(fileName, out, true, err);
+  if (!appended_.empty()) {
+    // A last line without its line end would run into the first new line.
+    if (out.size() > base && out.back() != '\n') {
+      if (out.back() == '\r') out.pop_back();
+      out += fileEol;
+    }
+    for (const Appended& added : appended_) {
+      out += added.line;
+      out += fileEol;
+    }
+  }
+  if (replaceFileContent(fileName, out, true, err) != 0) return kConfigEditFailed;
+  return kConfigEdited;
+}
+
+int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
+                         std::string* err) {
+  ConfigFileEditor editor;
+  if (editor.open(fileName, err) != kConfigEdited) return kConfigEditFailed;
+  for (ConfigLineEdit& edit : edits) editor.replace(std::move(edit));
+  return editor.commit(err);
 }
 
 int DelLinkFromString(std::string& line, const Addr& address) {

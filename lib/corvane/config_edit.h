@@ -1,6 +1,8 @@
-// Changes written back into the configuration files: subscriptions on FileArea lines and a link's
-// pause state. Each change touches only the bytes it is about, and every file is replaced as a
-// whole (written beside, then renamed), so that a crash leaves the old file or the new one.
+// Changes written back into the configuration files: new lines, subscriptions on FileArea lines
+// and a link's pause state. Each change touches only the bytes it is about, every new line is
+// checked to read back as meant before anything is written, and every file is replaced as a whole
+// (written beside, then renamed) under its edit lock, so that a crash leaves the old file or the
+// new one and two processes never lose each other's changes.
 #ifndef CORVANE_CONFIG_EDIT_H_
 #define CORVANE_CONFIG_EDIT_H_
 
@@ -10,6 +12,7 @@
 
 #include "corvane/addr.h"
 #include "corvane/config.h"
+#include "corvane/edit_lock.h"
 
 namespace corvane {
 
@@ -20,11 +23,53 @@ struct ConfigLineEdit {
   std::vector<std::string> lines;  // what takes its place: none, the line changed, or more lines
 };
 
-// Replaces the lines of `fileName` that `edits` name (distinct lines, in any order) and writes the
-// file once. Every line written ends as the replaced line did; a last line that had no line end
-// gets the file's own (CR LF when the file's first line ends so, else LF). Nothing is written when
-// the file cannot be read and written, or when a line is no longer what the reader saw there.
-// 0 on success; -1 with `err` (when not null) set.
+enum ConfigEditResult {
+  kConfigEdited = 0,
+  kConfigEditFailed = -1,  // the file cannot be read, locked or written, or a new line would not
+                           // read back; nothing was written
+  kConfigEditStale = 1,    // a line is no longer what the reader saw there (another program
+                           // changed the file): read it again and make the edit anew
+};
+
+// Edits of one configuration file made in one commit. open() takes the file's edit lock (see
+// EditLock) and reads the file; the edits collected then are checked and written by commit(),
+// which gives the lock up. Several processes editing the same file thus take turns, and each
+// builds on what the other wrote.
+class ConfigFileEditor {
+ public:
+  // kConfigEdited, or kConfigEditFailed with `err` (when not null) set.
+  int open(const std::string& fileName, std::string* err = nullptr);
+  // The file as it is while the lock is held (a byte-order mark included).
+  const std::string& content() const { return content_; }
+
+  // Replaces the line that `edit` names; the new lines end as the replaced line did, and a last
+  // line that had no line end gets the file's own (CR LF when the file's first line ends so, else
+  // LF).
+  void replace(ConfigLineEdit edit) { edits_.push_back(std::move(edit)); }
+  // Adds `line` at the end of the file, on a line of its own also when the file's last line has
+  // no line end. With `words`, the reader must read the line back as exactly these words.
+  void append(std::string line, std::vector<std::string> words = {});
+
+  // Checks that every new line reads back (one line, no byte a configuration cannot hold, words
+  // that split; the given words where given), then writes the file beside and renames it into
+  // place. Nothing is written unless every check passes. A ConfigEditResult, with `err` (when not
+  // null) set unless kConfigEdited.
+  int commit(std::string* err = nullptr);
+
+ private:
+  struct Appended {
+    std::string line;
+    std::vector<std::string> words;
+  };
+  std::string fileName_;
+  std::string content_;
+  std::vector<ConfigLineEdit> edits_;
+  std::vector<Appended> appended_;
+  EditLock lock_;
+};
+
+// Opens `fileName` in a ConfigFileEditor, replaces the lines that `edits` name (distinct lines,
+// in any order) and commits. A ConfigEditResult.
 int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
                          std::string* err = nullptr);
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "corvane/config_reader.h"
+#include "corvane/config_words.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -235,15 +237,114 @@ TEST_F(ConfigEditTest, LineEditsInOnePass) {
 
   // A line that is no longer what the reader saw: nothing is written.
   const std::string now = readFile(main());
-  EXPECT_EQ(-1, applyConfigLineEdits(main(), {{5, "ONE", {"x"}}}));
-  EXPECT_EQ(-1, applyConfigLineEdits(main(), {{0, "ON", {"x"}}}));  // not the whole line
-  EXPECT_EQ(-1, applyConfigLineEdits(main(), {{0, "ONE", {"x"}}, {0, "ONE", {"y"}}}));
+  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{5, "ONE", {"x"}}}));
+  // Not the whole line.
+  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{0, "ON", {"x"}}}));
+  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{0, "ONE", {"x"}}, {0, "ONE", {"y"}}}));
   EXPECT_EQ(now, readFile(main()));
 
   // A file of one line without a line end gets LF; a lone CR at the end is no line end either.
   writeFile(main(), "only\r");
   ASSERT_EQ(0, applyConfigLineEdits(main(), {{0, "only", {"only x"}}}));
   EXPECT_EQ("only x\n", readFile(main()));
+}
+
+TEST_F(ConfigEditTest, AppendedLinesStandOnTheirOwnAndReadBackBeforeTheyAreWritten) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"", "FileArea A /f\n"},
+      {"address 2:5020/1\n", "address 2:5020/1\nFileArea A /f\n"},
+      {"address 2:5020/1", "address 2:5020/1\nFileArea A /f\n"},
+      {"address 2:5020/1\r", "address 2:5020/1\nFileArea A /f\n"},
+      {"address 2:5020/1\r\n# end", "address 2:5020/1\r\n# end\r\nFileArea A /f\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    writeFile(main(), c.before);
+    ConfigFileEditor editor;
+    ASSERT_EQ(kConfigEdited, editor.open(main()));
+    editor.append("FileArea A /f", {"FileArea", "A", "/f"});
+    ASSERT_EQ(kConfigEdited, editor.commit());
+    EXPECT_EQ(c.after, readFile(main()));
+  }
+
+  // A line that would read back otherwise than meant leaves the file as it was.
+  const std::string text = "address 2:5020/1";
+  for (const auto& [line, words] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"FileArea A /f -d \"Games under $5\"", {"FileArea", "A", "/f", "-d", "Games under $5"}},
+           {"FileArea #A /f", {"FileArea", "#A", "/f"}},
+           {"FileArea \"A /f", {}},
+           {"FileArea A\n/f", {}},
+       }) {
+    SCOPED_TRACE(line);
+    writeFile(main(), text);
+    ConfigFileEditor editor;
+    ASSERT_EQ(kConfigEdited, editor.open(main()));
+    editor.append(line, words);
+    std::string err;
+    EXPECT_EQ(kConfigEditFailed, editor.commit(&err));
+    EXPECT_EQ(0u, err.find(main() + ": a new line would")) << err;
+    EXPECT_EQ(text, readFile(main()));
+  }
+  EXPECT_EQ((std::vector<std::string>{"movra.conf"}), entries(dir_.path()));
+}
+
+TEST_F(ConfigEditTest, QuotedWordsReadBackAsTheyWere) {
+  const std::vector<std::string> words = {"FileArea", "Games under $5", "${HOME}", "#first",
+                                          "a#b",      "say \"hi\"",     "",        "\"",
+                                          "$$",       "tab\there",      "plain",   "-d"};
+  const std::optional<std::string> line = configLineOf(words);
+  ASSERT_TRUE(line);
+  std::vector<ConfigWord> read;
+  WordError error;
+  ASSERT_TRUE(splitConfigWords(
+      *line, [](std::string_view) { return std::nullopt; }, &read, &error))
+      << error.message;
+  std::vector<std::string> texts;
+  for (const ConfigWord& word : read) texts.push_back(word.text);
+  EXPECT_EQ(words, texts);
+  EXPECT_EQ("plain", quoteConfigWord("plain"));
+  EXPECT_EQ("\"a \"\"b\"\" $$5\"", quoteConfigWord("a \"b\" $5"));
+  EXPECT_FALSE(quoteConfigWord("line\nbreak"));
+  EXPECT_FALSE(configLineOf({"FileArea", "a\rb"}));
+}
+
+// Two processes that append at once both find their lines afterwards.
+TEST_F(ConfigEditTest, ConcurrentEditsTakeTurns) {
+  writeFile(main(), "address 2:5020/1\n");
+  constexpr int kLines = 40;
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        ConfigFileEditor editor;
+        if (editor.open(main()) != kConfigEdited) _exit(1);
+        editor.append("FileArea A" + std::to_string(child) + "_" + std::to_string(i) + " /f");
+        if (editor.commit() != kConfigEdited) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = readFile(main());
+  for (int child = 0; child < 2; ++child) {
+    for (int i = 0; i < kLines; ++i) {
+      const std::string line =
+          "FileArea A" + std::to_string(child) + "_" + std::to_string(i) + " /f\n";
+      EXPECT_NE(std::string::npos, text.find(line)) << line;
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(2 * kLines + 1),
+            static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
 }
 
 }  // namespace

@@ -56,16 +56,21 @@ int parseLine(const std::string& text, Config& config, std::string* err) {
   }
   ConfigParser parser(config);
   if (!parser.apply(line, err)) return 1;
-  FileArea* added = &config.fileAreas.back();
   if (!parser.finish(err)) {
-    auto indexed = config.index.fileAreas.find(lowerCopy(added->name));
-    if (indexed != config.index.fileAreas.end() && indexed->second == added) {
-      config.index.fileAreas.erase(indexed);
-    }
-    config.fileAreas.pop_back();
+    dropLastFileArea(config);
     return 1;
   }
   return 0;
+}
+
+void dropLastFileArea(Config& config) {
+  if (config.fileAreas.empty()) return;
+  FileArea* added = &config.fileAreas.back();
+  auto indexed = config.index.fileAreas.find(lowerCopy(added->name));
+  if (indexed != config.index.fileAreas.end() && indexed->second == added) {
+    config.index.fileAreas.erase(indexed);
+  }
+  config.fileAreas.pop_back();
 }
 
 void disposeConfig(std::unique_ptr<Config>& config) {

@@ -31,6 +31,10 @@ const std::string& getConfigFileName(const Config& config);
 // accepted, in which case `config` is unchanged.
 int parseLine(const std::string& line, Config& config, std::string* err);
 
+// Takes the file area that parseLine added last out of `config` again (its line could not be
+// written to the configuration file).
+void dropLastFileArea(Config& config);
+
 // Releases the configuration.
 void disposeConfig(std::unique_ptr<Config>& config);
 

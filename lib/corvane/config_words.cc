@@ -69,7 +69,10 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
     size_t quoteStart = 0;
     while (pos < line.size() && (inQuotes || !isBlank(line[pos]))) {
       char c = line[pos];
-      if (c == '"') {
+      if (c == '"' && inQuotes && pos + 1 < line.size() && line[pos + 1] == '"') {
+        word.text.push_back('"');
+        pos += 2;
+      } else if (c == '"') {
         inQuotes = !inQuotes;
         quoteStart = pos;
         ++pos;
@@ -91,6 +94,34 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
     }
     words->push_back(std::move(word));
   }
+}
+
+std::optional<std::string> quoteConfigWord(std::string_view value) {
+  bool special = value.empty() || value[0] == '#';
+  for (char c : value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t') return std::nullopt;
+    if (isBlank(c) || c == '"' || c == '$') special = true;
+  }
+  if (!special) return std::string(value);
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"' || c == '$') quoted.push_back(c);
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::optional<std::string> configLineOf(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    std::optional<std::string> quoted = quoteConfigWord(word);
+    if (!quoted) return std::nullopt;
+    if (!line.empty()) line.push_back(' ');
+    line += *quoted;
+  }
+  return line;
 }
 
 size_t commentColumn(std::string_view line) {

@@ -1,6 +1,7 @@
 // Splits one configuration line into words: blanks and tabs separate words, double quotes keep
-// blanks inside a word, "#" at the start of a word begins a comment, and $NAME or ${NAME}
-// expands a variable ("$$" is a literal "$"). Expanded text is never split again.
+// blanks inside a word ("" inside quotes is a literal quote), "#" at the start of a word begins a
+// comment, and $NAME or ${NAME} expands a variable ("$$" is a literal "$"). Expanded text is never
+// split again.
 #ifndef CORVANE_CONFIG_WORDS_H_
 #define CORVANE_CONFIG_WORDS_H_
 
@@ -27,6 +28,16 @@ struct WordError {
 // False with `error` set for an unterminated quote, a bad "${" or an undefined variable.
 bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
                       std::vector<ConfigWord>* words, WordError* error);
+
+// The word `value` as a configuration line must hold it so that splitConfigWords gives back
+// exactly `value`: as it is when nothing in it is special, else in double quotes with "$" and '"'
+// doubled. Nothing when `value` holds a character no configuration line can (a control
+// character other than the tab).
+std::optional<std::string> quoteConfigWord(std::string_view value);
+
+// A configuration line of `words`, each quoted as quoteConfigWord does and separated by one
+// blank; nothing when a word cannot be written.
+std::optional<std::string> configLineOf(const std::vector<std::string>& words);
 
 // Where the line's comment begins ("#" at the start of a word, outside quotes), or npos.
 size_t commentColumn(std::string_view line);

@@ -160,7 +160,7 @@ TEST_F(UplinkTest, UplinkWithoutListCarriesEveryAreaButNoMask) {
   link(2).forwardRequests = 0;
   EXPECT_EQ(kRequestForwarded, forward("ANYTHING"));
   EXPECT_EQ("+anything\r", requestLines(link(3)));
-  EXPECT_EQ("FileArea anything passthrough -a 2:5020/1 -g B  2:5020/5 2:5020/2\n", configAdded());
+  EXPECT_EQ("FileArea anything passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n", configAdded());
 
   EXPECT_EQ(kNoUplinkToAsk, forward("ANY*"));
   EXPECT_EQ(kNoUplinkToAsk, forward("?"));

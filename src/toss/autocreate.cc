@@ -1,15 +1,21 @@
 #include "toss/autocreate.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "announce/annfile.h"
 #include "announce/post.h"
+#include "corvane/config_edit.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
+#include "corvane/config_words.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/paths.h"
+#include "corvane/plain_name.h"
 #include "corvane/strings.h"
 #include "msgbase/files.h"
 
@@ -18,35 +24,90 @@ namespace {
 
 using corvane::w_log;
 
-bool fitForConfigLine(const std::string& name) {
-  return !name.empty() && name.find_first_of(" \t\"") == std::string::npos;
+// Why an area of this name cannot be created, or empty. Its name becomes a word of a
+// configuration line and, through makeMsgbFileName, the name of its directory (dots making
+// levels with nested directories), so it must be a plain name whose every level is one.
+std::string areaNameError(const std::string& name, bool nested) {
+  if (name.find_first_of(" \t\"") != std::string::npos) return "a blank or a quote in the name";
+  if (std::string why = corvane::plainNameError(name); !why.empty()) return why;
+  if (nested) {
+    for (size_t begin = 0;;) {
+      const size_t dot = name.find('.', begin);
+      if (dot == begin || begin == name.size()) return "an empty directory level in the name";
+      if (dot == std::string::npos) break;
+      begin = dot + 1;
+    }
+  }
+  return "";
 }
 
-// A description goes between double quotes, which have no escape: a quote inside becomes an
-// apostrophe, and line ends become blanks.
-std::string quotable(std::string text) {
+// The words of the defaults as the sysop wrote them, each to be written back as it is meant:
+// their text is the value the reader made of the setting, so it is split again without expanding
+// anything.
+bool defaultWords(const std::string& defaults, std::vector<std::string>* words) {
+  std::vector<corvane::ConfigWord> split;
+  corvane::WordError error;
+  const corvane::VariableLookup literal = [](std::string_view name) {
+    return std::optional<std::string>("$" + std::string(name));
+  };
+  if (!corvane::splitConfigWords(defaults, literal, &split, &error)) return false;
+  for (corvane::ConfigWord& word : split) words->push_back(std::move(word.text));
+  return true;
+}
+
+// A description goes into a configuration line: line ends and other control characters become
+// blanks (quotes and "$" are escaped when the line is written).
+std::string writable(std::string text) {
   for (char& c : text) {
-    if (c == '"') c = '\'';
-    if (c == '\r' || c == '\n') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
   return text;
 }
 
-std::string optionsPart(const corvane::Link& link, const std::string& description) {
-  std::string part;
+// The words of the FileArea line after the address: group, defaults and description.
+bool optionWords(const corvane::Link& link, const std::string& description,
+                 std::vector<std::string>* words) {
   if (!link.linkGroup.empty() && !corvane::icontains(link.autoCreateDefaults, "-g ")) {
-    part += "-g " + link.linkGroup + " ";
+    words->insert(words->end(), {"-g", link.linkGroup});
   }
-  const std::string& defaults = link.autoCreateDefaults;
-  std::string desc = quotable(description);
-  size_t d = defaults.find("-d ");
-  if (!defaults.empty()) {
-    if (description.empty()) return part + defaults;
-    std::string kept = d == std::string::npos ? defaults : defaults.substr(0, d);
-    return part + corvane::strprintf("%s -d \"%s\"", kept.c_str(), desc.c_str());
+  std::vector<std::string> defaults;
+  if (!defaultWords(link.autoCreateDefaults, &defaults)) return false;
+  if (!description.empty()) {
+    // The caller's description takes the place of the defaults' own and what follows it.
+    auto own = std::find(defaults.begin(), defaults.end(), "-d");
+    defaults.erase(own, defaults.end());
   }
-  if (!description.empty()) part += corvane::strprintf("-d \"%s\"", desc.c_str());
-  return part;
+  words->insert(words->end(), defaults.begin(), defaults.end());
+  if (!description.empty()) words->insert(words->end(), {"-d", writable(description)});
+  return true;
+}
+
+// Whether `content`, a configuration file, has a FileArea line for `name` already: another
+// process created the area since this one read its configuration.
+bool definesArea(const std::string& content, const std::string& name) {
+  const corvane::VariableLookup anyValue = [](std::string_view) {
+    return std::optional<std::string>("");
+  };
+  size_t begin = 0;
+  while (begin < content.size()) {
+    size_t end = content.find('\n', begin);
+    if (end == std::string::npos) end = content.size();
+    std::vector<corvane::ConfigWord> words;
+    corvane::WordError error;
+    if (corvane::splitConfigWords(std::string_view(content).substr(begin, end - begin), anyValue,
+                                  &words, &error) &&
+        words.size() >= 2 && corvane::iequals(words[0].text, "FileArea") &&
+        corvane::iequals(words[1].text, name)) {
+      return true;
+    }
+    begin = end + 1;
+  }
+  return false;
+}
+
+int refuse(const std::string& areaName, const std::string& why) {
+  w_log('9', "FileArea %s not autocreated: %s", corvane::clipForLog(areaName).c_str(), why.c_str());
+  return 1;
 }
 
 void announceNewArea(RunContext& context, const std::string& areaName,
@@ -84,9 +145,15 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
                    const corvane::Addr& creator, const corvane::Addr* extra) {
   corvane::Config& config = context.config;
   bool quiet = context.commandLine.quiet;
-  if (!fitForConfigLine(areaName)) return 1;
   corvane::Link* link = corvane::getLinkFromAddr(config, creator);
   if (!link) return 1;
+  std::string base =
+      link->autoCreateBaseDir.empty() ? config.fileAreaBaseDir : link->autoCreateBaseDir;
+  bool passthrough = corvane::iequals(base, "passthrough");
+  const bool nested = link->autoCreateNestedDirs && !passthrough;
+  if (std::string why = areaNameError(areaName, nested); !why.empty()) {
+    return refuse(areaName, why);
+  }
   std::string dirName = corvane::makeMsgbFileName(areaName);
   if (config.newAreaNameCase == 1) {
     corvane::strUpper(areaName);
@@ -98,38 +165,47 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   } else {
     corvane::strLower(dirName);
   }
-  std::string base =
-      link->autoCreateBaseDir.empty() ? config.fileAreaBaseDir : link->autoCreateBaseDir;
-  bool passthrough = corvane::iequals(base, "passthrough");
-  if (link->autoCreateNestedDirs && !passthrough) {
+  if (nested) {
     for (char& c : dirName) {
       if (c == '.') c = corvane::kPathSeparator;
     }
     if (msgbase::_createDirectoryTree(base + dirName) != 0) {
       if (!quiet) std::fprintf(stderr, "cannot make all subdirectories for %s\n", dirName.c_str());
-      return 1;
+      return refuse(areaName, "cannot make the directory " + base + dirName);
     }
   }
-  std::string fileName =
-      link->autoCreateFile.empty() ? corvane::getConfigFileName(config) : link->autoCreateFile;
-  std::FILE* file = std::fopen(fileName.c_str(), "a");
-  if (!file) file = std::fopen(corvane::getConfigFileName(config).c_str(), "a");
-  if (!file) {
-    if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-    return 1;
-  }
   std::string creatorText = corvane::aka2str(creator);
-  std::string ourText = link->ourAddress ? corvane::aka2str(*link->ourAddress) : "";
-  std::string line = corvane::strprintf("FileArea %s %s%s -a %s ", areaName.c_str(), base.c_str(),
-                                        passthrough ? "" : dirName.c_str(), ourText.c_str());
-  line += optionsPart(*link, description);
-  line += " " + creatorText;
-  if (extra) line += " " + corvane::aka2str(*extra);
-  std::fprintf(file, "%s\n", line.c_str());
-  std::fclose(file);
+  std::vector<std::string> words = {"FileArea", areaName,
+                                    passthrough ? "passthrough" : base + dirName};
+  if (link->ourAddress) words.insert(words.end(), {"-a", corvane::aka2str(*link->ourAddress)});
+  if (!optionWords(*link, description, &words)) {
+    return refuse(areaName, "autoCreateDefaults of the link cannot be split into words");
+  }
+  words.push_back(creatorText);
+  if (extra) words.push_back(corvane::aka2str(*extra));
+  std::optional<std::string> line = corvane::configLineOf(words);
+  if (!line) return refuse(areaName, "a value holds a character no configuration line can");
+
   std::string err;
-  if (corvane::parseLine(line, config, &err) != 0) {
-    w_log('9', "Autocreated line not accepted: %s", err.c_str());
+  corvane::ConfigFileEditor editor;
+  const std::string& mainFile = corvane::getConfigFileName(config);
+  std::string fileName = link->autoCreateFile.empty() ? mainFile : link->autoCreateFile;
+  if (editor.open(fileName, &err) != corvane::kConfigEdited) {
+    w_log('9', "Cannot edit %s: %s", fileName.c_str(), err.c_str());
+    if (fileName == mainFile || editor.open(fileName = mainFile, &err) != corvane::kConfigEdited) {
+      if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
+      return refuse(areaName, err);
+    }
+  }
+  // Checked before anything is written: the line must be one the reader accepts.
+  if (corvane::parseLine(*line, config, &err) != 0) return refuse(areaName, err);
+  if (!definesArea(editor.content(), areaName)) {
+    editor.append(*line, words);
+    if (editor.commit(&err) != corvane::kConfigEdited) {
+      corvane::dropLastFileArea(config);
+      if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
+      return refuse(areaName, err);
+    }
   }
   w_log('8', "FileArea '%s' autocreated by %s", areaName.c_str(), creatorText.c_str());
   announceNewArea(context, areaName, creatorText);

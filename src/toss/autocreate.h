@@ -10,8 +10,11 @@ namespace movra {
 
 // Appends a FileArea line for `areaName` (whose case is set in place) to the creating link's
 // autoCreateFile or the main configuration file, adds it to the configuration in memory and
-// announces it. 0 when the line was written and read; 1 when the name is not fit for a
-// configuration line, the directory cannot be made or no configuration file can be opened.
+// announces it. Every value is written so that the reader reads it back as it is, and the line is
+// parsed before it is committed. 0 when the line was written and read; 1, with a level-9 log line
+// that names the reason, when the name is no plain name fit for a configuration line and a
+// directory, the directory cannot be made, the line would not be accepted or no configuration
+// file can be edited.
 int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
                    const corvane::Addr& creator, const corvane::Addr* extra);
 

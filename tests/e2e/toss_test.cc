@@ -221,7 +221,7 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
   std::string config = readFile(node_.path("movra.conf"));
   EXPECT_NE(std::string::npos,
             config.find("\nFileArea brand.new " + node_.path("files") +
-                        "/brand.new -a 2:5020/1 -g NEW -d \"A 'quoted' area\" 2:5020/9\n"))
+                        "/brand.new -a 2:5020/1 -g NEW -d \"A \"\"quoted\"\" area\" 2:5020/9\n"))
       << config;
   EXPECT_EQ("new area file", readFile(node_.path("files/brand.new/NEW.ZIP")));
   EXPECT_TRUE(node_.logged("8 FileArea 'brand.new' autocreated by 2:5020/9"));
