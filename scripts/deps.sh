@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/apt-install.sh g++ cmake ninja-build make pkg-config zlib1g-dev libarchive-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev zip unzip
+  libgtest-dev libgmock-dev libbenchmark-dev zip unzip groff-base
