@@ -190,6 +190,8 @@ struct Config {
   int newAreaDirCase = 0;
   int keepRequestedAreas = 0;
   int advisoryLock = 0;
+  int dupeHistory = 0;   // days a tossed file is remembered; 0 keeps no dupe base
+  std::string dupeBase;  // the dupe base file
 
   // The library's own settings.
   std::string outbound;                // the mailer's outbound for our main zone

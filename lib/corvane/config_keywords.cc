@@ -55,6 +55,8 @@ const Keyword kKeywords[] = {
   {"newAreaNameCase", S::kGlobal, T::kInt, &Config::newAreaNameCase, 0, 1, "0"},
   {"newAreaDirCase", S::kGlobal, T::kInt, &Config::newAreaDirCase, 0, 1, "0"},
   {"keepRequestedAreas", S::kGlobal, T::kFlag, &Config::keepRequestedAreas, 0, 1, "no"},
+  {"dupeHistory", S::kGlobal, T::kInt, &Config::dupeHistory, 0, 36500, "0"},
+  {"dupeBase", S::kGlobal, T::kPath, &Config::dupeBase, 0, 0, ""},
   // files.bbs.
   {"descIndent", S::kGlobal, T::kInt, &Config::descIndent, 0, 255, "0"},
   {"descPrefix", S::kGlobal, T::kString, &Config::descPrefix, 0, 0, ""},

@@ -6,6 +6,7 @@
 #include "corvane/charset.h"
 #include "corvane/config_reader.h"
 #include "corvane/config_vars.h"
+#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
 #include "frame/libraries.h"
@@ -115,6 +116,12 @@ void fillDefaults(corvane::Config& config) {
     config.busyDir = base + "busy.mvr" + corvane::kPathSeparator;
   }
   if (config.ticOutDir.empty()) config.ticOutDir = config.passFileAreaDir;
+  if (config.dupeBase.empty()) {
+    // Beside the busy directory: in the directory that holds it.
+    std::string busy = config.busyDir.substr(0, config.busyDir.size() - 1);
+    config.dupeBase =
+        busy.substr(0, busy.size() - corvane::GetFilenameFromPathname(busy).size()) + "dupes.mvr";
+  }
 }
 
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString) {

@@ -36,7 +36,7 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
 // Checks what every command needs of the configuration, logging each problem at level '9'.
 // True when the configuration passes.
 bool checkConfig(const corvane::Config& config);
-// Fills the directory defaults that start-up supplies (busyDir, ticOutDir).
+// Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase).
 void fillDefaults(corvane::Config& config);
 
 // Ends the run normally: logs "End", closes the log, removes the lock file, releases the

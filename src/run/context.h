@@ -14,6 +14,8 @@
 
 namespace movra {
 
+class DupeBase;
+
 // What every command works with.
 struct RunContext {
   corvane::Config& config;
@@ -23,6 +25,7 @@ struct RunContext {
   // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
   // requests would otherwise open (and for *.MSG list) the area once per reply.
   std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
+  DupeBase* dupeBase = nullptr;  // open while the toss runs, when dupeHistory is set
 };
 
 }  // namespace movra

@@ -1,7 +1,9 @@
 #include "toss/accept.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -13,6 +15,7 @@
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/autocreate.h"
+#include "toss/dupe_base.h"
 #include "toss/hidden.h"
 #include "toss/place.h"
 #include "toss/savetic.h"
@@ -149,6 +152,28 @@ bool alreadyPlaced(RunContext& context, const TicRecord& tic) {
   return area->skipCrc || crcOf(placed) == tic.crc;
 }
 
+// The file's key in the dupe base, when the toss keeps one.
+std::optional<uint64_t> dupeKeyOf(RunContext& context, const corvane::FileArea& area,
+                                  const TicRecord& tic) {
+  if (!context.dupeBase) return std::nullopt;
+  return context.dupeBase->keyOf(area.name, tic.file, tic.size, tic.crc);
+}
+
+bool isDupe(RunContext& context, uint64_t key, const corvane::FileArea& area,
+            const TicRecord& tic) {
+  if (!context.dupeBase->contains(key, std::time(nullptr))) return false;
+  w_log('6', "Dupe: file %s of filearea %s from %s (orig %s) was tossed before", tic.file.c_str(),
+        area.name.c_str(), aka2str(tic.from).c_str(), aka2str(tic.origin).c_str());
+  return true;
+}
+
+void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
+  std::string err;
+  if (!context.dupeBase->add(key, std::time(nullptr), &err)) {
+    w_log('9', "Cannot record %s in the dupe base: %s", tic.file.c_str(), err.c_str());
+  }
+}
+
 }  // namespace
 
 int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
@@ -237,8 +262,11 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
     default:
       break;
   }
+  std::optional<uint64_t> dupeKey = dupeKeyOf(context, *area, tic);
+  if (dupeKey && isDupe(context, *dupeKey, *area, tic)) return ticDup;
   int result = distributeFile(context, kForwardToss, *area, tic, filePath);
   saveTic(config, ticPath, tic, area);
+  if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
   return result;
 }
 

@@ -20,6 +20,7 @@ enum TicResult : int {
   ticBad = 3,
   ticNtu = 4,
   ticWait = 5,
+  ticDup = 6,  // tossed before (the dupe base): extension changed to "dup"
 };
 
 // `mode` is kForwardToss or kForwardHatch. ticDone when placed, ticAcs when the file cannot be

@@ -1,5 +1,6 @@
 #include "toss/toss.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "announce/newfiles.h"
@@ -8,10 +9,38 @@
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
 #include "toss/accept.h"
+#include "toss/dupe_base.h"
 #include "toss/hidden.h"
 #include "toss/place.h"
 
 namespace movra {
+namespace {
+
+using corvane::w_log;
+
+// Opens the dupe base for this toss; false (logged) when the toss must go on without it.
+bool openDupeBase(const corvane::Config& config, DupeBase* base) {
+  const char* path = config.dupeBase.c_str();
+  DupeBase::LoadReport report;
+  std::string err;
+  if (!base->open(config.dupeBase, std::time(nullptr), int64_t{config.dupeHistory} * 86400, &report,
+                  &err)) {
+    w_log('9', "Cannot use the dupe base: %s; tossing without dupe checking", err.c_str());
+    return false;
+  }
+  if (report.created) w_log('6', "Dupe base %s created", path);
+  if (report.cutAt >= 0) {
+    w_log('9', "Dupe base %s: cut off %lld bytes of a torn record at offset %lld", path,
+          static_cast<long long>(report.cutBytes), static_cast<long long>(report.cutAt));
+  }
+  if (report.compacted) {
+    w_log('6', "Dupe base %s compacted: %zu entries kept, %zu dropped", path, report.entries,
+          report.dropped);
+  }
+  return true;
+}
+
+}  // namespace
 
 void tossDir(RunContext& context, const std::string& directory, int mode) {
   if (directory.empty()) return;
@@ -26,8 +55,8 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
     std::string ticPath = directory + name;
     if (isHidden(ticPath)) continue;
     int result = acceptTic(context, ticPath, mode);
-    static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu"};
-    if (result >= ticSec && result <= ticNtu) {
+    static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
+    if (result >= ticSec && result <= ticDup && result != ticWait) {
       corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
     } else if (result != ticWait) {
       msgbase::removeFile(ticPath);
@@ -37,10 +66,13 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
 
 void tossInbound(RunContext& context) {
   const corvane::Config& config = context.config;
-  corvane::w_log('C', "Start tossing...");
+  w_log('C', "Start tossing...");
+  DupeBase dupeBase;
+  if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) context.dupeBase = &dupeBase;
   tossDir(context, config.localInboundDir, kInboundLocal);
   tossDir(context, config.protectedInboundDir, kInboundProtected);
   tossDir(context, config.inboundDir, kInboundUnprotected);
+  context.dupeBase = nullptr;
   reportNewFiles(context);
 }
 
