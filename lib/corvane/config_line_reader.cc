@@ -1,5 +1,6 @@
 #include "corvane/config_line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -109,7 +110,11 @@ ConfigLineReader::~ConfigLineReader() = default;
 VariableLookup ConfigLineReader::lookup() const {
   return [this](std::string_view name) -> std::optional<std::string> {
     auto it = variables_.find(std::string(name));
-    if (it != variables_.end()) return it->second;
+    if (it != variables_.end()) {
+      auto depth = depths_.find(it->first);
+      if (depth != depths_.end()) lineDepth_ = std::max(lineDepth_, depth->second);
+      return it->second;
+    }
     if (auto value = getvar(name)) return value;
     if (const char* env = std::getenv(std::string(name).c_str())) return std::string(env);
     return std::nullopt;
@@ -119,6 +124,7 @@ VariableLookup ConfigLineReader::lookup() const {
 ReadStatus ConfigLineReader::open(const std::string& fileName, std::string* err) {
   stack_.clear();
   variables_.clear();
+  depths_.clear();
   std::error_code ec;
   fs::path absolute = fs::absolute(fileName, ec);
   variables_["configDir"] = directoryOf(ec ? fileName : absolute.lexically_normal().string());
@@ -181,7 +187,12 @@ ReadStatus ConfigLineReader::directive(const ConfigLine& line, bool* handled, st
   if (!active()) return ReadStatus::kLine;  // skipped branch: only nesting matters
   if (iequals(keyword, "set")) {
     if (w.size() != 3) return fail(w.size() < 3 ? w.size() : 3, "expected \"set NAME VALUE\"");
+    if (lineDepth_ >= kMaxVariableDepth) {
+      return fail(2, "variables set from variables more than " + std::to_string(kMaxVariableDepth) +
+                         " levels deep");
+    }
     variables_[w[1].text] = w[2].text;
+    depths_[w[1].text] = lineDepth_ + 1;
     return ReadStatus::kLine;
   }
   if (iequals(keyword, "include")) {
@@ -193,6 +204,10 @@ ReadStatus ConfigLineReader::directive(const ConfigLine& line, bool* handled, st
     std::string identity = ec ? target.string() : canonical.string();
     for (const auto& open : stack_) {
       if (open->identity == identity) return fail(1, "include loop: \"" + w[1].text + "\"");
+    }
+    if (stack_.size() >= kMaxIncludeDepth) {
+      return fail(1,
+                  "includes nested more than " + std::to_string(kMaxIncludeDepth) + " files deep");
     }
     std::string cause;
     ReadStatus status = push(target.string(), &cause);
@@ -231,6 +246,12 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
     current.start = static_cast<long>(begin);
     current.end = static_cast<long>(source.pos);
 
+    if (current.text.size() > kMaxConfigLine) {
+      current.text.resize(160);  // enough to show which line it is
+      *err = formatConfigError(current, 0,
+                               "line longer than " + std::to_string(kMaxConfigLine) + " bytes");
+      return ReadStatus::kError;
+    }
     size_t bad = binaryColumn(current.text);
     if (bad != std::string_view::npos) {
       *err = formatConfigError(current, bad, "binary data in configuration file");
@@ -240,6 +261,7 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
     VariableLookup lookup =
         active() ? this->lookup() : [](std::string_view) { return std::optional<std::string>(""); };
     WordError wordError;
+    lineDepth_ = 0;
     if (!splitConfigWords(current.text, lookup, &current.words, &wordError)) {
       if (active()) {
         *err = formatConfigError(current, wordError.column, wordError.message);

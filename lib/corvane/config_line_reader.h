@@ -1,6 +1,11 @@
 // Reads a configuration file line by line, following "include" files and handling the
 // preprocessing statements ("set", "if", "else", "endif"); delivers every other non-blank line with
 // the place it came from, so that callers can report errors and edit the file in place.
+//
+// A mistaken or hostile file cannot make reading take unbounded time or memory: lines are at most
+// kMaxConfigLine bytes, includes nest at most kMaxIncludeDepth files deep, a variable is set from
+// variables at most kMaxVariableDepth levels deep, and a line expands to at most
+// kMaxExpandedLine bytes. Each is an error naming file and line.
 #ifndef CORVANE_CONFIG_LINE_READER_H_
 #define CORVANE_CONFIG_LINE_READER_H_
 
@@ -13,6 +18,10 @@
 #include "corvane/config_words.h"
 
 namespace corvane {
+
+constexpr size_t kMaxConfigLine = 64 << 10;
+constexpr size_t kMaxIncludeDepth = 16;
+constexpr unsigned kMaxVariableDepth = 16;
 
 struct ConfigLine {
   std::string text;               // the line as written, without its line end
@@ -56,6 +65,10 @@ class ConfigLineReader {
 
   std::vector<std::unique_ptr<Source>> stack_;
   std::map<std::string, std::string> variables_;
+  // How many "set" lines each variable's value was built through (a value set from no variable
+  // is 1), and the deepest variable the current line used.
+  std::map<std::string, unsigned> depths_;
+  mutable unsigned lineDepth_ = 0;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "corvane/config_line_reader.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_vars.h"
 #include "test_support.h"
@@ -227,6 +228,50 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
         c.error.rfind("loop.conf", 0) == 0 ? dir_.file(c.error) : main() + ":" + c.error;
     EXPECT_EQ(expected, err_);
   }
+}
+
+// Files that would take unbounded time or memory to read are errors at the line that does it.
+TEST_F(ConfigReaderTest, BoundsOnExpansionIncludesAndLines) {
+  // Nine doublings of 1 KiB by eight, as a hostile file might try.
+  std::string doubling = "set V0 " + std::string(1024, 'x') + "\n";
+  for (int i = 1; i <= 9; ++i) {
+    doubling += "set V" + std::to_string(i) + " ";
+    for (int k = 0; k < 8; ++k) doubling += "$V" + std::to_string(i - 1);
+    doubling += "\n";
+  }
+  std::string deep;
+  for (unsigned i = 0; i <= kMaxVariableDepth; ++i) {
+    deep +=
+        "set D" + std::to_string(i + 1) + " x" + (i == 0 ? "" : "$D" + std::to_string(i)) + "\n";
+  }
+  for (unsigned i = 0; i <= kMaxIncludeDepth; ++i) {
+    writeFile(dir_.file("inc" + std::to_string(i) + ".conf"),
+              "include inc" + std::to_string(i + 1) + ".conf\n");
+  }
+  struct Case {
+    std::string text;
+    std::string start;  // of the error, after "<file>:"
+  } cases[] = {
+      {doubling, "3: the line expands to more than 65536 bytes\n"},
+      {deep, std::to_string(kMaxVariableDepth + 1) + ": variables set from variables more than " +
+                 std::to_string(kMaxVariableDepth) + " levels deep\n"},
+      {"sysopName " + std::string(kMaxConfigLine, 'y') + "\n",
+       "1: line longer than " + std::to_string(kMaxConfigLine) + " bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(ConfigStatus::kError, read(c.text));
+    EXPECT_EQ(0u, err_.find(main() + ":" + c.start)) << err_.substr(0, 300);
+    EXPECT_LT(err_.size(), 1000u);
+  }
+  EXPECT_EQ(ConfigStatus::kError, read("include inc0.conf\n"));
+  const std::string last = dir_.file("inc" + std::to_string(kMaxIncludeDepth - 2) + ".conf");
+  EXPECT_EQ(0u, err_.find(last + ":1: includes nested more than " +
+                          std::to_string(kMaxIncludeDepth) + " files deep\n"))
+      << err_;
+  // Up to the bounds, all is read.
+  EXPECT_EQ(ConfigStatus::kOk, read("set A " + std::string(60000, 'a') + "\nsysopName $A\n"))
+      << err_;
 }
 
 TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {

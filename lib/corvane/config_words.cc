@@ -1,5 +1,7 @@
 #include "corvane/config_words.h"
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -50,6 +52,11 @@ bool expandVariable(std::string_view line, size_t* pos, const VariableLookup& lo
     *error = {start, "undefined variable \"" + std::string(name) + "\""};
     return false;
   }
+  if (value->size() > kMaxExpandedLine - std::min(out->size(), kMaxExpandedLine)) {
+    *error = {start,
+              "the line expands to more than " + std::to_string(kMaxExpandedLine) + " bytes"};
+    return false;
+  }
   *out += *value;
   return true;
 }
@@ -60,6 +67,7 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
                       std::vector<ConfigWord>* words, WordError* error) {
   words->clear();
   size_t pos = 0;
+  size_t expanded = 0;
   while (true) {
     while (pos < line.size() && isBlank(line[pos])) ++pos;
     if (pos >= line.size() || line[pos] == '#') return true;
@@ -90,6 +98,12 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
     }
     if (inQuotes) {
       *error = {quoteStart, "unterminated quote"};
+      return false;
+    }
+    expanded += word.text.size();
+    if (expanded > kMaxExpandedLine) {
+      *error = {word.column,
+                "the line expands to more than " + std::to_string(kMaxExpandedLine) + " bytes"};
       return false;
     }
     words->push_back(std::move(word));

@@ -25,7 +25,12 @@ struct WordError {
   std::string message;
 };
 
-// False with `error` set for an unterminated quote, a bad "${" or an undefined variable.
+// What the words of one line may expand to: far more than any line needs, little enough that
+// variables set from variables cannot make a line of gigabytes.
+constexpr size_t kMaxExpandedLine = 64 << 10;
+
+// False with `error` set for an unterminated quote, a bad "${", an undefined variable or a line
+// that expands to more than kMaxExpandedLine bytes.
 bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
                       std::vector<ConfigWord>* words, WordError* error);
 

@@ -34,12 +34,16 @@ int openFile(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
-int openRegularFile(const std::string& path, struct stat* st) {
+namespace {
+
+// Opens `path` with `flags` and keeps it only when fstat shows a regular file. O_NONBLOCK keeps
+// the open of a FIFO from waiting for a writer before it can be refused.
+int openRegular(const std::string& path, int flags, struct stat* st) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = openFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = openFile(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   int errnum = 0;
   if (fstat(fd, st) != 0) {
@@ -51,6 +55,22 @@ int openRegularFile(const std::string& path, struct stat* st) {
   ::close(fd);
   errno = errnum;
   return -1;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path, struct stat* st) {
+  return openRegular(path, O_RDONLY, st);
+}
+
+int openRegularEntry(const std::string& path, int flags, struct stat* st) {
+  return openRegular(path, flags | O_NOFOLLOW, st);
+}
+
+std::string regularEntryError(int errnum) {
+  if (errnum == ELOOP) return "is a symbolic link";
+  if (errnum == EINVAL || errnum == EISDIR) return "is not a regular file";
+  return std::generic_category().message(errnum);
 }
 
 ssize_t readSome(int fd, unsigned char* buf, size_t len) {

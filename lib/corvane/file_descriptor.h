@@ -40,6 +40,13 @@ int openFile(const std::string& path, int flags, mode_t mode = 0);
 // are refused before a read could block or never end. -1 with errno set on failure.
 int openRegularFile(const std::string& path, struct stat* st);
 
+// As openRegularFile with `flags` (O_RDONLY or O_RDWR), but a symbolic link is not followed:
+// what other systems deliver into a directory must be the file itself, never a way to another
+// one. -1 with errno ELOOP for a symbolic link.
+int openRegularEntry(const std::string& path, int flags, struct stat* st);
+// Why openRegularEntry failed with `errnum`, as text.
+std::string regularEntryError(int errnum);
+
 // read(2), retried while a signal interrupts it.
 ssize_t readSome(int fd, unsigned char* buf, size_t len);
 

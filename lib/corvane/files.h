@@ -94,6 +94,17 @@ int appendToFile(const std::string& path, std::string_view text, std::string* er
 int replaceFileContent(const std::string& path, std::string_view content, bool durable,
                        std::string* err = nullptr);
 
+// Whether `path` is a regular file itself: opened without following a symbolic link and checked
+// on the open descriptor, so that a link or a special file that a peer or an archive left in a
+// directory is never taken for the file it names. False with `err` (when not null) set to
+// "path: is a symbolic link" or "path: is not a regular file" (or the cause of a failed open).
+bool isRegularEntry(const std::string& path, std::string* err = nullptr);
+
+// Reads the regular file `path` (as isRegularEntry opens it) into `content`, at most `maxSize`
+// bytes; `*cut` (when not null) tells whether more followed. 0, or -1 with `err` set.
+int readRegularEntry(const std::string& path, size_t maxSize, std::string* content, bool* cut,
+                     std::string* err = nullptr);
+
 // Adds the names of the entries of `dir` that match `mask` (patimat) to `names`, in the order
 // the system lists them; false when the directory cannot be read.
 bool listDirectory(const std::string& dir, const std::string& mask,

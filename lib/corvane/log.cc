@@ -11,6 +11,8 @@
 namespace corvane {
 namespace {
 
+constexpr size_t kMaxLogText = 2048;
+
 std::unique_ptr<Log>& currentLog() {
   static std::unique_ptr<Log> log;
   return log;
@@ -73,6 +75,16 @@ void w_log(char level, const char* format, ...) {
   vxscatprintf(&text, format, args);
   va_end(args);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  // One event, one line: values from other systems can hold line ends (a forged log line) or
+  // be huge.
+  if (text.size() > kMaxLogText) text.resize(kMaxLogText);
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      c = '?';
+    }
+  }
   writeLine(*log, level, text);
 }
 

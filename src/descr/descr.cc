@@ -190,6 +190,11 @@ bool isNameChar(char c) {
          (c != '\0' && std::strchr("!@#$%^&()~`'-_{}.", c) != nullptr);
 }
 
+bool isDescriptionFileName(const corvane::Config& config, std::string_view name) {
+  return corvane::iequals(name, "files.bbs") ||
+         (!config.descFileName.empty() && corvane::iequals(name, config.descFileName));
+}
+
 bool isShortName(const std::string& name) {
   bool upper = false, lower = false;
   for (char c : name) {

@@ -9,6 +9,7 @@
 #define MOVRA_DESCR_DESCR_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvane/config.h"
@@ -37,6 +38,11 @@ bool hasDescription(const std::string& path, const std::string& fileName);
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic);
+
+// Whether `name` (in any letter case) is that of an area's description file: files.bbs, or the
+// descFileName taken from archives. Such a file is never replaced by a received file nor
+// removed by a Replaces mask.
+bool isDescriptionFileName(const corvane::Config& config, std::string_view name);
 
 // A letter, a digit or one of !@#$%^&()~`'-_{}.
 bool isNameChar(char c);

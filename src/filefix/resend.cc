@@ -12,12 +12,6 @@ using corvane::w_log;
 
 const char kFormatError[] = "Error in line! Format: %Resend <file> <filearea>\r";
 
-// The name of a file in the area's directory: a path would let a request send any file of
-// this system.
-bool isPlainFileName(const std::string& name) {
-  return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
-}
-
 bool isSubscriber(const corvane::FileArea& area, const corvane::Addr& address) {
   for (const corvane::Subscriber& s : area.subscribers) {
     if (corvane::addrComp(s.link->address, address) == 0) return true;
@@ -50,8 +44,8 @@ std::string resendFile(RunContext& context, corvane::Link& link, const corvane::
     return reply;
   }
   const std::string address = corvane::aka2str(link.address);
-  int result = isPlainFileName(fileName) ? sendToLink(context, fileName, areaName, address)
-                                         : static_cast<int>(kSendNoFile);
+  // sendToLink takes only a plain name of a file in the area's directory.
+  int result = sendToLink(context, fileName, areaName, address);
   switch (result) {
     case kSent:
       corvane::xscatprintf(&reply, "Send %s from %s for %s\r", fileName.c_str(), areaName.c_str(),

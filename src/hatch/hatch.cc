@@ -7,6 +7,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/plain_name.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/place.h"
@@ -27,6 +28,14 @@ void hatchToArea(RunContext& context) {
   TicRecord tic;
   tic.file = corvane::GetFilenameFromPathname(hatchFile);
   applyNameCase(config, tic.file);
+  std::string why = corvane::plainNameError(tic.file);
+  if (why.empty() && isDescriptionFileName(config, tic.file)) {
+    why = "it would replace the area's description file";
+  }
+  if (!why.empty()) {
+    corvane::w_log('9', "File %s not hatched: %s", hatchFile.c_str(), why.c_str());
+    return;
+  }
   tic.area = cl.hatchArea;
   corvane::FileArea* area = corvane::getFileArea(config, tic.area);
   std::string desc = cl.hatchDesc;

@@ -6,6 +6,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/plain_name.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/forward.h"
@@ -40,8 +41,18 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   std::string dir = area->passthrough ? config.passFileAreaDir : area->directory;
   corvane::adaptcase(dir);
   msgbase::_createDirectoryTree(dir);
-  std::string sendPath = dir + fileName;
-  corvane::adaptcase(sendPath);
+  // The name may come from a robot request: it must name a file of the area's directory.
+  std::string why;
+  std::string sendPath = corvane::pathInside(dir, fileName, &why);
+  if (!sendPath.empty()) {
+    corvane::adaptcase(sendPath);
+    sendPath = corvane::pathInside(dir, corvane::GetFilenameFromPathname(sendPath), &why);
+  }
+  if (sendPath.empty()) {
+    consoleError(context, "Error: File not found\n");
+    w_log('9', "File %s refused: %s", corvane::clipForLog(fileName).c_str(), why.c_str());
+    return kSendNoFile;
+  }
   if (!msgbase::fexist(sendPath)) {
     consoleError(context, "Error: File not found\n");
     w_log('6', "File %s, not found", sendPath.c_str());

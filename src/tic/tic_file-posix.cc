@@ -1,18 +1,22 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "corvane/file_descriptor.h"
 #include "tic/tic_file.h"
 
 namespace movra {
 
 std::FILE* openTicShared(const std::string& path, std::string* err) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A TIC file is the file itself: a symbolic link or a special file in its place is refused.
+  struct stat st = {};
+  int fd = corvane::openRegularEntry(path, O_RDWR, &st);
+  if (fd < 0 && errno == EACCES) fd = corvane::openRegularEntry(path, O_RDONLY, &st);
   if (fd < 0) {
-    *err = std::strerror(errno);
+    *err = corvane::regularEntryError(errno);
     return nullptr;
   }
   // Advisory: writers that take locks wait until the file has been read.

@@ -10,6 +10,7 @@
 #include "corvane/log.h"
 #include "corvane/outbound.h"
 #include "corvane/paths.h"
+#include "corvane/plain_name.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
 #include "msgbase/file_io.h"
@@ -32,13 +33,32 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Why the TIC file cannot be handled at all, or empty. The received file must lie beside its
-// TIC file: a name with a directory or a drive could reach any file of the system.
-std::string unusable(const TicRecord& tic) {
+// Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound,
+// where the file must lie as itself: a path, a drive or a symbolic link could reach any file of
+// the system, for our areas as for the outbound a foreign TIC goes on to.
+std::string unusableFile(const TicRecord& tic, const std::string& dir) {
   if (tic.file.empty()) return "no File line";
+  if (std::string why = corvane::plainNameError(tic.file); !why.empty()) {
+    return "File \"" + corvane::clipForLog(tic.file) + "\" is not a plain file name: " + why;
+  }
+  std::string err;
+  std::string path = dir + tic.file;
+  if (corvane::adaptcase(path) && !corvane::isRegularEntry(path, &err)) return err;
+  return "";
+}
+
+// Why a TIC file for one of our areas cannot be handled at all, or empty.
+std::string unusable(const corvane::Config& config, const TicRecord& tic, const std::string& dir) {
+  if (std::string why = unusableFile(tic, dir); !why.empty()) return why;
   if (tic.area.empty()) return "no Area line";
-  if (tic.file == "." || tic.file == ".." || tic.file.find_first_of("/\\:") != std::string::npos) {
-    return "File \"" + tic.file + "\" is not a plain file name";
+  if (isDescriptionFileName(config, tic.file)) {
+    return "File \"" + tic.file + "\" would replace the area's description file";
+  }
+  if (!tic.replaces.empty()) {
+    const std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
+    if (std::string why = corvane::plainNameError(mask); !why.empty()) {
+      return "Replaces \"" + corvane::clipForLog(tic.replaces) + "\" is no file mask: " + why;
+    }
   }
   return "";
 }
@@ -180,11 +200,19 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
   TicRecord tic;
-  readTic(config, ticPath, &tic);
-  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u", tic.file.c_str(),
-        static_cast<long>(tic.size), tic.area.c_str(), aka2str(tic.from).c_str(), tic.origin.zone,
+  if (!readTic(config, ticPath, &tic)) {
+    w_log('9', "TIC file %s refused: it cannot be read", ticPath.c_str());
+    return ticBad;
+  }
+  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u",
+        corvane::clipForLog(tic.file).c_str(), static_cast<long>(tic.size),
+        corvane::clipForLog(tic.area).c_str(), aka2str(tic.from).c_str(), tic.origin.zone,
         tic.origin.net, tic.origin.node, tic.origin.point);
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
+    if (std::string why = unusableFile(tic, directoryOf(ticPath)); !why.empty()) {
+      w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
+      return ticBad;
+    }
     return passOn(context, ticPath, tic, mode);
   }
   corvane::Link* link = corvane::getLinkFromAddr(config, tic.from);
@@ -196,7 +224,7 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
     w_log('9', "Wrong Password from %s", aka2str(tic.from).c_str());
     return ticSec;
   }
-  if (std::string why = unusable(tic); !why.empty()) {
+  if (std::string why = unusable(config, tic, directoryOf(ticPath)); !why.empty()) {
     w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
     return ticBad;
   }

@@ -76,6 +76,9 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name == "." || name == ".." || !corvane::patimat(name, mask)) continue;
+    // A mask like "*" or "FILES.*" replaces files, never the area's description or a directory.
+    std::error_code kindError;
+    if (isDescriptionFileName(config, name) || it->is_directory(kindError)) continue;
     matches.push_back(name);
   }
   int removed = 0;

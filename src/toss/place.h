@@ -28,7 +28,8 @@ enum TicResult : int {
 int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
                    const std::string& sourcePath);
 
-// Removes the files of `directory` that match `mask`, with their descriptions; the count.
+// Removes the files of `directory` that match `mask`, with their descriptions; the count. The
+// description files and directories are never removed.
 int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
                         const std::string& mask);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "corvane/command.h"
+#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -16,7 +17,8 @@ namespace {
 
 using corvane::w_log;
 
-constexpr size_t kMaxDescriptionFile = 1 << 20;
+// Far more than the few lines a description file holds by custom.
+constexpr size_t kMaxDescriptionFile = 64 << 10;
 
 bool signatureMatches(std::FILE* file, const corvane::Unpacker& u) {
   int whence = u.signatureOffset < 0 ? SEEK_END : SEEK_SET;
@@ -47,6 +49,21 @@ std::vector<std::string> commandWords(const std::string& commandTemplate,
     pos = end;
   }
   return words;
+}
+
+// The lines of a description file, without their line ends.
+std::vector<std::string> descriptionLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    begin = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -101,19 +118,22 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
       return kUnpackNone;
     }
   }
-  std::FILE* desc = std::fopen(descPath.c_str(), "r");
-  if (!desc) {
+  // The unpacker writes what the archive holds: a member that is a symbolic link (to
+  // /etc/passwd, say) is refused, not followed.
+  std::string text;
+  bool cut = false;
+  if (corvane::readRegularEntry(descPath, kMaxDescriptionFile, &text, &cut, &err) != 0) {
+    const bool missing = errno == ENOENT;
     w_log('9', "File %s not found or not moveable", descPath.c_str());
+    if (!missing) w_log('9', "Description not taken: %s", err.c_str());
+    msgbase::removeFile(descPath);
     return kUnpackNone;
   }
-  tic.ldesc.clear();
-  size_t taken = 0;
-  while (auto line = corvane::readLine(desc)) {
-    taken += line->size();
-    if (taken > kMaxDescriptionFile) break;
-    tic.ldesc.push_back(*line);
+  if (cut) {
+    w_log('9', "Description file of %s is larger than %zu bytes; the rest is ignored",
+          archivePath.c_str(), kMaxDescriptionFile);
   }
-  std::fclose(desc);
+  tic.ldesc = descriptionLines(text);
   msgbase::removeFile(descPath);
   return kUnpacked;
 }

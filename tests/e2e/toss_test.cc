@@ -145,7 +145,8 @@ TEST_F(TossTest, RejectsAndWaits) {
     }
   }
   EXPECT_TRUE(node_.logged("9 TIC file " + node_.path("in/t9.tic") +
-                           " refused: File \"../movra.conf\" is not a plain file name"));
+                           " refused: File \"../movra.conf\" is not a plain file name: holds a "
+                           "path separator or a drive"));
   EXPECT_TRUE(exists("movra.conf"));
   for (const auto& line : node_.log()) EXPECT_EQ(std::string::npos, line.find("secret"));
   // Rejected TIC files are not picked up again.
