@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs those of the Debian packages named as arguments that are not installed yet (as root, or
-# through sudo). Nothing happens when all are there.
+# through sudo). Nothing happens when all are there. A package of another architecture
+# (NAME:i386) makes dpkg know that architecture first. --no-install-recommends as the first
+# argument is passed on to apt-get.
 set -euo pipefail
 
+options=()
+if [ "${1:-}" = --no-install-recommends ]; then
+  options+=("$1")
+  shift
+fi
 missing=()
 for p in "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,6 +25,13 @@ else
   echo "Missing packages and no root rights: install ${missing[*]}" >&2
   exit 1
 fi
+for p in "${missing[@]}"; do
+  arch=${p#*:}
+  if [ "$arch" != "$p" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+    ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    $sudo dpkg --add-architecture "$arch"
+  fi
+done
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+$sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"

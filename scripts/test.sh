@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/interop-deps.sh || echo "Not every interop peer could be installed: their tests skip" >&2
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}  # MOVRA_JOBS limits the parallel jobs
 run_suite() {
   local dir=$1
   shift

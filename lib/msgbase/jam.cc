@@ -285,8 +285,9 @@ uint32_t JamArea::append(const MsgHeader& header, const std::string& subfields,
   int64_t textEnd = jdt_.size(), headerEnd = jhr_.size();
   uint32_t number = 0;
   bool ok = textEnd >= 0 && headerEnd >= 0 && readCounts(&base, &count, &fixed, &indexEnd) &&
-            base + count <= 0xffffffffull && textEnd + text.size() <= 0xffffffffull &&
-            headerEnd + kMsgHeaderSize + subfields.size() <= 0xffffffffull;
+            base + count <= 0xffffffffull &&
+            static_cast<uint64_t>(textEnd) + text.size() <= 0xffffffffull &&
+            static_cast<uint64_t>(headerEnd) + kMsgHeaderSize + subfields.size() <= 0xffffffffull;
   if (ok) {
     number = static_cast<uint32_t>(base + count);
     MsgHeader h = header;

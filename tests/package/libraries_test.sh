@@ -9,7 +9,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
   -DMOVRA_TESTS=OFF -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" -j "${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake --install "$build" >/dev/null
 
 fail() {
