@@ -49,7 +49,8 @@ struct ReferencedNames {
   }
 };
 
-// Adds the files the TIC files of `dir` name; false when the directory cannot be read.
+// Adds the files the TIC files of `dir` name; false when the directory or one of its TIC files
+// cannot be read (the file that TIC names is not known, so nothing may be removed).
 bool collect(RunContext& context, const std::string& dir, ReferencedNames& names) {
   std::error_code ec;
   if (std::filesystem::status(dir, ec).type() == std::filesystem::file_type::not_found) {
@@ -57,11 +58,16 @@ bool collect(RunContext& context, const std::string& dir, ReferencedNames& names
   }
   std::vector<std::string> tics;
   if (!corvane::listDirectory(dir, "*.TIC", &tics)) return false;
+  bool allRead = true;
   for (const std::string& name : tics) {
     TicRecord tic;
-    if (readTic(context.config, dir + name, &tic)) names.add(tic.file);
+    if (readTic(context.config, dir + name, &tic)) {
+      names.add(tic.file);
+    } else {
+      allRead = false;
+    }
   }
-  return true;
+  return allRead;
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ TEST_F(ParkedTest, CleanRemovesNothingWhenAPlaceCannotBeRead) {
                            "/: the passthrough directory is left alone"));
 }
 
+TEST_F(ParkedTest, CleanRemovesNothingWhenAPendingTicCannotBeRead) {
+  writeFile(node_.path("pass/NAMED.ZIP"), "x");
+  // Which file this TIC names is not known: it may be NAMED.ZIP.
+  fs::create_directories(node_.path("ticout/aaaaaaaa.tic"));
+  writeFile(node_.path("ticout/bbbbbbbb.tic"), "File OTHER.ZIP\r\nArea PASS\r\n");
+  ASSERT_EQ(0, node_.run({"-q", "clean"}).exitCode);
+  EXPECT_TRUE(fs::exists(node_.path("pass/NAMED.ZIP")));
+  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout") +
+                           "/: the passthrough directory is left alone"));
+}
+
 TEST_F(ParkedTest, CleanWithNoPendingTicsEmptiesThePassthroughDirectory) {
   writeFile(node_.path("pass/A.ZIP"), "a");
   writeFile(node_.path("pass/B.TIC"), "b");
