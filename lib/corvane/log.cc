@@ -1,8 +1,8 @@
 #include "corvane/log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "corvane/config.h"
@@ -11,6 +11,9 @@
 namespace corvane {
 namespace {
 
+// Gathered lines past this many bytes are written at once: what a crash can lose and what
+// the log holds in memory stay small, whatever one unit of work logs.
+constexpr size_t kPendingBound = 16 * 1024;
 constexpr size_t kMaxLogText = 2048;
 
 std::unique_ptr<Log>& currentLog() {
@@ -22,28 +25,69 @@ bool levelSelected(const std::string& levels, char level) {
   return levels.find('*') != std::string::npos || levels.find(level) != std::string::npos;
 }
 
-std::string timestamp() {
+// "YYYY-MM-DD HH:MM:SS" of now, formatted once per second.
+const std::string& timestamp(Log& log) {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  if (now != log.stampSecond) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    log.stamp = text;
+    log.stampSecond = now;
+  }
+  return log.stamp;
 }
 
-void writeLine(Log& log, char level, const std::string& text) {
+void writePending(Log& log) {
+  if (log.pending.empty()) return;
+  size_t written = std::fwrite(log.pending.data(), 1, log.pending.size(), log.file);
+  if (written != log.pending.size() && !log.writeFailed) {
+    log.writeFailed = true;  // said once: every later line would fail the same way
+    std::fprintf(stderr, "cannot write the log: %s\n", std::strerror(errno));
+  }
+  log.pending.clear();
+  if (log.pending.capacity() > 4 * kPendingBound) log.pending.shrink_to_fit();
+}
+
+void writeLine(Log& log, char level, const char* format, va_list args) {
   bool toFile = levelSelected(log.fileLevels, level);
   bool toScreen = log.logEcho && levelSelected(log.screenLevels, level);
   if (!toFile && !toScreen) return;
-  std::string line = strprintf("%c %s %s\n", level, timestamp().c_str(), text.c_str());
-  if (toFile) {
-    std::fputs(line.c_str(), log.file);
-    std::fflush(log.file);
+  std::string& line = log.pending;
+  size_t start = line.size();
+  line += level;
+  line += ' ';
+  line += timestamp(log);
+  line += ' ';
+  size_t textStart = line.size();
+  vxscatprintf(&line, format, args);
+  while (line.size() > textStart && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  // One event, one line: values from other systems can hold line ends (a forged log line) or
+  // be huge.
+  if (line.size() - textStart > kMaxLogText) line.resize(textStart + kMaxLogText);
+  for (size_t i = textStart; i < line.size(); ++i) {
+    char& c = line[i];
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      c = '?';
+    }
   }
+  line += '\n';
   if (toScreen) {
-    std::fputs(line.c_str(), stdout);
+    std::fwrite(line.data() + start, 1, line.size() - start, stdout);
     std::fflush(stdout);
   }
+  if (!toFile) {
+    line.resize(start);
+  } else if (level == '9' || line.size() >= kPendingBound) {
+    writePending(log);
+  }
+}
+
+void flushAtExit() {
+  flushLog();
 }
 
 }  // namespace
@@ -56,12 +100,16 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
     *err = path + ": " + std::strerror(errno);
     return nullptr;
   }
+  // The gathered lines are the buffer: each flush is one write.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  static bool exitHook = std::atexit(flushAtExit) == 0;
+  (void)exitHook;
   auto log = std::make_unique<Log>();
   log->file = file;
   log->fileLevels = config.logLevels;
   log->screenLevels = config.screenLogLevels;
-  std::fprintf(file, "- %s %s\n", timestamp().c_str(), programName.c_str());
-  std::fflush(file);
+  log->pending = "- " + timestamp(*log) + " " + programName + "\n";
+  writePending(*log);
   currentLog() = std::move(log);
   return currentLog().get();
 }
@@ -69,28 +117,20 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
 void w_log(char level, const char* format, ...) {
   Log* log = currentLog().get();
   if (!log) return;
-  std::string text;
   va_list args;
   va_start(args, format);
-  vxscatprintf(&text, format, args);
+  writeLine(*log, level, format, args);
   va_end(args);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  // One event, one line: values from other systems can hold line ends (a forged log line) or
-  // be huge.
-  if (text.size() > kMaxLogText) text.resize(kMaxLogText);
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') {
-      c = ' ';
-    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-      c = '?';
-    }
-  }
-  writeLine(*log, level, text);
+}
+
+void flushLog() {
+  if (Log* log = currentLog().get()) writePending(*log);
 }
 
 void closeLog() {
   std::unique_ptr<Log>& log = currentLog();
   if (!log) return;
+  writePending(*log);
   std::fclose(log->file);
   log.reset();
 }

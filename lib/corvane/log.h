@@ -1,10 +1,17 @@
 // The log: one line per event, "L YYYY-MM-DD HH:MM:SS text", where L is the level character.
 // Which levels reach the file and which are echoed to the console are settings (logLevels,
 // screenLogLevels; "*" means every level). This is the one process-wide service.
+//
+// Lines for the file are gathered in memory and written together with one write: when the
+// caller ends a unit of work (flushLog, after each TIC), when the gathered lines pass a bound,
+// with every error line (level '9'), and when the log is closed or the process exits. A crash
+// that ends the process without exit() (a signal, an abort) loses the lines gathered since
+// the last of these. Lines echoed to the console are written at once.
 #ifndef CORVANE_LOG_H_
 #define CORVANE_LOG_H_
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace corvane {
@@ -15,7 +22,11 @@ struct Log {
   std::FILE* file = nullptr;
   std::string fileLevels;
   std::string screenLevels;
-  int logEcho = 1;  // echo the screen levels to standard output
+  int logEcho = 1;               // echo the screen levels to standard output
+  std::string pending;           // lines for the file not written yet
+  std::time_t stampSecond = -1;  // the second `stamp` shows
+  std::string stamp;
+  bool writeFailed = false;
 };
 
 // Opens (appending) the log file at `path` and makes it the process's log; the opening line
@@ -26,6 +37,9 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
 // Writes one line at `level`; a trailing line end of the text is dropped. Does nothing when no
 // log is open.
 void w_log(char level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes the gathered lines to the file now.
+void flushLog();
 
 void closeLog();
 

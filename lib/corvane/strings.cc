@@ -79,11 +79,17 @@ std::string_view stripLeadingChars(std::string_view text, std::string_view set) 
 }
 
 void vxscatprintf(std::string* text, const char* format, va_list args) {
+  // One pass for a short text (most are), a second only for a longer one.
+  char shortText[256];
   va_list copy;
   va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
+  int length = std::vsnprintf(shortText, sizeof shortText, format, copy);
   va_end(copy);
   if (length <= 0) return;
+  if (static_cast<size_t>(length) < sizeof shortText) {
+    text->append(shortText, static_cast<size_t>(length));
+    return;
+  }
   size_t old = text->size();
   text->resize(old + static_cast<size_t>(length) + 1);
   std::vsnprintf(text->data() + old, static_cast<size_t>(length) + 1, format, args);

@@ -37,6 +37,7 @@ class TicTest : public ::testing::Test {
   // The log's lines without their time stamps.
   std::string logged() {
     std::string text;
+    corvane::flushLog();
     for (const std::string& line : movra_test::splitLines(readFile(dir_.file("movra.log")))) {
       if (line.size() > 22 && line[0] != '-') text += line.substr(0, 2) + line.substr(22) + "\n";
     }

@@ -73,6 +73,7 @@ class ForwardTest : public ::testing::Test {
 
   std::vector<std::string> logLines() {
     std::vector<std::string> lines;
+    corvane::flushLog();
     for (const auto& l : movra_test::splitLines(readFile(dir_.file("log")))) {
       if (!l.empty() && l[0] != '-') lines.push_back(l.substr(0, 2) + l.substr(22));
     }

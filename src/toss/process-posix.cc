@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "corvane/log.h"
 #include "toss/process.h"
 
 extern char** environ;
@@ -16,6 +17,7 @@ int spawnAndWait(const char* program, std::vector<std::string> argv, bool search
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
+  corvane::flushLog();  // the log up to here is on disk while the program runs
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());

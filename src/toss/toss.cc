@@ -61,6 +61,7 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
     } else if (result != ticWait) {
       msgbase::removeFile(ticPath);
     }
+    corvane::flushLog();  // the lines of one TIC go out together
   }
 }
 
