@@ -36,13 +36,18 @@ bool ConfigParser::apply(ConfigLine configLine, std::string* err) {
     *err = error(0, "\"" + name + "\" is a link setting: put it after a \"Link\" line");
     return false;
   }
-  return applyKeyword(*this, *keyword, *line, err);
+  bool applied = applyKeyword(*this, *keyword, *line, err);
+  // Errors found later need the line's text, not its words: a big configuration's words would
+  // otherwise all be held until the load ends.
+  lines_.back().words = std::vector<ConfigWord>();
+  return applied;
 }
 
 bool ConfigParser::finish(std::string* err) {
   bool ok = indexAdded(err) && resolveOurAddresses(err) && resolveSubscribers(err);
   pendingOurAddresses_.clear();
   pendingSubscribers.clear();
+  pendingDomains.clear();
   newAddresses.clear();
   newLinks.clear();
   newFileAreas.clear();
@@ -118,14 +123,33 @@ bool ConfigParser::resolveOurAddresses(std::string* err) {
   return true;
 }
 
+void ConfigParser::addPendingSubscriber(FileArea* area, const Addr& address, Place where) {
+  uint32_t domain = 0;
+  if (!address.domain.empty()) {
+    auto known = std::find(pendingDomains.begin(), pendingDomains.end(), address.domain);
+    if (known == pendingDomains.end()) known = pendingDomains.insert(known, address.domain);
+    domain = static_cast<uint32_t>(known - pendingDomains.begin()) + 1;
+  }
+  pendingSubscribers.push_back(
+      {area, address.zone, address.net, address.node, address.point, domain, -1, -1, -1, where});
+}
+
+Addr ConfigParser::addressOf(const PendingSubscriber& pending) const {
+  Addr address{pending.zone, pending.net, pending.node, pending.point, ""};
+  if (pending.domain) address.domain = pendingDomains[pending.domain - 1];
+  return address;
+}
+
 bool ConfigParser::resolveSubscribers(std::string* err) {
   // Subscribers arrive grouped by area; the set catches a link listed twice on one line.
   const FileArea* current = nullptr;
   std::unordered_set<const Link*> listed;
-  for (const PendingSubscriber& pending : pendingSubscribers) {
-    Link* link = getLinkFromAddr(config, pending.address);
+  for (auto it = pendingSubscribers.begin(); it != pendingSubscribers.end(); ++it) {
+    const PendingSubscriber& pending = *it;
+    Addr address = addressOf(pending);
+    Link* link = getLinkFromAddr(config, address);
     if (!link) {
-      *err = pending.where.error("no \"Link\" is defined for " + aka2str(pending.address));
+      *err = pending.where.error("no \"Link\" is defined for " + aka2str(address));
       return false;
     }
     FileArea& area = *pending.area;
@@ -133,15 +157,18 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
       current = &area;
       listed.clear();
       for (const Subscriber& s : area.subscribers) listed.insert(s.link);
+      auto next = std::find_if(it, pendingSubscribers.end(),
+                               [&](const PendingSubscriber& p) { return p.area != &area; });
+      area.subscribers.reserve(area.subscribers.size() + static_cast<size_t>(next - it));
     }
     if (!listed.insert(link).second) {
-      *err = pending.where.error("link " + aka2str(pending.address) + " is listed twice");
+      *err = pending.where.error("link " + aka2str(address) + " is listed twice");
       return false;
     }
     Subscriber subscriber = defaultSubscription(*link, area);
-    if (pending.canExport) subscriber.canExport = *pending.canExport;
-    if (pending.canImport) subscriber.canImport = *pending.canImport;
-    if (pending.mandatory) subscriber.mandatory = *pending.mandatory;
+    if (pending.canExport >= 0) subscriber.canExport = pending.canExport;
+    if (pending.canImport >= 0) subscriber.canImport = pending.canImport;
+    if (pending.mandatory >= 0) subscriber.mandatory = pending.mandatory;
     if (area.restricted) subscriber.mandatory = 1;  // whatever the line says
     area.subscribers.push_back(subscriber);
   }

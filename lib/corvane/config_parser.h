@@ -45,13 +45,19 @@ class ConfigParser {
   // first of our addresses in `zoneHint` (any zone when 0).
   void referOurAddress(const Addr** slot, std::optional<Addr> given, uint32_t zoneHint,
                        Place where);
+  // A link named on a FileArea line. Kept small, and in a deque that grows without copying: a
+  // hub's configuration names hundreds of thousands of them.
   struct PendingSubscriber {
     FileArea* area;
-    Addr address;
-    std::optional<int> canExport, canImport, mandatory;
+    uint32_t zone, net, node, point;
+    uint32_t domain;                                        // 1 + index in pendingDomains; 0: none
+    int8_t canExport = -1, canImport = -1, mandatory = -1;  // -1: the link's default
     Place where;
   };
-  std::vector<PendingSubscriber> pendingSubscribers;
+  std::deque<PendingSubscriber> pendingSubscribers;
+  std::vector<std::string> pendingDomains;
+  void addPendingSubscriber(FileArea* area, const Addr& address, Place where);
+  Addr addressOf(const PendingSubscriber& pending) const;
 
   std::vector<std::pair<const Addr*, Place>> newAddresses;
   std::vector<std::pair<Link*, Place>> newLinks;

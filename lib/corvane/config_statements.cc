@@ -55,7 +55,7 @@ const Option<BbsArea> kBbsAreaOptions[] = {
 // Subscriber options restrict or grant one right of the link named before them.
 struct SubscriberOption {
   const char* name;
-  std::optional<int> ConfigParser::PendingSubscriber::*right;
+  int8_t ConfigParser::PendingSubscriber::*right;
   int value;
 };
 const SubscriberOption kSubscriberOptions[] = {
@@ -228,7 +228,7 @@ bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, size_t 
         *err = parser.error(i, "bad link address \"" + word + "\"");
         return false;
       }
-      parser.pendingSubscribers.push_back({&area, address, {}, {}, {}, parser.place(i)});
+      parser.addPendingSubscriber(&area, address, parser.place(i));
       ++i;
       continue;
     }
@@ -237,7 +237,7 @@ bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, size_t 
         *err = parser.error(i, "option \"" + word + "\" must follow a link address");
         return false;
       }
-      parser.pendingSubscribers.back().*option->right = option->value;
+      parser.pendingSubscribers.back().*option->right = static_cast<int8_t>(option->value);
       ++i;
       continue;
     }
