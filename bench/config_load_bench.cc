@@ -1,24 +1,23 @@
-// Loading a large configuration: readConfig against reading the same file line by line.
+// Loading a large configuration: the movra binary starting on it (an empty inbound to toss, so
+// that the run is start-up, the load, the log and the end) against config_minimal, which reads
+// the same file once and splits it into words, as separate processes in alternating order
+// (whole_run.h). The peak resident size shows what the loaded configuration costs.
 //
 // The generated node has N file areas with 20 subscribers each and N/10 links, the shape of a
-// big file-echo hub (10,000 areas and 1,000 links is the case that matters). The load is timed
-// interleaved with the baseline so that both see the same machine; the "ratio" counter is load
-// time over line-read time and is what bench/README.md bounds.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <chrono>
+// big file-echo hub; N is 10,000 (3.3 MB) and 100,000 (34 MB).
+//
+//   config_load_bench [--sizes=10000,100000] [--rounds=9] [--movra=PATH] [--minimal=PATH]
+//   config_load_bench --make-node=DIR [--areas=N]   writes DIR/movra-N.conf and stops, for a
+//       profiler: CORVANE_CONFIG=DIR/movra-N.conf heaptrack movra toss
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "corvane/config_reader.h"
-
 #include "bench_support.h"
+#include "whole_run.h"
 
 namespace {
 
@@ -76,82 +75,59 @@ std::string generateConfig(const std::string& dir, int areas, int links) {
   return out;
 }
 
-using movra_bench::benchDir;
-
-struct ConfigFile {
-  std::string path;
-  size_t bytes = 0;
-};
-
-// The config for `areas` areas, written on first use.
-const ConfigFile& configFor(int areas) {
-  static std::map<int, ConfigFile> files;
-  ConfigFile& file = files[areas];
-  if (file.path.empty() && !benchDir().empty()) {
-    std::string text = generateConfig(benchDir(), areas, areas / 10);
-    file.path = benchDir() + "/movra-" + std::to_string(areas) + ".conf";
-    std::ofstream(file.path, std::ios::binary) << text;
-    file.bytes = text.size();
-  }
-  return file;
+std::string writeConfig(const std::string& dir, int areas) {
+  std::string path = dir + "/movra-" + std::to_string(areas) + ".conf";
+  std::ofstream(path, std::ios::binary) << generateConfig(dir, areas, areas / 10);
+  return path;
 }
-
-// The baseline: every line read and touched, nothing parsed.
-size_t readLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  size_t touched = 0;
-  while (std::getline(in, line)) touched += line.size() + (line.empty() ? 0 : line[0]);
-  return touched;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ConfigLoad(benchmark::State& state) {
-  int areas = static_cast<int>(state.range(0));
-  const ConfigFile& file = configFor(areas);
-  if (file.path.empty()) return state.SkipWithError("cannot create a temp directory");
-  double loadSeconds = 0, baseSeconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(readLines(file.path));
-    baseSeconds += secondsSince(start);
-
-    start = std::chrono::steady_clock::now();
-    std::unique_ptr<corvane::Config> config;
-    std::string err;
-    corvane::ConfigStatus status = corvane::readConfig(file.path, &config, &err);
-    config.reset();  // freeing is part of what a run pays for
-    double seconds = secondsSince(start);
-    if (status != corvane::ConfigStatus::kOk) return state.SkipWithError(err.c_str());
-    loadSeconds += seconds;
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
-  state.counters["ratio"] = loadSeconds / baseSeconds;
-  state.counters["us_per_area"] = loadSeconds * 1e6 / (state.iterations() * areas);
-  state.counters["MB"] = file.bytes / 1e6;
-}
-
-void BM_LineRead(benchmark::State& state) {
-  const ConfigFile& file = configFor(static_cast<int>(state.range(0)));
-  if (file.path.empty()) return state.SkipWithError("cannot create a temp directory");
-  for (auto _ : state) benchmark::DoNotOptimize(readLines(file.path));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
-}
-
-BENCHMARK(BM_ConfigLoad)
-    ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineRead)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return movra_bench::runBenchmarks(argc, argv, "1");
+  using movra_bench::option;
+  const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
+  const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/config_minimal");
+  if (std::string dir = option(argc, argv, "make-node"); !dir.empty()) {
+    fs::create_directories(dir + "/in");
+    fs::create_directories(dir + "/log");
+    writeConfig(fs::absolute(dir).string(),
+                std::atoi(option(argc, argv, "areas", "10000").c_str()));
+    return 0;
+  }
+  int rounds = std::atoi(option(argc, argv, "rounds", "9").c_str());
+  const std::string dir = movra_bench::benchDir();
+  if (dir.empty()) return 1;
+  fs::create_directories(dir + "/in");
+  fs::create_directories(dir + "/log");
+  int status = 0;
+  for (long areas : movra_bench::numbers(option(argc, argv, "sizes", "10000,100000"))) {
+    std::string config = writeConfig(dir, static_cast<int>(areas));
+    movra_bench::Side sides[2];
+    sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
+                           std::string*) {
+      *args = {movra, "toss"};  // an empty inbound: start-up, the load, the log, the end
+      *env = {"CORVANE_CONFIG=" + config};
+      return true;
+    };
+    sides[1].prepare = [&](std::vector<std::string>* args, std::vector<std::string>*,
+                           std::string*) {
+      *args = {minimal, config};
+      return true;
+    };
+    for (movra_bench::Side& side : sides) side.check = [] { return std::string(); };
+    movra_bench::Rounds result;
+    std::string err;
+    if (!movra_bench::runRounds(sides, rounds, false, &result, &err)) {
+      std::fprintf(stderr, "config of %ld areas: %s\n", areas, err.c_str());
+      status = 1;
+      break;
+    }
+    double megabytes = static_cast<double>(fs::file_size(config)) / (1024 * 1024);
+    movra_bench::printRounds(
+        "config " + std::to_string(areas) + " (" + std::to_string(int(megabytes + 0.5)) + " MiB)",
+        static_cast<double>(areas), "area", result);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return status;
 }

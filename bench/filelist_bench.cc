@@ -1,46 +1,32 @@
-// Writing the file list: movra::writeFilelist against listing the same directories once.
+// Writing the file list: the movra binary ("movra filelist FILE", the log at the default
+// level) against filelist_minimal, which lists every area directory, stats every file in it
+// and reads its files.bbs once, as separate processes in alternating order (whole_run.h).
 //
 // The generated node has 100 file areas of F files each, every file with an entry of two lines
 // in its area's files.bbs, so that the list finds every description and changes no files.bbs.
-// F is 250, 500 and 1,000; 100 areas of 1,000 files is the case that matters, the smaller
-// sizes show whether the time per file stays flat (finding a file's description may not cost
-// more in a bigger files.bbs).
+// F is 250 and 1,000; 100 areas of 1,000 files is the case that matters, the smaller size
+// shows whether the time per file stays flat (finding a file's description may not cost more
+// in a bigger files.bbs).
 //
-// Each iteration times the baseline, a readdir of every area directory and a stat of every
-// file in it, next to the list, so that both see the same machine; the "ratio" counter is list
-// time over baseline time and is what bench/README.md bounds.
-#include <benchmark/benchmark.h>
-#include <dirent.h>
+//   filelist_bench [--sizes=250,1000] [--rounds=5] [--movra=PATH] [--minimal=PATH]
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "corvane/config_reader.h"
-#include "filelist/filelist.h"
-#include "frame/startup.h"
-#include "msgbase/api.h"
-#include "run/command_line.h"
-#include "run/context.h"
-
 #include "bench_support.h"
+#include "whole_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kAreas = 100;
-
-using movra_bench::benchDir;
 
 std::string areaName(int area) {
   char name[16];
@@ -75,6 +61,7 @@ std::string configText(const std::string& root) {
   out += "inboundDir " + root + "/in\n";
   out += "fileAreaBaseDir " + root + "/files\n";
   out += "passFileAreaDir " + root + "/pass\n";
+  out += "logFileDir " + root + "/log\n";
   out += "Link 2:5020/2\n";
   out += "  ticPassword pw2\n";
   for (int area = 0; area < kAreas; ++area) {
@@ -92,55 +79,23 @@ std::string bbsEntry(int area, int i) {
          "and a second line, as most FILE_ID.DIZ texts have\n";
 }
 
-struct Node {
-  std::string root;
-  std::string config;
-  std::string list;  // the file list written
-};
-
-// The node for `files` files per area, written on first use and kept for the process.
-const Node* nodeFor(int files) {
-  static std::map<int, Node> nodes;
-  auto found = nodes.find(files);
-  if (found != nodes.end()) return &found->second;
-  if (benchDir().empty()) return nullptr;
-  Node node;
-  node.root = benchDir() + "/node-" + std::to_string(files);
-  node.config = node.root + "/movra.conf";
-  node.list = node.root + "/filelist.txt";
+// The node for `files` files per area under `root`.
+bool makeNode(const std::string& root, int files) {
   std::error_code ec;
-  for (const char* dir : {"in", "pass"}) fs::create_directories(node.root + "/" + dir, ec);
-  if (ec || !writeWhole(node.config, configText(node.root))) return nullptr;
+  for (const char* dir : {"in", "pass", "log"}) fs::create_directories(root + "/" + dir, ec);
+  if (ec || !writeWhole(root + "/movra.conf", configText(root))) return false;
   for (int area = 0; area < kAreas; ++area) {
-    std::string dir = node.root + "/files/" + areaName(area) + "/";
+    std::string dir = root + "/files/" + areaName(area) + "/";
     fs::create_directories(dir, ec);
-    if (ec) return nullptr;
+    if (ec) return false;
     std::string bbs;
     for (int i = 0; i < files; ++i) {
-      if (!writeSparse(dir + fileName(area, i), 1000 + (i * 7919) % 4000000)) return nullptr;
+      if (!writeSparse(dir + fileName(area, i), 1000 + (i * 7919) % 4000000)) return false;
       bbs += bbsEntry(area, i);
     }
-    if (!writeWhole(dir + "files.bbs", bbs)) return nullptr;
+    if (!writeWhole(dir + "files.bbs", bbs)) return false;
   }
-  return &(nodes[files] = node);
-}
-
-// The baseline: every area directory read, every file in it stat'ed.
-size_t listDirectories(const corvane::Config& config) {
-  size_t touched = 0;
-  for (const corvane::FileArea& area : config.fileAreas) {
-    DIR* d = opendir(area.directory.c_str());
-    if (!d) continue;
-    while (const dirent* entry = readdir(d)) {
-      std::string path = area.directory + entry->d_name;
-      struct stat st {};
-      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        touched += static_cast<size_t>(st.st_size);
-      }
-    }
-    closedir(d);
-  }
-  return touched;
+  return true;
 }
 
 // The number in the list's last total line; -1 when the list cannot be read or a file in it
@@ -162,59 +117,58 @@ long listedFiles(const std::string& path) {
   return undescribed ? -1 : count;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_Filelist(benchmark::State& state) {
-  int files = static_cast<int>(state.range(0));
-  const Node* node = nodeFor(files);
-  if (!node) return state.SkipWithError("cannot generate the node");
-  std::unique_ptr<corvane::Config> config;
-  std::string err;
-  if (corvane::readConfig(node->config, &config, &err) != corvane::ConfigStatus::kOk) {
-    return state.SkipWithError(err.c_str());
-  }
-  movra::fillDefaults(*config);
-  movra::CommandLine commandLine;
-  commandLine.quiet = true;
-  commandLine.doFilelist = true;
-  commandLine.filelistFile = node->list;
-  const std::string version = "movra filelist_bench";
-  double listSeconds = 0, baseSeconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(listDirectories(*config));
-    baseSeconds += secondsSince(start);
-
-    start = std::chrono::steady_clock::now();
-    {
-      movra::RunContext context{*config, commandLine, version};
-      movra::writeFilelist(context);
-    }
-    double seconds = secondsSince(start);
-    listSeconds += seconds;
-    state.SetIterationTime(seconds);
-    if (listedFiles(node->list) != static_cast<long>(kAreas) * files) {
-      return state.SkipWithError("the list does not hold every file with its description");
-    }
-  }
-  corvane::disposeConfig(config);
-  double n = static_cast<double>(state.iterations()) * kAreas * files;
-  state.counters["ratio"] = listSeconds / baseSeconds;
-  state.counters["us_per_file"] = listSeconds * 1e6 / n;
-  state.counters["base_us_per_file"] = baseSeconds * 1e6 / n;
-}
-
-BENCHMARK(BM_Filelist)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  return movra_bench::runBenchmarks(argc, argv, "1");
+  using movra_bench::option;
+  const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
+  const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/filelist_minimal");
+  int rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
+  const std::string base = movra_bench::benchDir();
+  if (base.empty()) return 1;
+  int status = 0;
+  for (long size : movra_bench::numbers(option(argc, argv, "sizes", "250,1000"))) {
+    int files = static_cast<int>(size);
+    const std::string root = base + "/node-" + std::to_string(files);
+    const std::string list = root + "/filelist.txt";
+    if (!makeNode(root, files)) {
+      std::fprintf(stderr, "cannot generate the node in %s\n", root.c_str());
+      status = 1;
+      break;
+    }
+    movra_bench::Side sides[2];
+    sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
+                           std::string*) {
+      *args = {movra, "filelist", list};
+      *env = {"CORVANE_CONFIG=" + root + "/movra.conf"};
+      return true;
+    };
+    sides[0].check = [&] {
+      long listed = listedFiles(list);
+      return listed == static_cast<long>(kAreas) * files
+                 ? std::string()
+                 : "the list holds " + std::to_string(listed) + " described files";
+    };
+    sides[1].prepare = [&](std::vector<std::string>* args, std::vector<std::string>*,
+                           std::string*) {
+      *args = {minimal, root, std::to_string(kAreas)};
+      return true;
+    };
+    sides[1].check = [] { return std::string(); };
+    movra_bench::Rounds result;
+    std::string err;
+    bool ok = movra_bench::runRounds(sides, rounds, false, &result, &err);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    if (!ok) {
+      std::fprintf(stderr, "filelist of 100 x %d files: %s\n", files, err.c_str());
+      status = 1;
+      break;
+    }
+    movra_bench::printRounds("filelist 100 x " + std::to_string(files),
+                             static_cast<double>(kAreas) * files, "file", result);
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return status;
 }

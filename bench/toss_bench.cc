@@ -1,51 +1,42 @@
-// Tossing a big inbound: movra::tossInbound against the bare file work any ticker must do.
+// Tossing a big inbound: the movra binary, run as a sysop runs it, against toss_minimal, a
+// small C program doing only the bare file work any ticker must do, on the same machine and
+// file system in the same call (see whole_run.h for how the two are run and compared).
 //
 // The generated node has N received files of 100 KiB with one TIC file each in one inbound,
-// 100 file areas and 21 links: the sender and 20 downlinks subscribed to every area, each
-// with a normal-flavour flow file in a BSO outbound. TIC files for links go to ticOutDir;
-// there is no announce area and no unpacker. Every timed pass runs on a freshly generated
-// node, so the baseline and the toss see the same files in the same state. The "ratio"
-// counter (toss time over baseline time) is what bench/README.md bounds.
+// 100 file areas (one in ten passthrough) and 21 links: the sender and 20 downlinks
+// subscribed to every area, each with a normal-flavour flow file in a BSO outbound. TIC
+// files for links go to ticOutDir; the log is open at the default level ("*"), the lock file
+// advisory, as on the sample node; there is no announce area and no unpacker. The received
+// files are written once per size and hard-linked into a fresh node for every run.
 //
-// Besides the benchmarks, the program can lay out a node and stop, so that a profiler can run
-// the real binary on it, and run the baseline alone on such a node:
-//   toss_bench --make-node=DIR [--tics=N]    writes DIR/movra.conf and the inbound
-//   toss_bench --baseline=DIR [--tics=N]     the baseline's work on that node
-//   toss_bench --toss=DIR [--tics=N] [--log]  the toss of that node, in this process
-#include <benchmark/benchmark.h>
+//   toss_bench [--sizes=1000,10000,30000] [--rounds=5] [--movra=PATH] [--minimal=PATH]
+//   toss_bench --make-node=DIR [--tics=N]    lays out one node and stops, for a profiler:
+//       CORVANE_CONFIG=DIR/movra.conf strace -c movra toss
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
-#include "frame/startup.h"
-#include "msgbase/api.h"
-#include "run/command_line.h"
-#include "run/context.h"
-#include "toss/toss.h"
+#include "bench_support.h"
+#include "whole_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using movra_bench::option;
 
 constexpr int kAreas = 100;
+constexpr int kPassEvery = 10;  // areas 0, 10, 20, ... are passthrough
 constexpr int kDownlinks = 20;
 constexpr size_t kFileSize = 100 * 1024;
-constexpr size_t kTicSize = 600;  // the baseline's TIC file; the toss writes about 700 bytes here
-constexpr unsigned kNet = 5020;
 constexpr unsigned kSender = 2;  // 2:5020/2 sends; 2:5020/3 .. /22 receive
 
 std::string areaName(int area) {
@@ -66,13 +57,9 @@ std::string ticName(int i) {
   return name;
 }
 
-unsigned downlinkNode(int link) {
-  return kSender + 1 + static_cast<unsigned>(link);
-}
-
-std::string flowName(unsigned node, const char* ext) {
+std::string flowName(int link, const char* ext) {
   char name[32];
-  std::snprintf(name, sizeof name, "%04x%04x.%s", kNet, node, ext);
+  std::snprintf(name, sizeof name, "139c%04x.%s", kSender + 1 + link, ext);  // net 5020
   return name;
 }
 
@@ -97,7 +84,8 @@ std::string configText(const std::string& root) {
   out += "busyBaseDir " + root + "/busy\n";
   out += "ticOutDir " + root + "/ticout\n";
   out += "logFileDir " + root + "/log\n";
-  out += "screenLogLevels \"\"\n";
+  out += "lockFile " + root + "/movra.lock\n";
+  out += "advisoryLock yes\n";
   std::string subscribers;
   for (unsigned node = kSender; node <= kSender + kDownlinks; ++node) {
     out += "Link 2:5020/" + std::to_string(node) + "\n";
@@ -105,26 +93,17 @@ std::string configText(const std::string& root) {
     subscribers += " 2:5020/" + std::to_string(node);
   }
   for (int area = 0; area < kAreas; ++area) {
-    out += "FileArea " + areaName(area) + " " + root + "/files/" + areaName(area) +
-           " -d \"Bench area " + std::to_string(area) + "\"" + subscribers + "\n";
+    std::string dir = area % kPassEvery ? root + "/files/" + areaName(area) : "passthrough";
+    out += "FileArea " + areaName(area) + " " + dir + " -d \"Bench area " + std::to_string(area) +
+           "\"" + subscribers + "\n";
   }
   return out;
 }
 
-// The node under `root` (which exists): directories, configuration, N files and their TICs.
-// File i goes to area i % 100.
-bool makeNode(const std::string& root, int tics) {
+// The received files and their TICs in `dir`; file i goes to area i % 100.
+bool writeInbound(const std::string& dir, int tics) {
   std::error_code ec;
-  for (const char* dir : {"in", "out", "pass", "busy", "ticout", "log"}) {
-    fs::create_directories(root + "/" + dir, ec);
-    if (ec) return false;
-  }
-  for (int area = 0; area < kAreas; ++area) {
-    fs::create_directories(root + "/files/" + areaName(area), ec);
-    if (ec) return false;
-  }
-  if (!writeWhole(root + "/movra.conf", configText(root))) return false;
-
+  fs::create_directories(dir, ec);
   std::vector<unsigned char> content(kFileSize);
   std::mt19937_64 random(20261222);
   for (size_t i = 0; i < content.size(); i += 8) {
@@ -133,67 +112,40 @@ bool makeNode(const std::string& root, int tics) {
   }
   for (int i = 0; i < tics; ++i) {
     std::memcpy(content.data(), &i, sizeof i);  // every file different
-    uLong crc = crc32_z(0, content.data(), content.size());
     char crcText[16];
-    std::snprintf(crcText, sizeof crcText, "%08lX", crc);
+    std::snprintf(crcText, sizeof crcText, "%08lX", crc32_z(0, content.data(), content.size()));
     std::string tic = "Area " + areaName(i % kAreas) + "\r\nFile " + fileName(i) +
                       "\r\nDesc Bench file " + std::to_string(i) + "\r\nSize " +
                       std::to_string(kFileSize) + "\r\nCrc " + crcText +
                       "\r\nFrom 2:5020/2\r\nOrigin 2:222/2\r\nPw pw2\r\nSeenby 2:222/2\r\n"
                       "Seenby 2:5020/2\r\nPath 2:222/2 1766361600 Mon Dec 22 00:00:00 2025 UTC\r\n";
-    if (!writeWhole(root + "/in/" + fileName(i), content.data(), content.size()) ||
-        !writeWhole(root + "/in/" + ticName(i), tic)) {
+    if (!writeWhole(dir + "/" + fileName(i), content.data(), content.size()) ||
+        !writeWhole(dir + "/" + ticName(i), tic)) {
       return false;
     }
   }
   return true;
 }
 
-// The work no ticker can avoid, with the same files: read and CRC every file, rename it into
-// its area, and per downlink write a TIC-sized file, take and drop the busy file (O_EXCL) and
-// append one line to the flow file. Reading and removing the received TIC files is left to
-// the toss's account. False when a step fails.
-bool baseline(const std::string& root, int tics) {
-  static std::vector<unsigned char> buffer(1 << 20);
-  const std::string ticText(kTicSize - 2, 'x');
-  const std::string text = ticText + "\r\n";
-  uint64_t ticCounter = 0;
-  uint32_t check = 0;
+// A node under `root` (fresh) whose inbound holds hard links to the files of `inbound`.
+bool makeNode(const std::string& root, const std::string& inbound, int tics) {
+  std::error_code ec;
+  for (const char* dir : {"in", "out", "pass", "busy", "ticout", "log"}) {
+    fs::create_directories(root + "/" + dir, ec);
+    if (ec) return false;
+  }
+  for (int area = 0; area < kAreas; ++area) {
+    if (area % kPassEvery) fs::create_directories(root + "/files/" + areaName(area), ec);
+    if (ec) return false;
+  }
+  if (!writeWhole(root + "/movra.conf", configText(root))) return false;
   for (int i = 0; i < tics; ++i) {
-    std::string source = root + "/in/" + fileName(i);
-    int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    uLong crc = crc32_z(0, Z_NULL, 0);
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-      crc = crc32_z(crc, buffer.data(), static_cast<z_size_t>(n));
-    }
-    ::close(fd);
-    check ^= static_cast<uint32_t>(crc);
-    std::string placed = root + "/files/" + areaName(i % kAreas) + "/" + fileName(i);
-    if (::rename(source.c_str(), placed.c_str()) != 0) return false;
-    const std::string flowLine = placed + "\n";
-    for (int link = 0; link < kDownlinks; ++link) {
-      unsigned node = downlinkNode(link);
-      std::string busy = root + "/out/" + flowName(node, "bsy");
-      int busyFd = ::open(busy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (busyFd < 0) return false;
-      ::close(busyFd);
-      char name[32];
-      std::snprintf(name, sizeof name, "/ticout/%08llx.tic",
-                    static_cast<unsigned long long>(ticCounter++));
-      int ticFd = ::open((root + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (ticFd < 0) return false;
-      bool ok = ::write(ticFd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      if (::close(ticFd) != 0 || !ok) return false;
-      std::string flow = root + "/out/" + flowName(node, "flo");
-      int flowFd = ::open(flow.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (flowFd < 0) return false;
-      ok = ::write(flowFd, flowLine.data(), flowLine.size()) ==
-           static_cast<ssize_t>(flowLine.size());
-      if (::close(flowFd) != 0 || !ok || ::unlink(busy.c_str()) != 0) return false;
+    for (const std::string& name : {fileName(i), ticName(i)}) {
+      if (::link((inbound + "/" + name).c_str(), (root + "/in/" + name).c_str()) != 0) {
+        return false;
+      }
     }
   }
-  benchmark::DoNotOptimize(check);
   return true;
 }
 
@@ -213,8 +165,8 @@ size_t linesIn(const std::string& path) {
   return lines;
 }
 
-// Empty when the pass did all its work: `left` entries in the inbound, a TIC file per file
-// and downlink, `linesPerFile` lines per file in every downlink's flow file, no busy file left.
+// Empty when the run did all its work: `left` entries in the inbound, a TIC file per file and
+// downlink, `linesPerFile` lines per file in every downlink's flow file, no busy file left.
 std::string checkDone(const std::string& root, int tics, size_t left, size_t linesPerFile) {
   if (size_t found = entriesIn(root + "/in"); found != left) {
     return std::to_string(found) + " entries left in the inbound, not " + std::to_string(left);
@@ -224,7 +176,7 @@ std::string checkDone(const std::string& root, int tics, size_t left, size_t lin
     return std::to_string(written) + " TIC files written, not " + std::to_string(expected);
   }
   for (int link = 0; link < kDownlinks; ++link) {
-    std::string flow = root + "/out/" + flowName(downlinkNode(link), "flo");
+    std::string flow = root + "/out/" + flowName(link, "flo");
     if (size_t lines = linesIn(flow); lines != linesPerFile * static_cast<size_t>(tics)) {
       return flow + " has " + std::to_string(lines) + " lines";
     }
@@ -235,179 +187,76 @@ std::string checkDone(const std::string& root, int tics, size_t left, size_t lin
   return "";
 }
 
-// A fresh node directory for one pass, removed again by its destructor.
-class PassDir {
- public:
-  PassDir() {
-    std::string pattern = (fs::temp_directory_path() / "movra-toss-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~PassDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  PassDir(const PassDir&) = delete;
-  PassDir& operator=(const PassDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Lets the file system forget earlier deletions before a timed pass. Without a journal (as on
-// the development machine) ext4 does not hand out an inode freed in the last 5 seconds (300
-// while its inode table block is still dirty), and skipping those makes every create slower:
-// a pass right after a big removal would pay for it. sync() cleans the blocks, the pause ends
-// the 5 seconds.
-void settle() {
-  sync();
-  std::this_thread::sleep_for(std::chrono::seconds(6));
-}
-
-// The timed baseline on the node under `root`: its seconds, or a negative value with `err`.
-double timeBaseline(const std::string& root, int tics, std::string* err) {
-  auto start = std::chrono::steady_clock::now();
-  bool ok = baseline(root, tics);
-  double seconds = secondsSince(start);
-  if (!ok) {
-    *err = "baseline failed: " + std::string(std::strerror(errno));
-    return -1;
-  }
-  *err = checkDone(root, tics, static_cast<size_t>(tics), 1);  // the TICs stay
-  return err->empty() ? seconds : -1;
-}
-
-// The timed toss of the node under `root`, with its configuration read as the program reads
-// it (not timed); with `logged` the run writes the log as a sysop's run does. Its seconds, or a
-// negative value with `err`.
-double timeToss(const std::string& root, int tics, bool logged, std::string* err) {
-  std::unique_ptr<corvane::Config> config;
-  if (corvane::readConfig(root + "/movra.conf", &config, err) != corvane::ConfigStatus::kOk) {
-    return -1;
-  }
-  movra::fillDefaults(*config);
-  movra::CommandLine commandLine;
-  commandLine.quiet = true;
-  commandLine.doToss = true;
-  const std::string version = "movra toss_bench";
-  if (logged && !corvane::openLog(config->logFileDir + "movra.log", version, *config, err)) {
-    return -1;
-  }
-  auto start = std::chrono::steady_clock::now();
-  {
-    movra::RunContext context{*config, commandLine, version};
-    movra::tossInbound(context);
-  }
-  double seconds = secondsSince(start);
-  if (logged) corvane::closeLog();
-  corvane::disposeConfig(config);
-  *err = checkDone(root, tics, 0, 2);
-  return err->empty() ? seconds : -1;
-}
-
-// Each iteration generates two identical nodes, then times the baseline on one and the toss
-// on the other, each after settle(). Only the toss is the benchmark's time.
-void tossBenchmark(benchmark::State& state, bool logged) {
-  int tics = static_cast<int>(state.range(0));
-  double tossSeconds = 0, baseSeconds = 0;
-  for (auto _ : state) {
-    PassDir baseDir, tossDir;
-    if (baseDir.path().empty() || tossDir.path().empty() || !makeNode(baseDir.path(), tics) ||
-        !makeNode(tossDir.path(), tics)) {
-      return state.SkipWithError("cannot generate the nodes");
-    }
-    std::string err;
-    settle();
-    double base = timeBaseline(baseDir.path(), tics, &err);
-    if (base < 0) return state.SkipWithError(err.c_str());
-    settle();
-    double toss = timeToss(tossDir.path(), tics, logged, &err);
-    if (toss < 0) return state.SkipWithError(err.c_str());
-    baseSeconds += base;
-    tossSeconds += toss;
-    state.SetIterationTime(toss);
-  }
-  double n = static_cast<double>(state.iterations()) * tics;
-  state.counters["ratio"] = tossSeconds / baseSeconds;
-  state.counters["us_per_tic"] = tossSeconds * 1e6 / n;
-  state.counters["base_us_per_tic"] = baseSeconds * 1e6 / n;
-}
-
-void BM_Toss(benchmark::State& state) {
-  tossBenchmark(state, false);
-}
-
-void BM_TossLogged(benchmark::State& state) {
-  tossBenchmark(state, true);
-}
-
-// One iteration is many seconds of filesystem work: a single one per size, repetitions on
-// request.
-BENCHMARK(BM_Toss)->Arg(2500)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(BM_TossLogged)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The value of `--name=VALUE` among the arguments, or empty.
-std::string option(int argc, char** argv, const std::string& name) {
-  std::string prefix = "--" + name + "=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]).rfind(prefix, 0) == 0) return argv[i] + prefix.size();
-  }
-  return "";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  msgbase::MINF minf;
-  minf.def_zone = 2;
-  if (msgbase::MsgOpenApi(minf) != 0) {
-    std::fputs("MsgOpenApi failed\n", stderr);
-    return 1;
-  }
-  std::string ticsText = option(argc, argv, "tics");
-  int tics = ticsText.empty() ? 10000 : std::atoi(ticsText.c_str());
+  const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
+  const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/toss_minimal");
   if (std::string dir = option(argc, argv, "make-node"); !dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!makeNode(fs::absolute(dir).string(), tics)) {
+    int tics = std::atoi(option(argc, argv, "tics", "10000").c_str());
+    std::string root = fs::absolute(dir).string();
+    if (!writeInbound(root + "/received", tics) || !makeNode(root, root + "/received", tics)) {
       std::fprintf(stderr, "cannot generate the node in %s\n", dir.c_str());
       return 1;
     }
     return 0;
   }
-  if (std::string dir = option(argc, argv, "baseline"); !dir.empty()) {
-    settle();
-    std::string err;
-    double seconds = timeBaseline(fs::absolute(dir).string(), tics, &err);
-    if (seconds < 0) {
-      std::fprintf(stderr, "baseline: %s\n", err.c_str());
-      return 1;
+  int rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
+  const std::string base = movra_bench::benchDir();
+  if (base.empty()) return 1;
+  int status = 0;
+  for (long size : movra_bench::numbers(option(argc, argv, "sizes", "1000,10000,30000"))) {
+    int tics = static_cast<int>(size);
+    std::string inbound = base + "/received-" + std::to_string(tics);
+    if (!writeInbound(inbound, tics)) {
+      std::fprintf(stderr, "cannot write the received files under %s\n", base.c_str());
+      status = 1;
+      break;
     }
-    std::printf("baseline: %d files in %.3f s\n", tics, seconds);
-    return 0;
-  }
-  if (std::string dir = option(argc, argv, "toss"); !dir.empty()) {
-    bool logged = false;
-    for (int i = 1; i < argc; ++i) logged = logged || std::string(argv[i]) == "--log";
-    settle();
+    const std::string root[2] = {base + "/movra", base + "/bare"};
+    auto removeNode = [](const std::string& dir) {
+      return [dir] {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+      };
+    };
+    movra_bench::Side sides[2];
+    sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
+                           std::string* err) {
+      *args = {movra, "toss"};
+      *env = {"CORVANE_CONFIG=" + root[0] + "/movra.conf"};
+      if (makeNode(root[0], inbound, tics)) return true;
+      *err = "cannot lay out " + root[0];
+      return false;
+    };
+    sides[0].check = [&] { return checkDone(root[0], tics, 0, 2); };
+    sides[0].cleanUp = removeNode(root[0]);
+    sides[1].prepare = [&](std::vector<std::string>* args, std::vector<std::string>*,
+                           std::string* err) {
+      *args = {minimal,
+               root[1],
+               std::to_string(tics),
+               std::to_string(kDownlinks),
+               std::to_string(kAreas),
+               std::to_string(kPassEvery)};
+      if (makeNode(root[1], inbound, tics)) return true;
+      *err = "cannot lay out " + root[1];
+      return false;
+    };
+    sides[1].check = [&] { return checkDone(root[1], tics, static_cast<size_t>(tics), 1); };
+    sides[1].cleanUp = removeNode(root[1]);
+    movra_bench::Rounds result;
     std::string err;
-    double seconds = timeToss(fs::absolute(dir).string(), tics, logged, &err);
-    if (seconds < 0) {
-      std::fprintf(stderr, "toss: %s\n", err.c_str());
-      return 1;
+    bool ok = movra_bench::runRounds(sides, rounds, true, &result, &err);
+    removeNode(inbound)();
+    if (!ok) {
+      std::fprintf(stderr, "toss of %d TICs: %s\n", tics, err.c_str());
+      status = 1;
+      break;
     }
-    std::printf("toss: %d files in %.3f s\n", tics, seconds);
-    return 0;
+    movra_bench::printRounds("toss " + std::to_string(tics) + " x 20", tics, "TIC", result);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  msgbase::MsgCloseApi();
-  return 0;
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return status;
 }

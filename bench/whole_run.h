@@ -1,0 +1,186 @@
+// What the whole-run benchmarks share: they time the movra binary as a sysop runs it against a
+// small program that does only the unavoidable work, both as separate processes on the same
+// machine in the same call, in alternating order (A B, B A, ...) so that a drift of the
+// machine's speed hits both sides alike. Each round prepares both sides (not timed), lets the
+// file system settle, runs them, checks their work and keeps the wall time and the peak
+// resident size (getrusage of the child) of each; the summary is the median with the range.
+#ifndef MOVRA_BENCH_WHOLE_RUN_H_
+#define MOVRA_BENCH_WHOLE_RUN_H_
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+
+extern char** environ;
+
+namespace movra_bench {
+
+struct ProcessRun {
+  double seconds = -1;
+  long peakKiB = 0;
+  std::string error;  // empty when the program ran and exited with 0
+};
+
+// Runs `argv` with `env` added to the environment, its output thrown away, and waits for it.
+// It runs under peak_rss, so that its peak size is its own and not this program's.
+inline ProcessRun runProcess(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env) {
+  ProcessRun run;
+  const std::string report = benchDir() + "/peak_rss.out";
+  std::vector<std::string> command = {BENCH_BIN_DIR "/peak_rss", report};
+  command.insert(command.end(), argv.begin(), argv.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    run.error = command[0] + ": " + std::strerror(rc);
+    return run;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      run.error = std::string("waitpid: ") + std::strerror(errno);
+      return run;
+    }
+  }
+  std::FILE* file = std::fopen(report.c_str(), "r");
+  int commandStatus = -1;
+  bool read =
+      file && std::fscanf(file, "%lf %ld %d", &run.seconds, &run.peakKiB, &commandStatus) == 3;
+  if (file) std::fclose(file);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
+    run.error = "cannot run " + argv[0];
+  } else if (!WIFEXITED(commandStatus) || WEXITSTATUS(commandStatus) != 0) {
+    run.error = argv[0] + " ended with status " + std::to_string(commandStatus);
+  }
+  return run;
+}
+
+// Lets the file system forget earlier deletions before a timed run. Without a journal (as on
+// the development machine) ext4 does not hand out an inode freed in the last 5 seconds, and
+// skipping those makes every create slower: a run right after a big removal would pay for
+// it. sync() cleans the blocks, the pause ends the 5 seconds.
+inline void settle() {
+  sync();
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+}
+
+struct Spread {
+  double median = 0, min = 0, max = 0;
+};
+
+inline Spread spreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  s.min = values.front();
+  s.max = values.back();
+  return s;
+}
+
+// One side of a comparison: `prepare` lays out its work (not timed) and returns the command
+// and environment to run; `check` tells, after the run, what was not done (empty: all).
+struct Side {
+  std::function<bool(std::vector<std::string>* argv, std::vector<std::string>* env,
+                     std::string* err)>
+      prepare;
+  std::function<std::string()> check;
+  std::function<void()> cleanUp;
+};
+
+struct Rounds {
+  std::vector<double> seconds[2];
+  std::vector<double> peakKiB[2];
+  std::vector<double> ratio;  // side 0 over side 1, round by round
+};
+
+// `rounds` rounds of both sides in alternating order. False with `err` at the first failure.
+inline bool runRounds(Side sides[2], int rounds, bool settleFirst, Rounds* out, std::string* err) {
+  for (int round = 0; round < rounds; ++round) {
+    double seconds[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      int side = (round + turn) % 2;
+      std::vector<std::string> argv, env;
+      if (!sides[side].prepare(&argv, &env, err)) return false;
+      if (settleFirst) settle();
+      ProcessRun run = runProcess(argv, env);
+      std::string missing = run.error.empty() ? sides[side].check() : run.error;
+      if (sides[side].cleanUp) sides[side].cleanUp();
+      if (!missing.empty()) {
+        *err = missing;
+        return false;
+      }
+      seconds[side] = run.seconds;
+      out->seconds[side].push_back(run.seconds);
+      out->peakKiB[side].push_back(static_cast<double>(run.peakKiB));
+    }
+    out->ratio.push_back(seconds[0] / seconds[1]);
+  }
+  return true;
+}
+
+// One line of the report: the work, both sides' median time with the range, the ratio, the
+// peak sizes.
+inline void printRounds(const std::string& work, double units, const char* unit, const Rounds& r) {
+  Spread a = spreadOf(r.seconds[0]), b = spreadOf(r.seconds[1]), q = spreadOf(r.ratio);
+  Spread pa = spreadOf(r.peakKiB[0]), pb = spreadOf(r.peakKiB[1]);
+  double per = 1e6 / units;
+  std::printf(
+      "%-22s movra %9.1f us/%s (%.1f-%.1f)  bare %9.1f (%.1f-%.1f)  ratio %.2f (%.2f-%.2f)  "
+      "peak %.0f KiB (bare %.0f)\n",
+      work.c_str(), a.median * per, unit, a.min * per, a.max * per, b.median * per, b.min * per,
+      b.max * per, q.median, q.min, q.max, pa.max, pb.max);
+  std::fflush(stdout);
+}
+
+// The value of `--name=VALUE` among the arguments, or `fallback`.
+inline std::string option(int argc, char** argv, const std::string& name,
+                          const std::string& fallback = "") {
+  std::string prefix = "--" + name + "=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]).rfind(prefix, 0) == 0) return argv[i] + prefix.size();
+  }
+  return fallback;
+}
+
+// The comma-separated numbers of `text`.
+inline std::vector<long> numbers(const std::string& text) {
+  std::vector<long> out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(std::atol(text.substr(at, end - at).c_str()));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace movra_bench
+
+#endif  // MOVRA_BENCH_WHOLE_RUN_H_
