@@ -60,6 +60,26 @@ std::string GetFilenameFromPathname(std::string_view path) {
   return std::string(path.substr(directoryPart(path).size()));
 }
 
+RenameResult renameNoReplace(const std::string& from, const std::string& to) {
+  std::error_code linkErr;
+  // A hard link fails on an existing name instead of replacing it, as rename would.
+  fs::create_hard_link(from, to, linkErr);
+  if (!linkErr) {
+    std::error_code removeErr;
+    fs::remove(from, removeErr);
+    if (!removeErr) return RenameResult::kRenamed;
+    fs::remove(to, removeErr);
+    return RenameResult::kFailed;
+  }
+  if (linkErr == std::errc::file_exists) return RenameResult::kExists;
+  if (linkErr == std::errc::no_such_file_or_directory) return RenameResult::kFailed;
+  // No hard links on this file system: check, then rename.
+  if (!isFree(to)) return RenameResult::kExists;
+  std::error_code renameErr;
+  fs::rename(from, to, renameErr);
+  return renameErr ? RenameResult::kFailed : RenameResult::kRenamed;
+}
+
 std::string changeFileSuffix(const std::string& path, const std::string& suffix, bool inPlace) {
   if (path.empty() || suffix.empty() || path.find('\0') != std::string::npos ||
       std::any_of(suffix.begin(), suffix.end(),
@@ -79,23 +99,15 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
   auto attempt = [&](const std::string& candidate) -> std::optional<std::string> {
     if (candidate == path) return candidate;
     if (!inPlace) return isFree(candidate) ? std::optional(candidate) : std::nullopt;
-    std::error_code linkErr;
-    // A hard link fails on an existing name instead of replacing it, as rename would.
-    fs::create_hard_link(path, candidate, linkErr);
-    if (!linkErr) {
-      std::error_code removeErr;
-      fs::remove(path, removeErr);
-      if (!removeErr) return candidate;
-      fs::remove(candidate, removeErr);
-      return std::string();
+    switch (renameNoReplace(path, candidate)) {
+      case RenameResult::kRenamed:
+        return candidate;
+      case RenameResult::kExists:
+        return std::nullopt;
+      case RenameResult::kFailed:
+        break;
     }
-    if (linkErr == std::errc::file_exists) return std::nullopt;
-    if (linkErr == std::errc::no_such_file_or_directory) return std::string();
-    // No hard links on this file system: check, then rename.
-    if (!isFree(candidate)) return std::nullopt;
-    std::error_code renameErr;
-    fs::rename(path, candidate, renameErr);
-    return renameErr ? std::string() : candidate;
+    return std::string();
   };
 
   if (auto done = attempt(stem + suffix)) return *done;

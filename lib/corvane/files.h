@@ -52,6 +52,12 @@ bool adaptcase(std::string& path);
 // The part of `path` after its last separator ('/' or the platform's), or all of it.
 std::string GetFilenameFromPathname(std::string_view path);
 
+enum class RenameResult { kRenamed, kExists, kFailed };
+
+// Renames `from` to `to` unless an entry named `to` exists. Where the file system has hard links
+// this never replaces an entry that appears meanwhile; elsewhere `to` is checked first.
+RenameResult renameNoReplace(const std::string& from, const std::string& to);
+
 // Gives the file at `path` the extension `suffix` without taking a name that is already in use.
 //
 // The new name is `path` with the text after the last '.' of its base name replaced by `suffix`

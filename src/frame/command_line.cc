@@ -31,6 +31,8 @@ const char* const kUsageText =
     "                         Send file from filearea to address\n"
     " clean                   Clean passthrough dir\n"
     " ffix [<addr> command]   process filefix\n"
+    " retoss [sec|acs|bad|ntu|all]\n"
+    "                         Put back rejected TICs whose files are there, and toss\n"
     "\n"
     "Not all features are implemented yet, you are welcome to implement them :)\n";
 
@@ -69,6 +71,33 @@ void takeAnnounceValue(int argc, const char* const* argv, int* i, bool* flag, st
   } else {
     std::fputs("Insufficient number of arguments\n", err);
   }
+}
+
+// The reject extensions "retoss" puts back, and the word for all of them.
+const char* const kRetossSuffixes[] = {"sec", "acs", "bad", "ntu"};
+
+void addRetossSuffix(std::vector<std::string>& suffixes, const std::string& suffix) {
+  for (const std::string& known : suffixes) {
+    if (known == suffix) return;
+  }
+  suffixes.push_back(suffix);
+}
+
+// "retoss" and the reject extension after it, when one follows. The TICs put back are then
+// tossed as "toss" tosses.
+void takeRetoss(int argc, const char* const* argv, int* i, CommandLine* cl) {
+  cl->doRetoss = true;
+  cl->doToss = true;
+  std::string_view next = *i + 1 < argc ? argv[*i + 1] : "";
+  for (const char* suffix : kRetossSuffixes) {
+    if (iequals(next, suffix)) {
+      ++*i;
+      addRetossSuffix(cl->retossSuffixes, suffix);
+      return;
+    }
+  }
+  if (iequals(next, "all")) ++*i;
+  for (const char* suffix : kRetossSuffixes) addRetossSuffix(cl->retossSuffixes, suffix);
 }
 
 }  // namespace
@@ -138,6 +167,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine* cl, std::F
           std::fprintf(out, "parameter missing after \"%s\"!\n", address.c_str());
         }
       }
+    } else if (iequals(arg, "retoss")) {
+      takeRetoss(argc, argv, &i, cl);
     } else {
       std::fprintf(err, "Unrecognized Commandline Option %s!\n", argv[i]);
       ok = false;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "test_support.h"
+
 namespace movra {
 namespace {
 
@@ -118,6 +120,37 @@ TEST(CommandLineTest, ShortHatchStopsAtOnce) {
   Parsed q = parse({"bogus", "hatch", "file"});
   EXPECT_FALSE(q.ok);
   EXPECT_EQ("Unrecognized Commandline Option bogus!\nInsufficient number of arguments\n", q.err);
+}
+
+TEST(CommandLineTest, RetossTakesOneRejectExtensionOrAll) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> suffixes;
+    bool tossed;  // "toss" taken as the next command, not as a value
+  } cases[] = {
+      {{"retoss"}, {"sec", "acs", "bad", "ntu"}, false},
+      {{"retoss", "ALL"}, {"sec", "acs", "bad", "ntu"}, false},
+      {{"retoss", "Bad"}, {"bad"}, false},
+      {{"retoss", "sec", "retoss", "ntu", "retoss", "sec"}, {"sec", "ntu"}, false},
+      {{"retoss", "toss"}, {"sec", "acs", "bad", "ntu"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    Parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << p.err;
+    EXPECT_TRUE(p.cl.doRetoss);
+    EXPECT_TRUE(p.cl.doToss);
+    EXPECT_EQ(c.suffixes, p.cl.retossSuffixes);
+  }
+  Parsed other = parse({"retoss", "dup"});
+  EXPECT_FALSE(other.ok);
+  EXPECT_EQ("Unrecognized Commandline Option dup!\n", other.err);
+}
+
+TEST(CommandLineTest, UsageTextFitsEightyColumns) {
+  for (const std::string& line : movra_test::splitLines(kUsageText)) {
+    EXPECT_LE(line.size(), 79u) << line;
+  }
 }
 
 }  // namespace

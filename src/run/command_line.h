@@ -3,6 +3,7 @@
 #define MOVRA_RUN_COMMAND_LINE_H_
 
 #include <string>
+#include <vector>
 
 #include "corvane/addr.h"
 
@@ -37,6 +38,8 @@ struct CommandLine {
   std::string annFile;
   bool doAnnFecho = false;
   std::string annFechoFile;
+  bool doRetoss = false;
+  std::vector<std::string> retossSuffixes;  // the reject extensions whose TICs are put back
 };
 
 }  // namespace movra

@@ -33,20 +33,6 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound,
-// where the file must lie as itself: a path, a drive or a symbolic link could reach any file of
-// the system, for our areas as for the outbound a foreign TIC goes on to.
-std::string unusableFile(const TicRecord& tic, const std::string& dir) {
-  if (tic.file.empty()) return "no File line";
-  if (std::string why = corvane::plainNameError(tic.file); !why.empty()) {
-    return "File \"" + corvane::clipForLog(tic.file) + "\" is not a plain file name: " + why;
-  }
-  std::string err;
-  std::string path = dir + tic.file;
-  if (corvane::adaptcase(path) && !corvane::isRegularEntry(path, &err)) return err;
-  return "";
-}
-
 // Why a TIC file for one of our areas cannot be handled at all, or empty.
 std::string unusable(const corvane::Config& config, const TicRecord& tic, const std::string& dir) {
   if (std::string why = unusableFile(tic, dir); !why.empty()) return why;
@@ -195,6 +181,17 @@ void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
 }
 
 }  // namespace
+
+std::string unusableFile(const TicRecord& tic, const std::string& dir) {
+  if (tic.file.empty()) return "no File line";
+  if (std::string why = corvane::plainNameError(tic.file); !why.empty()) {
+    return "File \"" + corvane::clipForLog(tic.file) + "\" is not a plain file name: " + why;
+  }
+  std::string err;
+  std::string path = dir + tic.file;
+  if (corvane::adaptcase(path) && !corvane::isRegularEntry(path, &err)) return err;
+  return "";
+}
 
 int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;

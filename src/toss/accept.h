@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/context.h"
+#include "tic/tic.h"
 
 namespace movra {
 
@@ -14,6 +15,11 @@ enum InboundMode : int {
   kInboundProtected = 1,
   kInboundUnprotected = 2,
 };
+
+// Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound
+// directory `dir`, where the file must lie as itself: a path, a drive or a symbolic link could
+// reach any file of the system, for our areas as for the outbound a foreign TIC goes on to.
+std::string unusableFile(const TicRecord& tic, const std::string& dir);
 
 // Reads, checks and (when accepted) places and forwards the file of the TIC file at `ticPath`.
 // A TicResult (toss/place.h).

@@ -37,6 +37,8 @@ std::string usage() {
          "                         Send file from filearea to address\n"
          " clean                   Clean passthrough dir\n"
          " ffix [<addr> command]   process filefix\n"
+         " retoss [sec|acs|bad|ntu|all]\n"
+         "                         Put back rejected TICs whose files are there, and toss\n"
          "\n"
          "Not all features are implemented yet, you are welcome to implement them :)\n";
 }
