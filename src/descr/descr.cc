@@ -278,6 +278,10 @@ int removeDescription(const corvane::Config& config, const std::string& path,
   return 0;
 }
 
+void forgetDescriptions(const std::string& path) {
+  descriptionIndexes().erase(path);
+}
+
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic) {
   bool counter = hasCounter(config);

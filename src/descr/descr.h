@@ -34,6 +34,10 @@ int removeDescription(const corvane::Config& config, const std::string& path,
 // placing a new file does not read the whole file.
 bool hasDescription(const std::string& path, const std::string& fileName);
 
+// Drops what is kept of `path` for the run, for a caller that is done with it (the file list,
+// after each area), so that memory does not grow with every description file read.
+void forgetDescriptions(const std::string& path);
+
 // Appends the description lines of every entry of `fileName` in `path` to `tic.desc`. 0 when
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,

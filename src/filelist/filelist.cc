@@ -37,24 +37,22 @@ std::string fileLine(const std::string& name, uint32_t size, time_t mtime,
   return line;
 }
 
-// Removes the entries of files.bbs whose files are gone.
-void tidyDescriptions(const corvane::Config& config, const std::string& dir,
-                      const std::string& bbs) {
+// Removes the entries of files.bbs whose files are gone: names that match no regular file of
+// the area's listing (`present`, lower case) without regard to case.
+void tidyDescriptions(const corvane::Config& config, const std::string& bbs,
+                      const std::unordered_set<std::string>& present) {
   std::FILE* file = std::fopen(bbs.c_str(), "r");
   if (!file) return;
   std::vector<std::string> gone;
   std::unordered_set<std::string> seen;
   while (auto line = corvane::readLine(file)) {
-    std::string text = *line;
+    const std::string& text = *line;
     if (text.empty() || text[0] == ' ' || text[0] == '\t' || text[0] == '>' || text[0] == '\r') {
       continue;
     }
     std::string name = text.substr(0, text.find_first_of(" \t"));
-    std::string path = dir + name;
-    corvane::adaptcase(path);
-    if (!msgbase::fexist(path) && seen.insert(corvane::lowerCopy(name)).second) {
-      gone.push_back(name);
-    }
+    std::string key = corvane::lowerCopy(name);
+    if (!present.count(key) && seen.insert(key).second) gone.push_back(name);
   }
   std::fclose(file);
   for (const std::string& name : gone) removeDescription(config, bbs, name);
@@ -78,11 +76,14 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
   std::string bbsName = corvane::GetFilenameFromPathname(bbsPath);
   uint32_t count = 0, sum = 0;
   std::string text;
+  std::unordered_set<std::string> present;  // the regular files, lower case
   for (const std::string& entry : entries) {
-    if (entry == "." || entry == ".." || corvane::iequals(entry, bbsName)) continue;
+    if (entry == "." || entry == "..") continue;
     std::string path = dir + entry;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    present.insert(corvane::lowerCopy(entry));
+    if (corvane::iequals(entry, bbsName)) continue;
     if (count == 0) {
       text += corvane::strprintf("%s: %s", bbs ? "BbsArea" : "FileArea", name.c_str());
       text += description.empty() ? "\n" : " (" + description + ")\n";
@@ -103,7 +104,8 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
                                static_cast<int>(count), static_cast<unsigned long>(sum));
     *out += text;
   }
-  tidyDescriptions(config, dir, bbsPath);
+  tidyDescriptions(config, bbsPath, present);
+  forgetDescriptions(bbsPath);
   *totalFiles += count;
   *totalSize += sum;
 }
