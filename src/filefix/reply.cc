@@ -4,6 +4,7 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
+#include "filefix/batch.h"
 
 namespace movra {
 namespace {
@@ -41,6 +42,10 @@ void sendReply(RunContext& context, const corvane::Message& request, const corva
   auto reply = corvane::makeMessage(origin, link.address, request.toName, request.fromName, subject,
                                     1, config.messageOption);
   finishReply(context, text, *reply);
+  if (context.robotBatch) {
+    context.robotBatch->replies.push_back(std::move(reply));
+    return;
+  }
   writeNetmail(context, *reply, config.robotArea);
   corvane::freeMsgBuffers(*reply);
 }

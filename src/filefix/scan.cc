@@ -1,10 +1,14 @@
 #include "filefix/scan.h"
 
+#include "announce/netmail.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
+#include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "filefix/batch.h"
 #include "filefix/request.h"
+#include "filefix/subscribe.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 
@@ -63,6 +67,47 @@ corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& h
 
 }  // namespace
 
+namespace {
+
+// Marks an answered request received; kills every request with killRobotRequests.
+void markReceived(const corvane::Config& config, msgbase::MsgArea& base,
+                  const corvane::MessageArea& area, const RobotBatch::Request& request) {
+  const uint32_t number = request.number;
+  if (request.answered) {
+    auto msg = base.openMsg(msgbase::MOPEN_RW, number);
+    msgbase::XMSG header;
+    bool marked = msg && msg->read(&header, 0, 0, nullptr, nullptr) >= 0;
+    if (marked) {
+      header.attr |= msgbase::MSGREAD;
+      marked = msg->write(false, &header, {}, 0, {}) == 0;
+    }
+    if (!marked) {
+      w_log('9', "Could not mark message %u in %s as received", number, area.name.c_str());
+    }
+  }
+  if (config.killRobotRequests) base.killMsg(number);
+}
+
+// Carries out what the batch held back, in the order that keeps a crash harmless: the
+// configuration edits, then the replies, then the requests marked.
+void flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
+                RobotBatch& batch) {
+  corvane::Config& config = context.config;
+  context.robotBatch = nullptr;
+  editAreaLines(context, corvane::getConfigFileName(config), batch.edits);
+  for (std::unique_ptr<corvane::Message>& reply : batch.replies) {
+    writeNetmail(context, *reply, config.robotArea);
+    corvane::freeMsgBuffers(*reply);
+  }
+  for (const RobotBatch::Request& request : batch.requests) {
+    markReceived(config, base, area, request);
+  }
+  batch = RobotBatch();
+  context.robotBatch = &batch;
+}
+
+}  // namespace
+
 void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   corvane::Config& config = context.config;
   auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_NORMAL, area.baseType & 0xffff);
@@ -72,8 +117,10 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   }
   uint32_t count = base->numMsg();
   w_log('1', "Scanning %s", area.name.c_str());
+  RobotBatch batch;
+  context.robotBatch = &batch;
   for (uint32_t number = 1; number <= count; ++number) {
-    auto msg = base->openMsg(msgbase::MOPEN_RW, number);
+    auto msg = base->openMsg(msgbase::MOPEN_READ, number);
     if (!msg) continue;
     msgbase::XMSG header;
     if (msg->read(&header, 0, 0, nullptr, nullptr) < 0) continue;
@@ -81,16 +128,14 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
                     !(header.attr & msgbase::MSGREAD);
     if (!selected) continue;
     corvane::Message request = requestOf(config, header, *msg);
-    int result = processRequest(context, request);
-    if (result != kRequestNotForUs) {
-      header.attr |= msgbase::MSGREAD;
-      if (msg->write(false, &header, {}, 0, {}) != 0) {
-        w_log('9', "Could not mark message %u in %s as received", number, area.name.c_str());
-      }
-    }
     msg.reset();
-    if (config.killRobotRequests) base->killMsg(number);
+    bool answered = processRequest(context, request) != kRequestNotForUs;
+    batch.requests.push_back({number, answered});
+    if (batch.requests.size() >= RobotBatch::kBatchRequests)
+      flushBatch(context, *base, area, batch);
   }
+  flushBatch(context, *base, area, batch);
+  context.robotBatch = nullptr;
 }
 
 void filefixScan(RunContext& context) {

@@ -19,16 +19,22 @@ namespace {
 
 using corvane::w_log;
 
-struct AreaEdit {
-  std::string areaName;
-  corvane::Addr address;
-  int action;
-};
+// The edits of one request: made now, or held for the scan's batch.
+void makeAreaEdits(RunContext& context, std::vector<AreaEdit> edits) {
+  if (!context.robotBatch) {
+    editAreaLines(context, corvane::getConfigFileName(context.config), edits);
+    return;
+  }
+  std::vector<AreaEdit>& held = context.robotBatch->edits;
+  held.insert(held.end(), std::make_move_iterator(edits.begin()),
+              std::make_move_iterator(edits.end()));
+}
 
-// Carries out `edits` in their order with the result editAreaLine would give one after another:
-// each area's first FileArea line gets the change. The configuration is read once and each file
-// that holds such a line is written once, so that a mask like "*" costs one pass over the
-// configuration however many areas it matches. 0 when every edit was made, 1 otherwise.
+}  // namespace
+
+// Each area's first FileArea line gets the change. The configuration is read once and each file
+// that holds such a line is written once, so that a mask like "*" (or a scan's batch of requests)
+// costs one pass over the configuration however many areas it matches.
 int editAreaLines(RunContext& context, const std::string& fileName,
                   const std::vector<AreaEdit>& edits) {
   if (edits.empty()) return 0;
@@ -101,6 +107,8 @@ int editAreaLines(RunContext& context, const std::string& fileName,
   return result;
 }
 
+namespace {
+
 // The value of areaRights, or kMandatory for the link's mandatory subscription to the area.
 int rightsOf(RunContext& context, const corvane::FileArea& area, const corvane::Message& request,
              const std::string& mask, const corvane::Link& link) {
@@ -164,7 +172,7 @@ std::string subscribe(RunContext& context, corvane::Link& link, const corvane::M
         break;
     }
   }
-  editAreaLines(context, corvane::getConfigFileName(context.config), edits);
+  makeAreaEdits(context, std::move(edits));
 
   if (!matched && !link.denyForwardRequests) {
     switch (forwardRequest(context, mask, link)) {
@@ -224,7 +232,7 @@ std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane:
         break;
     }
   }
-  editAreaLines(context, corvane::getConfigFileName(context.config), edits);
+  makeAreaEdits(context, std::move(edits));
   if (reply.empty()) {
     corvane::xscatprintf(&reply, "%s Not found\r", mask.c_str());
     w_log('8', "FileFix: area %s is not found", mask.c_str());

@@ -3,8 +3,10 @@
 #define MOVRA_FILEFIX_SUBSCRIBE_H_
 
 #include <string>
+#include <vector>
 
 #include "corvane/message.h"
+#include "filefix/batch.h"
 #include "run/context.h"
 
 namespace movra {
@@ -18,6 +20,11 @@ enum EditAction : int {
 // configuration file `fileName` or the files it includes. 0 on success, 1 otherwise.
 int editAreaLine(RunContext& context, const std::string& fileName, const corvane::FileArea& area,
                  const corvane::Link& link, int action);
+
+// Carries out `edits` in their order with the result editAreaLine would give one after another.
+// 0 when every edit was made, 1 otherwise.
+int editAreaLines(RunContext& context, const std::string& fileName,
+                  const std::vector<AreaEdit>& edits);
 
 // Each returns the reply lines ("NAME STATUS\r"), or empty for no reply.
 std::string subscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,

@@ -15,6 +15,7 @@
 namespace movra {
 
 class DupeBase;
+struct RobotBatch;
 
 // What every command works with.
 struct RunContext {
@@ -25,7 +26,8 @@ struct RunContext {
   // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
   // requests would otherwise open (and for *.MSG list) the area once per reply.
   std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
-  DupeBase* dupeBase = nullptr;  // open while the toss runs, when dupeHistory is set
+  DupeBase* dupeBase = nullptr;      // open while the toss runs, when dupeHistory is set
+  RobotBatch* robotBatch = nullptr;  // while the robot scans its area: edits and replies wait
 };
 
 }  // namespace movra

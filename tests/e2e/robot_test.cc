@@ -118,6 +118,48 @@ TEST_P(RobotTest, ListAddRemoveInOneRequest) {
   EXPECT_EQ(2u, replies().size());
 }
 
+// The requests of one scan change the configuration as if each had been carried out on its
+// own, one after another, and each gets its reply and is marked received.
+TEST_P(RobotTest, RequestsOfOneScanEditAsOneAfterAnother) {
+  request("2:5020/2", "2:5020/1", "FileFix", "secret", "+OPEN\r-MINE\r");
+  request("2:5020/3", "2:5020/1", "FileFix", "other", "-OPEN\r");
+  request("2:5020/2", "2:5020/1", "FileFix", "secret", "-OPEN\r+MINE\r");
+  ASSERT_EQ(0, node_.run({"-q", "scan"}).exitCode);
+  std::string config = readFile(node_.path("movra.conf"));
+  EXPECT_NE(std::string::npos,
+            config.find("FileArea OPEN $configDir/files/open -g PUB -d \"Open area\"\n"))
+      << config;
+  EXPECT_NE(std::string::npos,
+            config.find("FileArea MINE $configDir/files/mine -g PUB 2:5020/3 2:5020/2\n"));
+  auto all = messages();
+  ASSERT_EQ(6u, all.size());
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(all[i].header.attr & msgbase::MSGREAD) << i;
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 2, 0}), all[3].header.dest);
+  EXPECT_NE(std::string::npos, all[3].body.find(" OPEN " + std::string(45, '.') + "  Added\r"));
+  EXPECT_EQ((msgbase::NetAddr{2, 5020, 3, 0}), all[4].header.dest);
+  EXPECT_NE(std::string::npos, all[5].body.find(" MINE " + std::string(45, '.') + "  Added\r"));
+}
+
+// More requests than the scan holds back at once: all are answered and marked, in order.
+TEST_P(RobotTest, ALongScanIsCarriedOutInBatches) {
+  const int kRequests = 501;
+  for (int i = 0; i < kRequests; ++i) {
+    request("2:5020/2", "2:5020/1", "FileFix", "secret", i % 2 ? "-OPEN\r" : "+OPEN\r");
+  }
+  ASSERT_EQ(0, node_.run({"-q", "scan"}).exitCode);
+  auto all = messages();
+  ASSERT_EQ(2u * kRequests, all.size());
+  for (int i = 0; i < kRequests; ++i) {
+    EXPECT_TRUE(all[i].header.attr & msgbase::MSGREAD) << i;
+    const char* status = i % 2 ? "  Unlinked\r" : "  Added\r";
+    EXPECT_NE(std::string::npos,
+              all[kRequests + i].body.find(" OPEN " + std::string(45, '.') + status))
+        << i;
+  }
+  // An odd count: the last request subscribed.
+  EXPECT_NE(std::string::npos, readFile(node_.path("movra.conf")).find("2:5020/3 2:5020/2\n"));
+}
+
 TEST_P(RobotTest, StrangersAndWrongPasswordsAreRefused) {
   request("2:5020/99", "2:5020/1", "FileFix", "any", "+OPEN\r");
   request("2:5020/2", "2:5020/1", "filemgr", "wrong", "+OPEN\r");

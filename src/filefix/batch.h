@@ -1,0 +1,41 @@
+// What the robot's scan holds back while it answers a run of requests: the configuration edits
+// of their subscriptions, their replies and the requests' numbers. Flushed after every
+// kBatchRequests requests and at the end of the scan: the edits go into one rewrite of each
+// configuration file, then the replies are written, then the requests are marked received. So a
+// scan of thousands of "+AREA" requests does not rewrite the configuration for each, and a crash
+// before the rewrite leaves no reply that claims a change (the requests are answered again).
+#ifndef MOVRA_FILEFIX_BATCH_H_
+#define MOVRA_FILEFIX_BATCH_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/addr.h"
+#include "corvane/message.h"
+
+namespace movra {
+
+// One change of an area's first FileArea line: the address added (kAddLink) or removed.
+struct AreaEdit {
+  std::string areaName;
+  corvane::Addr address;
+  int action;
+};
+
+struct RobotBatch {
+  static constexpr size_t kBatchRequests = 500;  // bounds what is held in memory
+
+  std::vector<AreaEdit> edits;                             // in the order the requests made them
+  std::vector<std::unique_ptr<corvane::Message>> replies;  // finished, in the order written
+  struct Request {
+    uint32_t number;
+    bool answered;  // marked received; every request is killed with killRobotRequests
+  };
+  std::vector<Request> requests;
+};
+
+}  // namespace movra
+
+#endif  // MOVRA_FILEFIX_BATCH_H_
