@@ -1,62 +1,21 @@
 #include "corvane/addr.h"
 
 #include <charconv>
+#include <optional>
 
 #include "corvane/strings.h"
+#include "msgbase/netaddr.h"
 
 namespace corvane {
-namespace {
-
-// Consumes a decimal number from the front of `text`.
-bool takeNumber(std::string_view* text, uint32_t* value) {
-  const char* begin = text->data();
-  const char* end = begin + text->size();
-  if (begin == end || *begin < '0' || *begin > '9') return false;
-  auto [ptr, ec] = std::from_chars(begin, end, *value);
-  if (ec != std::errc()) return false;
-  text->remove_prefix(static_cast<size_t>(ptr - begin));
-  return true;
-}
-
-bool takeChar(std::string_view* text, char c) {
-  if (text->empty() || text->front() != c) return false;
-  text->remove_prefix(1);
-  return true;
-}
-
-bool isDomainName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '_' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool string2addr(std::string_view text, Addr* addr) {
-  Addr parsed;
-  size_t hash = text.find('#');
-  if (hash != std::string_view::npos) {
-    parsed.domain = std::string(text.substr(0, hash));
-    text.remove_prefix(hash + 1);
-    if (!isDomainName(parsed.domain)) return false;
-  }
-  if (!takeNumber(&text, &parsed.zone) || !takeChar(&text, ':') ||
-      !takeNumber(&text, &parsed.net) || !takeChar(&text, '/') ||
-      !takeNumber(&text, &parsed.node)) {
-    return false;
-  }
-  if (takeChar(&text, '.') && !takeNumber(&text, &parsed.point)) return false;
-  if (takeChar(&text, '@')) {
-    if (!parsed.domain.empty() || !isDomainName(text)) return false;
-    parsed.domain = std::string(text);
-    text = {};
-  }
-  if (!text.empty()) return false;
-  *addr = std::move(parsed);
+  std::string domain;
+  const std::optional<msgbase::NetAddr> parsed = msgbase::parseNetAddr(text, &domain);
+  if (!parsed) return false;
+  addr->zone = parsed->zone;
+  addr->net = parsed->net;
+  addr->node = parsed->node;
+  addr->point = parsed->point;
+  addr->domain = std::move(domain);
   return true;
 }
 

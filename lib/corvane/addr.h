@@ -16,8 +16,9 @@ struct Addr {
   std::string domain;  // empty when the address carries none
 };
 
-// Reads "z:n/f", "z:n/f.p", either with "@domain", or "domain#z:n/f.p". The whole text must be
-// an address; on failure `addr` is left unchanged and false is returned.
+// Reads "z:n/f", "z:n/f.p", either with "@domain", or "domain#z:n/f.p", as msgbase's
+// parseNetAddr does (every number at most 65535). The whole text must be an address; on failure
+// `addr` is left unchanged and false is returned.
 bool string2addr(std::string_view text, Addr* addr);
 
 // "z:n/f" for a node, "z:n/f.p" for a point, with "@domain" appended when the address has one.

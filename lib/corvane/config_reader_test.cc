@@ -178,6 +178,12 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
       {"address 2:5020/1 2:50x0/2\n",
        "1: bad value \"2:50x0/2\" for \"address\": expected an address such as 2:5020/1\n"
        "address 2:5020/1 2:50x0/2\n                 ^\n"},
+      {"address 2:65536/1\n",
+       "1: bad value \"2:65536/1\" for \"address\": expected an address such as 2:5020/1\n"
+       "address 2:65536/1\n        ^\n"},
+      {"Link 2:5020/65538\n", "1: bad address \"2:5020/65538\"\nLink 2:5020/65538\n     ^\n"},
+      {"address 2:5020/1\nFileArea A /a 2:5020/1.65537\n",
+       "2: bad link address \"2:5020/1.65537\"\nFileArea A /a 2:5020/1.65537\n              ^\n"},
       {"sysopName \"Jane Doe\n", "1: unterminated quote\nsysopName \"Jane Doe\n          ^\n"},
       {"sysopName Jane Doe\n",
        "1: unexpected word after the value of \"sysopName\" (quote values with blanks)\n"

@@ -56,6 +56,11 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
     return kOutboundError;
   }
   const Addr& a = link.address;
+  // Names hold each part in four hex digits: a larger part would make a name no mailer reads.
+  if (a.zone > 0xffff || a.net > 0xffff || a.node > 0xffff || a.point > 0xffff) {
+    *err = aka2str(a) + ": the address has a part above 65535";
+    return kOutboundError;
+  }
   std::string dir = outboundDirectory(config, a);
   std::string base =
       dir + (a.point ? strprintf("%08x", a.point) : strprintf("%04x%04x", a.net, a.node));

@@ -55,6 +55,25 @@ TEST(OutboundTest, BusyFileIsExclusive) {
   EXPECT_EQ("no outbound directory is configured (keyword \"outbound\")", err);
 }
 
+// An address no reader gives (a record filled by hand): refused, so that no name of nine hex
+// digits is ever made.
+TEST(OutboundTest, RefusesAddressPartsAboveFourHexDigits) {
+  movra_test::ScopedTempDir dir;
+  Config config;
+  config.outbound = dir.file("out") + "/";
+  config.addresses.push_back(addr("2:5020/1"));
+  Link link;
+  link.address = addr("2:5020/2");
+  for (uint32_t Addr::*part : {&Addr::zone, &Addr::net, &Addr::node, &Addr::point}) {
+    link.address = addr("2:5020/2");
+    link.address.*part = 0x10000;
+    std::string err;
+    EXPECT_EQ(kOutboundError, NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
+    EXPECT_NE(std::string::npos, err.find(": the address has a part above 65535")) << err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(config.outbound));
+}
+
 TEST(OutboundTest, Fileboxes) {
   Config config;
   Link link;

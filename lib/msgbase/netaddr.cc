@@ -6,12 +6,14 @@
 namespace msgbase {
 namespace {
 
+// Consumes a decimal number of at most 65535 from the front of `text`.
 bool takeNumber(std::string_view* text, uint16_t* value) {
   const char* begin = text->data();
   const char* end = begin + text->size();
+  if (begin == end || *begin < '0' || *begin > '9') return false;
   unsigned long parsed = 0;
   auto [ptr, ec] = std::from_chars(begin, end, parsed);
-  if (ec != std::errc() || ptr == begin || parsed > 0xffff) return false;
+  if (ec != std::errc() || parsed > 0xffff) return false;
   *value = static_cast<uint16_t>(parsed);
   text->remove_prefix(static_cast<size_t>(ptr - begin));
   return true;
@@ -23,16 +25,39 @@ bool takeChar(std::string_view* text, char c) {
   return true;
 }
 
+bool isDomainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::optional<NetAddr> parseNetAddr(std::string_view text) {
+std::optional<NetAddr> parseNetAddr(std::string_view text, std::string* domain) {
+  std::string_view domainName;
+  const size_t hash = text.find('#');
+  if (hash != std::string_view::npos) {
+    domainName = text.substr(0, hash);
+    text.remove_prefix(hash + 1);
+    if (!isDomainName(domainName)) return std::nullopt;
+  }
   NetAddr a;
   if (!takeNumber(&text, &a.zone) || !takeChar(&text, ':') || !takeNumber(&text, &a.net) ||
       !takeChar(&text, '/') || !takeNumber(&text, &a.node)) {
     return std::nullopt;
   }
   if (takeChar(&text, '.') && !takeNumber(&text, &a.point)) return std::nullopt;
-  if (!text.empty() && text.front() != '@') return std::nullopt;
+  if (takeChar(&text, '@')) {
+    if (!domainName.empty() || !isDomainName(text)) return std::nullopt;
+    domainName = text;
+    text = {};
+  }
+  if (!text.empty()) return std::nullopt;
+  if (domain != nullptr) *domain = std::string(domainName);
   return a;
 }
 

@@ -10,8 +10,11 @@
 
 namespace msgbase {
 
-// Reads "z:n/f", "z:n/f.p", with an optional "@domain" (ignored). Parts above 65535 fail.
-std::optional<NetAddr> parseNetAddr(std::string_view text);
+// The one reader of FidoNet addresses in text: "z:n/f" or "z:n/f.p", either with "@domain", or
+// "domain#z:n/f[.p]". The whole text must be the address; every number is at most 65535 (an
+// address has 16-bit parts, and the outbound names files by them); a domain is letters, digits,
+// '-', '_' and '.'. The domain goes to `domain` when it is not null.
+std::optional<NetAddr> parseNetAddr(std::string_view text, std::string* domain = nullptr);
 // "z:n/f" and ".p" when the point is not 0.
 std::string formatNetAddr(const NetAddr& addr);
 // "z:n/f" without the point.

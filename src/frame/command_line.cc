@@ -160,7 +160,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine* cl, std::F
       cl->doFfix = true;
       std::string address, command;
       if (takeNext(argc, argv, &i, &address)) {
-        corvane::string2addr(address, &cl->ffixAddress);
+        if (!corvane::string2addr(address, &cl->ffixAddress)) {
+          std::fprintf(err, "Invalid address %s!\n", address.c_str());
+          ok = false;
+        }
         if (takeNext(argc, argv, &i, &command)) {
           cl->ffixCommand += command;
         } else if (!cl->quiet) {

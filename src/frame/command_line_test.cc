@@ -101,6 +101,12 @@ TEST(CommandLineTest, FfixJoinsCommandsAndKeepsTheLastAddress) {
   EXPECT_EQ("2:5020/3.1", corvane::aka2str(p.cl.ffixAddress));
   EXPECT_EQ("%list%help", p.cl.ffixCommand);
 
+  for (const char* address : {"2:5020/65536", "2:5020", "two"}) {
+    Parsed bad = parse({"ffix", address, "%list"});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(std::string("Invalid address ") + address + "!\n", bad.err);
+  }
+
   Parsed bare = parse({"ffix"});
   EXPECT_TRUE(bare.cl.doFfix);
   EXPECT_EQ("", bare.cl.ffixCommand);

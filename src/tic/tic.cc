@@ -57,18 +57,25 @@ uint32_t leadingHex(const std::string& value) {
                                                        : static_cast<uint32_t>(parsed);
 }
 
-corvane::Addr address(const std::string& value) {
-  corvane::Addr a;
-  corvane::string2addr(value, &a);
-  return a;
-}
-
 struct ReadState {
   corvane::Config& config;
+  const std::string& path;
   TicRecord& tic;
   corvane::Link* sender = nullptr;  // the link named by the last From line
   bool reportsUnknown() const { return sender && !sender->tolerantTic; }
 };
+
+// The address of a line; one that does not read as an address (among them one with a part
+// above 65535) is logged and gives the empty address, which names no link.
+corvane::Addr address(const ReadState& state, const std::string& keyword,
+                      const std::string& value) {
+  corvane::Addr a;
+  if (!corvane::string2addr(value, &a)) {
+    corvane::w_log('9', "Bad address '%s' in %s line of Tic File %s", value.c_str(),
+                   keyword.c_str(), state.path.c_str());
+  }
+  return a;
+}
 
 void applyLine(ReadState& state, const std::string& keyword, const std::string& value) {
   TicRecord& tic = state.tic;
@@ -100,16 +107,16 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
   } else if (iequals(keyword, "crc")) {
     tic.crc = leadingHex(value);
   } else if (iequals(keyword, "from")) {
-    tic.from = address(value);
+    tic.from = address(state, keyword, value);
     state.sender = corvane::getLinkFromAddr(state.config, tic.from);
   } else if (iequals(keyword, "to")) {
-    tic.to = address(value);
+    tic.to = address(state, keyword, value);
   } else if (iequals(keyword, "destination")) {
-    if (state.reportsUnknown()) tic.to = address(value);
+    if (state.reportsUnknown()) tic.to = address(state, keyword, value);
   } else if (iequals(keyword, "origin")) {
-    tic.origin = address(value);
+    tic.origin = address(state, keyword, value);
   } else if (iequals(keyword, "seenby")) {
-    tic.seenby.push_back(address(value));
+    tic.seenby.push_back(address(state, keyword, value));
   } else if (iequals(keyword, "magic")) {
     // carried by some tickers; of no use here
   } else if (state.reportsUnknown()) {
@@ -127,7 +134,7 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
     return 0;
   }
   *record = TicRecord();
-  ReadState state{config, *record};
+  ReadState state{config, path, *record};
   size_t budget = kMaxFile;
   std::string line;
   while (nextLine(file, &budget, &line)) {

@@ -111,6 +111,9 @@ TEST_F(TossTest, RejectsAndWaits) {
       {"file not there", "From 2:5020/2\r\nPw pwa\r\n", "NODELIST", false, false, "",
        "6 File f8.zip from filearea NODELIST not received, wait"},
       {"path in file name", "From 2:5020/2\r\nPw pwa\r\n", "NODELIST", false, false, "t9.bad", ""},
+      // 65538 must not wrap round to the link 2:5020/2.
+      {"address part above 65535", "From 2:5020/65538\r\nPw pwa\r\n", "NODELIST", false, true,
+       "t10.sec", "9 Link for Tic From Adress '0:0/0' not found"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -144,6 +147,8 @@ TEST_F(TossTest, RejectsAndWaits) {
       EXPECT_TRUE(node_.logged(c.logLine));
     }
   }
+  EXPECT_TRUE(node_.logged("9 Bad address '2:5020/65538' in From line of Tic File " +
+                           node_.path("in/t10.tic")));
   EXPECT_TRUE(node_.logged("9 TIC file " + node_.path("in/t9.tic") +
                            " refused: File \"../movra.conf\" is not a plain file name: holds a "
                            "path separator or a drive"));
