@@ -55,12 +55,8 @@ class MessageNodeTest : public ::testing::Test {
   }
 
   std::vector<std::string> logLines() {
-    std::vector<std::string> lines;
     corvane::flushLog();
-    for (const auto& l : splitLines(readFile(dir_.file("log")))) {
-      if (!l.empty() && l[0] != '-') lines.push_back(l.substr(0, 2) + l.substr(22));
-    }
-    return lines;
+    return movra_test::logLines(dir_.file("log"));
   }
 
   ScopedTempDir dir_;

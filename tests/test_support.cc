@@ -51,4 +51,15 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> logLines(const std::filesystem::path& path) {
+  // "L YYYY-MM-DD HH:MM:SS text"
+  constexpr size_t kStampEnd = 22;
+  std::vector<std::string> lines;
+  for (const std::string& line : splitLines(readFile(path))) {
+    if (line.empty() || line[0] == '-') continue;
+    lines.push_back(line.size() < kStampEnd ? line : line.substr(0, 2) + line.substr(kStampEnd));
+  }
+  return lines;
+}
+
 }  // namespace movra_test

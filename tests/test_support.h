@@ -32,6 +32,10 @@ std::string readFile(const std::filesystem::path& path);
 // The lines of `text`, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 
+// The lines of the log file at `path` as "L text", the time stamp taken out; the lines that
+// open each run's part of the log ("- time program") are left out.
+std::vector<std::string> logLines(const std::filesystem::path& path);
+
 }  // namespace movra_test
 
 #endif  // MOVRA_TESTS_TEST_SUPPORT_H_

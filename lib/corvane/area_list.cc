@@ -89,6 +89,8 @@ class OfferCache {
 };
 
 OfferCache& offerCache() {
+  // Process-wide: IsAreaAvailable gets only a file name, and a list read serves every caller
+  // alike while its size and time are unchanged.
   static OfferCache cache;
   return cache;
 }

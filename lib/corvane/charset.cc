@@ -9,16 +9,7 @@
 
 namespace corvane {
 
-CharsetTable intab;
-CharsetTable outtab;
-
 namespace {
-
-CharsetTable identity() {
-  CharsetTable table;
-  for (int i = 0; i < 256; ++i) table.map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  return table;
-}
 
 bool parseByte(const std::string& word, uint8_t* value) {
   long parsed = 0;
@@ -42,9 +33,9 @@ void recode(const CharsetTable& table, std::string& text) {
 
 }  // namespace
 
-void initCharsets() {
-  intab = identity();
-  outtab = identity();
+void initCharsets(Charsets& charsets) {
+  charsets.intab = CharsetTable();
+  charsets.outtab = CharsetTable();
 }
 
 int getctab(CharsetTable& table, const std::string& fileName, std::string* err) {
@@ -53,7 +44,7 @@ int getctab(CharsetTable& table, const std::string& fileName, std::string* err) 
     *err = fileName + ": " + std::strerror(errno) + "\n";
     return 1;
   }
-  CharsetTable loaded = identity();
+  CharsetTable loaded;
   std::string line;
   unsigned number = 0;
   auto noVariables = [](std::string_view) { return std::optional<std::string>(); };
@@ -79,14 +70,14 @@ int getctab(CharsetTable& table, const std::string& fileName, std::string* err) 
   return 0;
 }
 
-void recodeToInternalCharset(std::string& text) {
-  recode(intab, text);
+void recodeToInternalCharset(const Charsets& charsets, std::string& text) {
+  recode(charsets.intab, text);
 }
-void recodeToTransportCharset(std::string& text) {
-  recode(outtab, text);
+void recodeToTransportCharset(const Charsets& charsets, std::string& text) {
+  recode(charsets.outtab, text);
 }
-void doneCharsets() {
-  initCharsets();
+void doneCharsets(Charsets& charsets) {
+  initCharsets(charsets);
 }
 
 }  // namespace corvane

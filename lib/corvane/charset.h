@@ -14,21 +14,31 @@
 
 namespace corvane {
 
+// Every byte as it is.
+constexpr std::array<uint8_t, 256> identityMap() {
+  std::array<uint8_t, 256> map{};
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i);
+  return map;
+}
+
 struct CharsetTable {
-  std::array<uint8_t, 256> map;
+  std::array<uint8_t, 256> map = identityMap();
 };
 
-extern CharsetTable intab;   // transport -> internal
-extern CharsetTable outtab;  // internal -> transport
+// A node's two tables, loaded at start-up from the table files its configuration names.
+struct Charsets {
+  CharsetTable intab;   // transport -> internal
+  CharsetTable outtab;  // internal -> transport
+};
 
 // Both tables become the identity.
-void initCharsets();
+void initCharsets(Charsets& charsets);
 // Loads `fileName` into `table`; 0 on success, 1 with `err` ("file:line: ...") otherwise, in
 // which case the table is unchanged.
 int getctab(CharsetTable& table, const std::string& fileName, std::string* err);
-void recodeToInternalCharset(std::string& text);
-void recodeToTransportCharset(std::string& text);
-void doneCharsets();
+void recodeToInternalCharset(const Charsets& charsets, std::string& text);
+void recodeToTransportCharset(const Charsets& charsets, std::string& text);
+void doneCharsets(Charsets& charsets);
 
 }  // namespace corvane
 

@@ -9,8 +9,9 @@ namespace {
 
 class CharsetTest : public ::testing::Test {
  protected:
-  void SetUp() override { initCharsets(); }
-  void TearDown() override { doneCharsets(); }
+  void SetUp() override { initCharsets(charsets_); }
+  void TearDown() override { doneCharsets(charsets_); }
+  Charsets charsets_;
   movra_test::ScopedTempDir dir_;
 };
 
@@ -19,12 +20,12 @@ TEST_F(CharsetTest, TablesRecodeBothWays) {
                         "# cp866 -> koi8-r, two letters\n0x80 0xE1\r\n129 226\n");
   movra_test::writeFile(dir_.file("out.tab"), "0xE1 0x80\n");
   std::string err;
-  ASSERT_EQ(0, getctab(intab, dir_.file("in.tab"), &err)) << err;
-  ASSERT_EQ(0, getctab(outtab, dir_.file("out.tab"), &err)) << err;
+  ASSERT_EQ(0, getctab(charsets_.intab, dir_.file("in.tab"), &err)) << err;
+  ASSERT_EQ(0, getctab(charsets_.outtab, dir_.file("out.tab"), &err)) << err;
   std::string text = "A\x80\x81z";
-  recodeToInternalCharset(text);
+  recodeToInternalCharset(charsets_, text);
   EXPECT_EQ("A\xE1\xE2z", text);
-  recodeToTransportCharset(text);
+  recodeToTransportCharset(charsets_, text);
   EXPECT_EQ("A\x80\xE2z", text);
 }
 
@@ -45,14 +46,14 @@ TEST_F(CharsetTest, BadTablesNameFileAndLineAndChangeNothing) {
     // The good first line must not be applied when a later line is bad.
     movra_test::writeFile(dir_.file("bad.tab"), "0x41 0x42\n" + c.content);
     std::string err;
-    EXPECT_EQ(1, getctab(intab, dir_.file("bad.tab"), &err));
+    EXPECT_EQ(1, getctab(charsets_.intab, dir_.file("bad.tab"), &err));
     EXPECT_EQ(dir_.file("bad.tab") + c.message, err);
   }
   std::string text = "A";
-  recodeToInternalCharset(text);
+  recodeToInternalCharset(charsets_, text);
   EXPECT_EQ("A", text);
   std::string err;
-  EXPECT_EQ(1, getctab(intab, dir_.file("missing.tab"), &err));
+  EXPECT_EQ(1, getctab(charsets_.intab, dir_.file("missing.tab"), &err));
   EXPECT_EQ(dir_.file("missing.tab") + ": No such file or directory\n", err);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvane/addr.h"
+#include "corvane/charset.h"
 #include "corvane/config_index.h"
 #include "corvane/message.h"
 #include "msgbase/api.h"
@@ -164,6 +165,7 @@ struct Config {
   std::vector<Unpacker> unpackers;
   std::string inCharsetTable;
   std::string outCharsetTable;
+  Charsets charsets;  // loaded from the two table files at start-up, not read from the file
   std::string postedAreasLog;
   std::string lockFile;
   int commandLineMessageOption = 0;

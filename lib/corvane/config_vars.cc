@@ -6,6 +6,8 @@ namespace corvane {
 namespace {
 
 std::map<std::string, std::string, std::less<>>& programVariables() {
+  // Process-wide: setvar and getvar take no state; a variable stays set, as one of the
+  // environment does.
   static std::map<std::string, std::string, std::less<>> variables;
   return variables;
 }

@@ -17,6 +17,7 @@ constexpr size_t kPendingBound = 16 * 1024;
 constexpr size_t kMaxLogText = 2048;
 
 std::unique_ptr<Log>& currentLog() {
+  // Process-wide: the log is the one service every part of the program writes to.
   static std::unique_ptr<Log> log;
   return log;
 }

@@ -30,6 +30,7 @@ std::string tzutc(const std::tm& local) {
 }  // namespace
 
 uint32_t nextMsgIdSerial() {
+  // Process-wide: no two messages the process writes may share a serial.
   static uint32_t last = 0;
   constexpr std::time_t kEpoch2000 = 946684800;
   uint32_t fromClock = static_cast<uint32_t>((std::time(nullptr) - kEpoch2000) * 16);

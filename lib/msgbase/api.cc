@@ -16,6 +16,7 @@ const Backend kBackends[] = {
 };
 
 MINF& apiState() {
+  // Process-wide: MsgOpenApi and MsgCloseApi open and close the library for the process.
   static MINF minf;
   return minf;
 }

@@ -145,6 +145,7 @@ bool removeFile(const std::string& path) {
 }
 
 std::string temporaryName(const std::string& dir) {
+  // Process-wide: the names must differ for everything the process writes.
   static unsigned counter = 0;
   return dir + ".msgbase-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }

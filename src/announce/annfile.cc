@@ -30,7 +30,7 @@ int appendAnnFile(const corvane::Config& config, const std::string& path,
                                          static_cast<int>(size), areaName.c_str(), origin.zone,
                                          origin.net, origin.node, origin.point);
   for (std::string line : lines) {
-    if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(line);
+    if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += line + "\n";
   }
   entry += padString(67, '-') + "\n";

@@ -56,7 +56,7 @@ int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Messa
   if (!message.recoded && !config.inCharsetTable.empty()) {
     for (std::string* text :
          {&message.toName, &message.fromName, &message.subject, &message.text}) {
-      corvane::recodeToInternalCharset(*text);
+      corvane::recodeToInternalCharset(config.charsets, *text);
     }
     message.recoded = 1;
   }

@@ -90,6 +90,8 @@ struct DescriptionIndex {
 };
 
 std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
+  // Process-wide: the files.bbs functions get only the configuration, and an index is used only
+  // while its file's size and time are as it saw them.
   static std::unordered_map<std::string, DescriptionIndex> indexes;
   return indexes;
 }
@@ -230,7 +232,7 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
   if (alone || lines.empty()) entry += "\n";
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
-    if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(line);
+    if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
   // One write of the whole entry, so that a reader never sees half of it.

@@ -54,9 +54,9 @@ corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& h
   request.fromName = header.from;
   request.subject = header.subj;
   if (!config.outCharsetTable.empty()) {
-    corvane::recodeToTransportCharset(request.subject);
-    corvane::recodeToTransportCharset(request.fromName);
-    corvane::recodeToTransportCharset(request.toName);
+    corvane::recodeToTransportCharset(config.charsets, request.subject);
+    corvane::recodeToTransportCharset(config.charsets, request.fromName);
+    corvane::recodeToTransportCharset(config.charsets, request.toName);
   }
   std::string control, body;
   msg.read(nullptr, 0, msg.textLength(), &body, &control);

@@ -18,18 +18,18 @@ void loadTable(corvane::CharsetTable& table, const std::string& fileName) {
 
 }  // namespace
 
-void openLibraries(const corvane::Config& config) {
+void openLibraries(corvane::Config& config) {
   msgbase::MINF minf;
   minf.def_zone = static_cast<uint16_t>(config.addresses.front().zone);
   if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error", true);
-  corvane::initCharsets();
-  loadTable(corvane::intab, config.inCharsetTable);
-  loadTable(corvane::outtab, config.outCharsetTable);
+  corvane::initCharsets(config.charsets);
+  loadTable(config.charsets.intab, config.inCharsetTable);
+  loadTable(config.charsets.outtab, config.outCharsetTable);
 }
 
-void closeLibraries() {
+void closeLibraries(corvane::Config& config) {
   msgbase::MsgCloseApi();
-  corvane::doneCharsets();
+  corvane::doneCharsets(config.charsets);
 }
 
 }  // namespace movra

@@ -9,8 +9,8 @@ namespace movra {
 // Opens the message-base library with our main address's zone as the default zone (a failure
 // is fatal) and loads the configured charset tables (a table that cannot be loaded is logged
 // and the texts stay as they are).
-void openLibraries(const corvane::Config& config);
-void closeLibraries();
+void openLibraries(corvane::Config& config);
+void closeLibraries(corvane::Config& config);
 
 }  // namespace movra
 

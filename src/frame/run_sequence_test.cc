@@ -2,8 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include "filefix/scan.h"
+#include "filelist/filelist.h"
+#include "hatch/hatch.h"
+#include "hatch/send.h"
+#include "toss/busy_retry.h"
+#include "toss/clean.h"
+#include "toss/retoss.h"
+#include "toss/toss.h"
+
 namespace movra {
 namespace {
+
+// The program's own table: every command, its flag and its operation, in the one order.
+TEST(RunSequenceTest, TheProgramsTableHoldsEveryCommandInOrder) {
+  const struct {
+    const char* name;
+    bool CommandLine::*flag;
+    Operation operation;
+  } expected[] = {
+      {"retry", nullptr, retryBusyTics},
+      {"scan", &CommandLine::doScan, scanCommand},
+      {"retoss", &CommandLine::doRetoss, putBackRejectedTics},
+      {"toss", &CommandLine::doToss, tossInbound},
+      {"hatch", &CommandLine::doHatch, hatchToArea},
+      {"send", &CommandLine::doSend, sendCommand},
+      {"filelist", &CommandLine::doFilelist, writeFilelist},
+      {"clean", &CommandLine::doClean, cleanPassthroughDir},
+      {"ffix", &CommandLine::doFfix, ffixCommand},
+  };
+  std::span<const CommandEntry> table = runSequence();
+  ASSERT_EQ(std::size(expected), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_STREQ(expected[i].name, table[i].name);
+    EXPECT_TRUE(expected[i].flag == table[i].flag);
+    EXPECT_TRUE(expected[i].operation == table[i].operation);
+  }
+}
 
 std::vector<std::string> calls;
 

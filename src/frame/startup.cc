@@ -78,6 +78,7 @@ void openRunLog(const corvane::Config& config, const CommandLine& commandLine,
 }  // namespace
 
 RunState& runState() {
+  // Process-wide: the fatal exit may come from anywhere and must release what start-up took.
   static RunState state;
   return state;
 }
@@ -156,7 +157,7 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
 
 void shutdown() {
   RunState& state = runState();
-  closeLibraries();
+  closeLibraries(*state.config);
   w_log('1', "End");
   corvane::closeLog();
   releaseLock();
@@ -169,8 +170,8 @@ void exit_movra(const std::string& message, bool toConsole) {
   w_log('9', "%s", message.c_str());
   bool echoed = state.config && state.config->logEchoToScreen;
   if (!echoed && toConsole) std::fprintf(stderr, "%s\n", message.c_str());
+  if (state.config) corvane::doneCharsets(state.config->charsets);
   corvane::disposeConfig(state.config);
-  corvane::doneCharsets();
   w_log('1', "Exit");
   corvane::closeLog();
   releaseLock();

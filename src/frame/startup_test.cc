@@ -49,10 +49,8 @@ TEST(StartupDeathTest, ExitMovraLogsAndRemovesTheLock) {
   };
   EXPECT_EXIT(run(false), ::testing::ExitedWithCode(70), "^cannot create \\*\\.bsy file!\n$");
   EXPECT_FALSE(std::filesystem::exists(lockPath));
-  std::string log = movra_test::readFile(logPath);
-  for (const char* line : {"U ", "exit_movra()", "9 ", "cannot create *.bsy file!", "1 ", "Exit"}) {
-    EXPECT_NE(std::string::npos, log.find(line)) << line;
-  }
+  EXPECT_EQ((std::vector<std::string>{"U exit_movra()", "9 cannot create *.bsy file!", "1 Exit"}),
+            movra_test::logLines(logPath));
   // With the log echoing to the screen, the message is not printed a second time.
   EXPECT_EXIT(run(true), ::testing::ExitedWithCode(70), "^$");
 }

@@ -39,7 +39,7 @@ void hatchToArea(RunContext& context) {
   tic.area = cl.hatchArea;
   corvane::FileArea* area = corvane::getFileArea(config, tic.area);
   std::string desc = cl.hatchDesc;
-  if (!config.outCharsetTable.empty()) corvane::recodeToTransportCharset(desc);
+  if (!config.outCharsetTable.empty()) corvane::recodeToTransportCharset(config.charsets, desc);
   tic.desc.push_back(desc);
   if (cl.doReplace) tic.replaces = cl.replaceMask;
   if (!area) {
