@@ -94,6 +94,12 @@ std::vector<RawWord> rawWords(std::string_view line) {
         ++pos;
         continue;
       }
+      if (c == '$' && pos + 1 < line.size() && line[pos + 1] == '$') {
+        // "$$" is a literal "$": what follows it is no reference.
+        word.text.append("$$");
+        pos += 2;
+        continue;
+      }
       if (c == '$' && pos + 1 < line.size() && line[pos + 1] == '{') {
         // "${NAME}" is one reference even if blanks stand inside the braces.
         const size_t close = line.find('}', pos + 2);

@@ -72,6 +72,9 @@ TEST(DelLinkFromStringTest, RemovesTheAddressAndItsOptionsOnly) {
       {"FileArea A /f 2:5020/2 ", "2:5020/2", "FileArea A /f ", 1},
       // One blank goes with the address, as one came with it when it was added.
       {"FileArea A /f   2:5020/2", "2:5020/2", "FileArea A /f  ", 1},
+      // "$$" is a "$" that begins no reference, as an autocreated name may hold ("a${h").
+      {"FileArea \"a$${h\" passthrough 2:5020/3 2:5020/2 2:5020/4", "2:5020/2",
+       "FileArea \"a$${h\" passthrough 2:5020/3 2:5020/4", 1},
       // Every occurrence goes, or the link would be subscribed again on the next start.
       {"FileArea A /f 2:5020/2 2:5020/3 2:5020/2 -noExport", "2:5020/2", "FileArea A /f 2:5020/3",
        2},
