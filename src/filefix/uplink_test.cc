@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/config_lookup.h"
+#include "corvane/config_reader.h"
 #include "filefix/reply.h"
 #include "message_node.h"
 
@@ -171,6 +172,35 @@ TEST_F(UplinkTest, UplinkWithoutListCarriesEveryAreaButNoMask) {
   EXPECT_EQ(kRequestForwarded, forward("BAD\"NAME"));
   EXPECT_EQ("+anything\r+BAD\"NAME\r", requestLines(link(3)));
   EXPECT_EQ(1u, movra_test::splitLines(configAdded()).size());
+}
+
+// A downlink names the area: whatever it holds, the created line reads back as that name, or no
+// line is written.
+TEST_F(UplinkTest, RequestedNamesCannotBreakTheConfiguration) {
+  loadNode();
+  // The one uplink without a list, which carries every area.
+  requester().accessGroups.push_back("B");
+  link(1).forwardRequests = 0;
+  link(2).forwardRequests = 0;
+  EXPECT_EQ(kRequestForwarded, forward("Games$5"));
+  EXPECT_EQ(kRequestForwarded, forward("#${HOME}"));
+  EXPECT_EQ(
+      "FileArea \"games$$5\" passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n"
+      "FileArea \"#$${home}\" passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n",
+      configAdded());
+  // The uplink is still asked, but "..", "." and a name with a separator create nothing here.
+  for (const char* name : {"..", ".", "a/b"}) {
+    SCOPED_TRACE(name);
+    const std::string before = readFile(dir_.file("c.conf"));
+    forward(name);
+    EXPECT_EQ(before, readFile(dir_.file("c.conf")));
+  }
+  std::unique_ptr<corvane::Config> reread;
+  std::string err;
+  ASSERT_EQ(corvane::ConfigStatus::kOk, corvane::readConfig(dir_.file("c.conf"), &reread, &err))
+      << err;
+  EXPECT_NE(nullptr, corvane::getFileArea(*reread, "games$5"));
+  EXPECT_NE(nullptr, corvane::getFileArea(*reread, "#${home}"));
 }
 
 TEST_F(UplinkTest, BaseDirectoryOfTheNewArea) {
