@@ -179,6 +179,111 @@ bool checkValueCount(ConfigParser& parser, const ConfigLine& line, size_t min, s
   return true;
 }
 
+// One keyword line being applied: what each kind of value needs to read and store its words.
+struct KeywordLine {
+  ConfigParser& parser;
+  const Keyword& k;
+  const ConfigLine& line;
+  std::string* err;
+
+  const std::vector<ConfigWord>& words() const { return line.words; }
+  bool valueCount(size_t min, size_t max) const {
+    return checkValueCount(parser, line, min, max, err);
+  }
+  bool badValue(size_t index, const std::string& expected) const {
+    const std::vector<ConfigWord>& w = line.words;
+    *err = parser.error(index, "bad value \"" + w[index].text + "\" for \"" + w[0].text +
+                                   "\": expected " + expected);
+    return false;
+  }
+};
+
+bool applyText(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  std::string value = l.words()[1].text;
+  if (l.k.type == T::kDirectory) {
+    if (value.empty()) return l.badValue(1, "a directory");
+    addTrailingSeparator(value);
+  }
+  store(l.parser, l.k.field, std::move(value));
+  return true;
+}
+
+bool applyBaseDir(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  std::string value = l.words()[1].text;
+  if (value.empty()) return l.badValue(1, "a directory or \"passthrough\"");
+  if (iequals(value, "passthrough")) {
+    value = "passthrough";
+  } else {
+    addTrailingSeparator(value);
+  }
+  store(l.parser, l.k.field, std::move(value));
+  return true;
+}
+
+bool applyInt(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  long value = 0;
+  if (!parseBoundedInt(l.words()[1].text, l.k.min, l.k.max, &value)) {
+    return l.badValue(1, boundsText(l.k));
+  }
+  store(l.parser, l.k.field, static_cast<int>(value));
+  store(l.parser, l.k.field, static_cast<unsigned>(value));
+  return true;
+}
+
+bool applyFlag(const KeywordLine& l) {
+  if (!l.valueCount(0, 1)) return false;
+  int value = 1;
+  if (l.words().size() == 2 && !parseFlag(l.words()[1].text, &value)) {
+    return l.badValue(1, "yes or no");
+  }
+  store(l.parser, l.k.field, value);
+  return true;
+}
+
+bool applyFlavour(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  for (int i = 0; i < static_cast<int>(std::size(kFlavourNames)); ++i) {
+    if (iequals(l.words()[1].text, kFlavourNames[i])) {
+      store(l.parser, l.k.field, i);
+      return true;
+    }
+  }
+  return l.badValue(1, "normal, hold, crash, direct or immediate");
+}
+
+bool applyList(const KeywordLine& l) {
+  if (!l.valueCount(1, SIZE_MAX)) return false;
+  for (size_t i = 1; i < l.words().size(); ++i) appendList(l.parser, l.k.field, l.words()[i].text);
+  return true;
+}
+
+bool applyAddresses(const KeywordLine& l) {
+  if (!l.valueCount(1, SIZE_MAX)) return false;
+  for (size_t i = 1; i < l.words().size(); ++i) {
+    Addr address;
+    if (!string2addr(l.words()[i].text, &address)) {
+      return l.badValue(i, "an address such as 2:5020/1");
+    }
+    l.parser.config.addresses.push_back(std::move(address));
+    l.parser.newAddresses.emplace_back(&l.parser.config.addresses.back(), l.parser.place(i));
+  }
+  return true;
+}
+
+bool applyOurAddress(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  Addr address;
+  if (!string2addr(l.words()[1].text, &address)) {
+    return l.badValue(1, "an address such as 2:5020/1");
+  }
+  l.parser.referOurAddress(&(l.parser.currentLink->*std::get<const Addr * Link::*>(l.k.field)),
+                           address, 0, l.parser.place(1));
+  return true;
+}
+
 }  // namespace
 
 std::span<const Keyword> configKeywords() {
@@ -216,85 +321,26 @@ bool parseBoundedInt(std::string_view word, long min, long max, long* value) {
 
 bool applyKeyword(ConfigParser& parser, const Keyword& k, const ConfigLine& line,
                   std::string* err) {
-  const std::vector<ConfigWord>& w = line.words;
-  auto badValue = [&](size_t index, const std::string& expected) {
-    *err = parser.error(index, "bad value \"" + w[index].text + "\" for \"" + w[0].text +
-                                   "\": expected " + expected);
-    return false;
-  };
+  const KeywordLine l{parser, k, line, err};
   switch (k.type) {
     case T::kString:
     case T::kPath:
-    case T::kDirectory: {
-      if (!checkValueCount(parser, line, 1, 1, err)) return false;
-      std::string value = w[1].text;
-      if (k.type == T::kDirectory) {
-        if (value.empty()) return badValue(1, "a directory");
-        addTrailingSeparator(value);
-      }
-      store(parser, k.field, std::move(value));
-      return true;
-    }
-    case T::kBaseDir: {
-      if (!checkValueCount(parser, line, 1, 1, err)) return false;
-      std::string value = w[1].text;
-      if (value.empty()) return badValue(1, "a directory or \"passthrough\"");
-      if (iequals(value, "passthrough")) {
-        value = "passthrough";
-      } else {
-        addTrailingSeparator(value);
-      }
-      store(parser, k.field, std::move(value));
-      return true;
-    }
-    case T::kInt: {
-      if (!checkValueCount(parser, line, 1, 1, err)) return false;
-      long value = 0;
-      if (!parseBoundedInt(w[1].text, k.min, k.max, &value)) return badValue(1, boundsText(k));
-      store(parser, k.field, static_cast<int>(value));
-      store(parser, k.field, static_cast<unsigned>(value));
-      return true;
-    }
-    case T::kFlag: {
-      if (!checkValueCount(parser, line, 0, 1, err)) return false;
-      int value = 1;
-      if (w.size() == 2 && !parseFlag(w[1].text, &value)) return badValue(1, "yes or no");
-      store(parser, k.field, value);
-      return true;
-    }
-    case T::kFlavour: {
-      if (!checkValueCount(parser, line, 1, 1, err)) return false;
-      for (int i = 0; i < static_cast<int>(std::size(kFlavourNames)); ++i) {
-        if (iequals(w[1].text, kFlavourNames[i])) {
-          store(parser, k.field, i);
-          return true;
-        }
-      }
-      return badValue(1, "normal, hold, crash, direct or immediate");
-    }
-    case T::kList: {
-      if (!checkValueCount(parser, line, 1, SIZE_MAX, err)) return false;
-      for (size_t i = 1; i < w.size(); ++i) appendList(parser, k.field, w[i].text);
-      return true;
-    }
-    case T::kAddresses: {
-      if (!checkValueCount(parser, line, 1, SIZE_MAX, err)) return false;
-      for (size_t i = 1; i < w.size(); ++i) {
-        Addr address;
-        if (!string2addr(w[i].text, &address)) return badValue(i, "an address such as 2:5020/1");
-        parser.config.addresses.push_back(std::move(address));
-        parser.newAddresses.emplace_back(&parser.config.addresses.back(), parser.place(i));
-      }
-      return true;
-    }
-    case T::kOurAddress: {
-      if (!checkValueCount(parser, line, 1, 1, err)) return false;
-      Addr address;
-      if (!string2addr(w[1].text, &address)) return badValue(1, "an address such as 2:5020/1");
-      parser.referOurAddress(&(parser.currentLink->*std::get<const Addr * Link::*>(k.field)),
-                             address, 0, parser.place(1));
-      return true;
-    }
+    case T::kDirectory:
+      return applyText(l);
+    case T::kBaseDir:
+      return applyBaseDir(l);
+    case T::kInt:
+      return applyInt(l);
+    case T::kFlag:
+      return applyFlag(l);
+    case T::kFlavour:
+      return applyFlavour(l);
+    case T::kList:
+      return applyList(l);
+    case T::kAddresses:
+      return applyAddresses(l);
+    case T::kOurAddress:
+      return applyOurAddress(l);
     case T::kStatement:
       return k.statement(parser, line, err);
   }

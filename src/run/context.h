@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "corvane/config.h"
@@ -28,6 +29,11 @@ struct RunContext {
   std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
   DupeBase* dupeBase = nullptr;      // open while the toss runs, when dupeHistory is set
   RobotBatch* robotBatch = nullptr;  // while the robot scans its area: edits and replies wait
+  // Directories made in this run, not made again.
+  std::unordered_set<std::string> madeDirectories = {};
+  // The file forwarded last and its absolute path: one file goes to many links in a row.
+  std::string forwardedPath = {};
+  std::string forwardedAbsolutePath = {};
 };
 
 }  // namespace movra

@@ -180,6 +180,159 @@ void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
   }
 }
 
+// A TIC file's fate once a step has decided it (ticSec, ticBad, ...); empty while the checks go
+// on.
+using Verdict = std::optional<int>;
+
+// Reads the TIC file into `tic` and logs what it names.
+Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecord* tic) {
+  w_log('6', "Processing Tic-File %s", ticPath.c_str());
+  if (!readTic(config, ticPath, tic)) {
+    w_log('9', "TIC file %s refused: it cannot be read", ticPath.c_str());
+    return ticBad;
+  }
+  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u",
+        corvane::clipForLog(tic->file).c_str(), static_cast<long>(tic->size),
+        corvane::clipForLog(tic->area).c_str(), aka2str(tic->from).c_str(), tic->origin.zone,
+        tic->origin.net, tic->origin.node, tic->origin.point);
+  return std::nullopt;
+}
+
+// A TIC file addressed to another node: passed on when its file name is usable.
+int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
+  if (std::string why = unusableFile(tic, directoryOf(ticPath)); !why.empty()) {
+    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
+    return ticBad;
+  }
+  return passOn(context, ticPath, tic, mode);
+}
+
+// The sending link, known and with the right password.
+Verdict checkSender(corvane::Config& config, const TicRecord& tic, corvane::Link** sender) {
+  corvane::Link* link = corvane::getLinkFromAddr(config, tic.from);
+  if (!link) {
+    w_log('9', "Link for Tic From Adress '%s' not found", aka2str(tic.from).c_str());
+    return ticSec;
+  }
+  if (!passwordsMatch(tic.password, link->ticPassword)) {
+    w_log('9', "Wrong Password from %s", aka2str(tic.from).c_str());
+    return ticSec;
+  }
+  *sender = link;
+  return std::nullopt;
+}
+
+// The names the TIC file gives are usable on this node.
+Verdict checkUsable(corvane::Config& config, const std::string& ticPath, const TicRecord& tic) {
+  if (std::string why = unusable(config, tic, directoryOf(ticPath)); !why.empty()) {
+    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
+    return ticBad;
+  }
+  return std::nullopt;
+}
+
+// The file beside the TIC file, in its on-disk spelling, received completely; otherwise the
+// TIC file waits, or goes when the file is placed already or the link wants it so.
+Verdict locateFile(RunContext& context, const std::string& ticPath, const corvane::Link& link,
+                   TicRecord& tic, std::string* path) {
+  std::string& filePath = *path;
+  filePath = directoryOf(ticPath) + tic.file;
+  corvane::adaptcase(filePath);
+  tic.file = corvane::GetFilenameFromPathname(filePath);
+  if (!msgbase::fexist(filePath)) {
+    if (alreadyPlaced(context, tic)) {
+      w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
+            tic.file.c_str(), tic.area.c_str());
+      return ticDone;
+    }
+    if (link.dropUnreceivedTics) {
+      w_log('6', "File %s from filearea %s not received, remove his TIC", tic.file.c_str(),
+            tic.area.c_str());
+      return ticDone;
+    }
+    w_log('6', "File %s from filearea %s not received, wait", tic.file.c_str(), tic.area.c_str());
+    return ticWait;
+  }
+  if (isHidden(filePath)) {
+    w_log('6', "File %s from filearea %s not completely received, wait", tic.file.c_str(),
+          tic.area.c_str());
+    return ticWait;
+  }
+  return std::nullopt;
+}
+
+// The area the TIC file names, created when the link may create areas.
+Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
+                 corvane::FileArea** found) {
+  corvane::Config& config = context.config;
+  corvane::FileArea* area = corvane::getFileArea(config, tic.area);
+  if (!area && link.autoCreate) {
+    autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
+    area = corvane::getFileArea(config, tic.area);
+  }
+  if (!area) {
+    w_log('9', "Cannot open or create File Area %s", tic.area.c_str());
+    if (!context.commandLine.quiet) {
+      std::fprintf(stderr, "Cannot open or create File Area %s !\n", tic.area.c_str());
+    }
+    return ticAcs;
+  }
+  if (tic.areadesc.empty() && !area->description.empty()) tic.areadesc = area->description;
+  *found = area;
+  return std::nullopt;
+}
+
+// The file's content as the TIC file describes it: its CRC (a neighbour of the right CRC is
+// taken instead) and a size above zero.
+Verdict checkContent(corvane::Config& config, const corvane::FileArea& area,
+                     const std::string& filePath, TicRecord& tic) {
+  if (!area.skipCrc) {
+    uint32_t crc = crcOf(filePath);
+    if (crc != tic.crc) {
+      int exchanged = exchangeWithNeighbour(config, filePath, tic, crc);
+      if (exchanged != ticDone) return exchanged;
+    }
+  }
+  std::error_code ec;
+  tic.size = static_cast<uint32_t>(fs::file_size(filePath, ec));
+  if (ec || tic.size == 0) {
+    w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
+    return ticWait;
+  }
+  return std::nullopt;
+}
+
+// The link may send into the area.
+Verdict checkImportRights(corvane::Config& config, const corvane::FileArea& area,
+                          const corvane::Link& link, const TicRecord& tic) {
+  switch (checkImport(config, area, tic.from)) {
+    case kExportLevel:
+      w_log('9', "Link %s no access level", aka2str(link.address).c_str());
+      return ticBad;
+    case kExportDenied:
+      w_log('9', "Not import from link %s", aka2str(link.address).c_str());
+      return ticBad;
+    case kExportNotSubscribed:
+      w_log('9', "Link %s not subscribed to File Area %s", aka2str(tic.from).c_str(),
+            tic.area.c_str());
+      return ticBad;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// A file not seen before goes into the area and on to the subscribers; its TIC file is saved.
+int placeAndForward(RunContext& context, const std::string& ticPath, corvane::FileArea& area,
+                    TicRecord& tic, const std::string& filePath) {
+  std::optional<uint64_t> dupeKey = dupeKeyOf(context, area, tic);
+  if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
+  int result = distributeFile(context, kForwardToss, area, tic, filePath);
+  saveTic(context.config, ticPath, tic, &area);
+  if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
+  return result;
+}
+
 }  // namespace
 
 std::string unusableFile(const TicRecord& tic, const std::string& dir) {
@@ -195,104 +348,21 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir) {
 
 int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;
-  w_log('6', "Processing Tic-File %s", ticPath.c_str());
   TicRecord tic;
-  if (!readTic(config, ticPath, &tic)) {
-    w_log('9', "TIC file %s refused: it cannot be read", ticPath.c_str());
-    return ticBad;
-  }
-  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u",
-        corvane::clipForLog(tic.file).c_str(), static_cast<long>(tic.size),
-        corvane::clipForLog(tic.area).c_str(), aka2str(tic.from).c_str(), tic.origin.zone,
-        tic.origin.net, tic.origin.node, tic.origin.point);
+  if (Verdict v = readAndLog(config, ticPath, &tic)) return *v;
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
-    if (std::string why = unusableFile(tic, directoryOf(ticPath)); !why.empty()) {
-      w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
-      return ticBad;
-    }
-    return passOn(context, ticPath, tic, mode);
+    return passOnForeign(context, ticPath, tic, mode);
   }
-  corvane::Link* link = corvane::getLinkFromAddr(config, tic.from);
-  if (!link) {
-    w_log('9', "Link for Tic From Adress '%s' not found", aka2str(tic.from).c_str());
-    return ticSec;
-  }
-  if (!passwordsMatch(tic.password, link->ticPassword)) {
-    w_log('9', "Wrong Password from %s", aka2str(tic.from).c_str());
-    return ticSec;
-  }
-  if (std::string why = unusable(config, tic, directoryOf(ticPath)); !why.empty()) {
-    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
-    return ticBad;
-  }
-  std::string filePath = directoryOf(ticPath) + tic.file;
-  corvane::adaptcase(filePath);
-  tic.file = corvane::GetFilenameFromPathname(filePath);
-  if (!msgbase::fexist(filePath)) {
-    if (alreadyPlaced(context, tic)) {
-      w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
-            tic.file.c_str(), tic.area.c_str());
-      return ticDone;
-    }
-    if (link->dropUnreceivedTics) {
-      w_log('6', "File %s from filearea %s not received, remove his TIC", tic.file.c_str(),
-            tic.area.c_str());
-      return ticDone;
-    }
-    w_log('6', "File %s from filearea %s not received, wait", tic.file.c_str(), tic.area.c_str());
-    return ticWait;
-  }
-  if (isHidden(filePath)) {
-    w_log('6', "File %s from filearea %s not completely received, wait", tic.file.c_str(),
-          tic.area.c_str());
-    return ticWait;
-  }
-  corvane::FileArea* area = corvane::getFileArea(config, tic.area);
-  if (!area && link->autoCreate) {
-    autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
-    area = corvane::getFileArea(config, tic.area);
-  }
-  if (!area) {
-    w_log('9', "Cannot open or create File Area %s", tic.area.c_str());
-    if (!context.commandLine.quiet) {
-      std::fprintf(stderr, "Cannot open or create File Area %s !\n", tic.area.c_str());
-    }
-    return ticAcs;
-  }
-  if (tic.areadesc.empty() && !area->description.empty()) tic.areadesc = area->description;
-  if (!area->skipCrc) {
-    uint32_t crc = crcOf(filePath);
-    if (crc != tic.crc) {
-      int exchanged = exchangeWithNeighbour(config, filePath, tic, crc);
-      if (exchanged != ticDone) return exchanged;
-    }
-  }
-  std::error_code ec;
-  tic.size = static_cast<uint32_t>(fs::file_size(filePath, ec));
-  if (ec || tic.size == 0) {
-    w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
-    return ticWait;
-  }
-  switch (checkImport(config, *area, tic.from)) {
-    case kExportLevel:
-      w_log('9', "Link %s no access level", aka2str(link->address).c_str());
-      return ticBad;
-    case kExportDenied:
-      w_log('9', "Not import from link %s", aka2str(link->address).c_str());
-      return ticBad;
-    case kExportNotSubscribed:
-      w_log('9', "Link %s not subscribed to File Area %s", aka2str(tic.from).c_str(),
-            tic.area.c_str());
-      return ticBad;
-    default:
-      break;
-  }
-  std::optional<uint64_t> dupeKey = dupeKeyOf(context, *area, tic);
-  if (dupeKey && isDupe(context, *dupeKey, *area, tic)) return ticDup;
-  int result = distributeFile(context, kForwardToss, *area, tic, filePath);
-  saveTic(config, ticPath, tic, area);
-  if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
-  return result;
+  corvane::Link* link = nullptr;
+  if (Verdict v = checkSender(config, tic, &link)) return *v;
+  if (Verdict v = checkUsable(config, ticPath, tic)) return *v;
+  std::string filePath;
+  if (Verdict v = locateFile(context, ticPath, *link, tic, &filePath)) return *v;
+  corvane::FileArea* area = nullptr;
+  if (Verdict v = findArea(context, *link, tic, &area)) return *v;
+  if (Verdict v = checkContent(config, *area, filePath, tic)) return *v;
+  if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
+  return placeAndForward(context, ticPath, *area, tic, filePath);
 }
 
 }  // namespace movra

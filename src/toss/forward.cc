@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unordered_set>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -44,13 +43,12 @@ std::string absolutePath(const std::string& path) {
 }
 
 // The forwarded file's absolute path: one file goes to many links in a row.
-const std::string& absoluteFilePath(const std::string& path) {
-  static std::string lastPath, lastAbsolute;
-  if (path != lastPath) {
-    lastPath = path;
-    lastAbsolute = absolutePath(path);
+const std::string& absoluteFilePath(RunContext& context, const std::string& path) {
+  if (path != context.forwardedPath) {
+    context.forwardedPath = path;
+    context.forwardedAbsolutePath = absolutePath(path);
   }
-  return lastAbsolute;
+  return context.forwardedAbsolutePath;
 }
 
 std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
@@ -75,10 +73,9 @@ std::string separateTicDir(const corvane::Link& link) {
   return dir + ".sep" + corvane::kPathSeparator;
 }
 
-void ensureDirectory(const std::string& dir) {
-  static std::unordered_set<std::string> made;
-  if (made.count(dir)) return;
-  if (msgbase::_createDirectoryTree(dir) == 0) made.insert(dir);
+void ensureDirectory(RunContext& context, const std::string& dir) {
+  if (context.madeDirectories.count(dir)) return;
+  if (msgbase::_createDirectoryTree(dir) == 0) context.madeDirectories.insert(dir);
 }
 
 int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
@@ -145,7 +142,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
     if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
     dir = link.fileBoxDir;
   }
-  ensureDirectory(dir);
+  ensureDirectory(context, dir);
   std::string address = aka2str(link.address);
 
   // A busy link's forwarding waits as a TIC file in busyDir, also for a link that gets no TIC
@@ -186,7 +183,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       return;
     }
   } else if (!busy) {
-    std::string lines = absoluteFilePath(filePath) + "\n";
+    std::string lines = absoluteFilePath(context, filePath) + "\n";
     if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
     std::string err;
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {

@@ -41,7 +41,7 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
 std::string separateTicDir(const corvane::Link& link);
 
 // Creates `dir` with its missing parents, once a run (a directory made is not made again).
-void ensureDirectory(const std::string& dir);
+void ensureDirectory(RunContext& context, const std::string& dir);
 
 // Asks for the link's outbound: 0 free (the busy file is ours until the flow lines are written),
 // 1 busy. Ends the program when the busy file cannot be created.

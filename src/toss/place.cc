@@ -99,7 +99,7 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string dir = destinationDir(config, area);
-  ensureDirectory(dir);
+  ensureDirectory(context, dir);
   if (mode == kForwardToss && !tic.replaces.empty() && !area.passthrough && !area.noReplace) {
     std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
     int removed = removeReplacedFiles(config, dir, mask);
