@@ -139,11 +139,16 @@ std::string formatDescLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+bool newFilesReported(const RunContext& context) {
+  const CommandLine& cl = context.commandLine;
+  return cl.doAnnounce || (!context.config.announceArea.empty() && !cl.doAnnFile);
+}
+
 void reportNewFiles(RunContext& context) {
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string areaName = cl.doAnnounce ? cl.announceAreaArg : config.announceArea;
-  if (!cl.doAnnounce && (config.announceArea.empty() || cl.doAnnFile)) return;
+  if (!newFilesReported(context)) return;
   std::vector<NewFile>& files = context.newFiles;
   std::stable_sort(files.begin(), files.end(), compareNewFiles);
   bool netmail = corvane::getNetMailArea(config, areaName) != nullptr;

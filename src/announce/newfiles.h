@@ -25,6 +25,9 @@ std::string formatDescLines(const std::vector<std::string>& lines);
 // CR and 24 blanks.
 std::string wrapDescLine(const std::string& line);
 
+// Whether this run posts a report of new files: only then does it collect them.
+bool newFilesReported(const RunContext& context);
+
 // Posts the report of context.newFiles into the report area and empties the list (unless there
 // is no report area, or an announcement list file stands in for it).
 void reportNewFiles(RunContext& context);

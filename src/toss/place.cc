@@ -132,7 +132,9 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
     appendAnnFile(config, cl.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
   }
   forwardToSubscribers(context, mode, area, tic, forwardPath);
-  if (!area.hidden) context.newFiles.push_back(makeNewFile(config, area, tic));
+  if (!area.hidden && newFilesReported(context)) {
+    context.newFiles.push_back(makeNewFile(config, area, tic));
+  }
   if (mode == kForwardHatch) reportNewFiles(context);
   runFileCommands(context, area, tic);
   return ticDone;

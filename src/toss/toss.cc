@@ -42,26 +42,38 @@ bool openDupeBase(const corvane::Config& config, DupeBase* base) {
 
 }  // namespace
 
+namespace {
+
+// The inbound is read in batches of this many TIC names, each tossed before the next is read,
+// so that the names held do not grow with the inbound.
+constexpr size_t kTicBatch = 1000;
+
+void tossTic(RunContext& context, const std::string& ticPath, int mode) {
+  if (isHidden(ticPath)) return;  // also when it is gone
+  int result = acceptTic(context, ticPath, mode);
+  static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
+  if (result >= ticSec && result <= ticDup && result != ticWait) {
+    corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
+  } else if (result != ticWait) {
+    msgbase::removeFile(ticPath);
+  }
+  corvane::flushLog();  // the lines of one TIC go out together
+}
+
+}  // namespace
+
 void tossDir(RunContext& context, const std::string& directory, int mode) {
   if (directory.empty()) return;
   std::error_code ec;
   std::vector<std::string> names;
-  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (corvane::patimat(name, "*.TIC")) names.push_back(name);
-  }
-  for (const std::string& name : names) {
-    std::string ticPath = directory + name;
-    if (isHidden(ticPath)) continue;
-    int result = acceptTic(context, ticPath, mode);
-    static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
-    if (result >= ticSec && result <= ticDup && result != ticWait) {
-      corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
-    } else if (result != ticWait) {
-      msgbase::removeFile(ticPath);
+  std::filesystem::directory_iterator it(directory, ec), end;
+  while (!ec && it != end) {
+    names.clear();
+    for (; !ec && it != end && names.size() < kTicBatch; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (corvane::patimat(name, "*.TIC")) names.push_back(std::move(name));
     }
-    corvane::flushLog();  // the lines of one TIC go out together
+    for (const std::string& name : names) tossTic(context, directory + name, mode);
   }
 }
 
