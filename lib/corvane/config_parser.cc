@@ -36,6 +36,7 @@ bool ConfigParser::apply(ConfigLine configLine, std::string* err) {
     *err = error(0, "\"" + name + "\" is a link setting: put it after a \"Link\" line");
     return false;
   }
+  if (iequals(keyword->name, "robotArea")) robotAreaPlace_ = place(1);
   bool applied = applyKeyword(*this, *keyword, *line, err);
   // Errors found later need the line's text, not its words: a big configuration's words would
   // otherwise all be held until the load ends.
@@ -44,7 +45,9 @@ bool ConfigParser::apply(ConfigLine configLine, std::string* err) {
 }
 
 bool ConfigParser::finish(std::string* err) {
-  bool ok = indexAdded(err) && resolveOurAddresses(err) && resolveSubscribers(err);
+  bool ok =
+      indexAdded(err) && resolveOurAddresses(err) && resolveSubscribers(err) && checkRobotArea(err);
+  robotAreaPlace_.reset();
   pendingOurAddresses_.clear();
   pendingSubscribers.clear();
   pendingDomains.clear();
@@ -173,6 +176,13 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     area.subscribers.push_back(subscriber);
   }
   return true;
+}
+
+bool ConfigParser::checkRobotArea(std::string* err) {
+  if (!robotAreaPlace_ || config.robotArea.empty()) return true;
+  if (getNetMailArea(config, config.robotArea)) return true;
+  *err = robotAreaPlace_->error("robotArea \"" + config.robotArea + "\" is no NetmailArea");
+  return false;
 }
 
 Subscriber defaultSubscription(Link& link, const FileArea& area) {

@@ -67,6 +67,7 @@ class ConfigParser {
 
  private:
   std::deque<ConfigLine> lines_;  // every applied line, for errors found by finish()
+  std::optional<Place> robotAreaPlace_;
   struct PendingOurAddress {
     const Addr** slot;
     std::optional<Addr> given;
@@ -78,6 +79,7 @@ class ConfigParser {
   bool indexAdded(std::string* err);
   bool resolveOurAddresses(std::string* err);
   bool resolveSubscribers(std::string* err);
+  bool checkRobotArea(std::string* err);
 };
 
 // The rights a link's new subscription to `area` gets from the link's defaults.

@@ -128,6 +128,11 @@ void flushLog() {
   if (Log* log = currentLog().get()) writePending(*log);
 }
 
+bool logEchoes(char level) {
+  const Log* log = currentLog().get();
+  return log && log->logEcho && levelSelected(log->screenLevels, level);
+}
+
 void closeLog() {
   std::unique_ptr<Log>& log = currentLog();
   if (!log) return;

@@ -43,6 +43,9 @@ void flushLog();
 
 void closeLog();
 
+// True when a line at `level` reaches the console through the log's echo.
+bool logEchoes(char level);
+
 }  // namespace corvane
 
 #endif  // CORVANE_LOG_H_

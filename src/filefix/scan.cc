@@ -110,7 +110,8 @@ void flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
 
 void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   corvane::Config& config = context.config;
-  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_NORMAL, area.baseType & 0xffff);
+  // A robot area nobody has written to yet is an empty area, not an error.
+  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_CRIFNEC, area.baseType & 0xffff);
   if (!base) {
     w_log('9', "Could not open %s", area.name.c_str());
     return;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/lock_file.h"
@@ -17,6 +18,13 @@ bool writeLockMark(int fd) {
 
 void closeLockFile(int fd) {
   ::close(fd);
+}
+
+bool lockFileIsAtPath(int fd, const std::string& path) {
+  struct stat held {
+  }, named{};
+  if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 }  // namespace movra

@@ -1,7 +1,12 @@
 #include "frame/startup.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <thread>
 
 #include "corvane/charset.h"
 #include "corvane/config_reader.h"
@@ -9,8 +14,10 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
+#include "corvane/strings.h"
 #include "frame/libraries.h"
 #include "frame/lock_file.h"
+#include "msgbase/files.h"
 #include "msgbase/lock.h"
 
 namespace movra {
@@ -18,11 +25,13 @@ namespace {
 
 using corvane::w_log;
 
+// The file goes while it is still locked: a run waiting for the lock then finds that the file
+// it locked is no longer the one at the path, and starts again with a fresh file.
 void releaseLock() {
   RunState& state = runState();
   if (state.lockPath.empty()) return;
-  if (state.lockFd >= 0) closeLockFile(state.lockFd);
   std::remove(state.lockPath.c_str());
+  if (state.lockFd >= 0) closeLockFile(state.lockFd);
   state.lockFd = -1;
   state.lockPath.clear();
 }
@@ -35,28 +44,70 @@ void releaseLock() {
   std::exit(code);
 }
 
-void takeLock(const corvane::Config& config) {
-  RunState& state = runState();
-  state.lockPath = config.lockFile;
-  const char* path = state.lockPath.c_str();
-  if (config.advisoryLock) {
+// Waits up to lockWait seconds for another run to let go of the lock.
+class LockWait {
+ public:
+  explicit LockWait(int seconds)
+      : deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+  // Sleeps a little and answers true, or false when the time is up.
+  bool again() const {
+    if (std::chrono::steady_clock::now() >= deadline_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// One try at the advisory lock: true when it is held on the file now at the path. A lock on a
+// file that its holder has just removed is no lock: the path is opened again at once.
+bool tryAdvisoryLock(RunState& state) {
+  for (;;) {
     state.lockFd = openLockFile(state.lockPath, LockMode::kAdvisory);
     if (state.lockFd < 0) {
-      std::fprintf(stderr, "cannot open/create lock file: %s\n", path);
+      std::fprintf(stderr, "cannot open/create lock file: %s\n", state.lockPath.c_str());
       failLock("", kExitLockCreate);
     }
     if (!writeLockMark(state.lockFd))
       failLock("can't write to lock file! exit...\n", kExitLockWrite);
-    if (msgbase::lock(state.lockFd, 0, 1) < 0) {
-      failLock("lock file used by another process! exit...\n", kExitLockBusy);
+    bool held = msgbase::lock(state.lockFd, 0, 1) == 0;
+    if (held && lockFileIsAtPath(state.lockFd, state.lockPath)) return true;
+    closeLockFile(state.lockFd);
+    state.lockFd = -1;
+    if (!held) return false;
+  }
+}
+
+void takeLock(const corvane::Config& config) {
+  RunState& state = runState();
+  state.lockPath = config.lockFile;
+  const char* path = state.lockPath.c_str();
+  LockWait wait(config.lockWait);
+  if (config.advisoryLock) {
+    while (!tryAdvisoryLock(state)) {
+      if (!wait.again()) failLock("lock file used by another process! exit...\n", kExitLockBusy);
     }
     return;
   }
-  state.lockFd = openLockFile(state.lockPath, LockMode::kExclusive);
-  if (state.lockFd < 0) {
+  while ((state.lockFd = openLockFile(state.lockPath, LockMode::kExclusive)) < 0) {
+    if (errno == EEXIST && wait.again()) continue;
     std::fprintf(stderr, "cannot create new lock file: %s\n", path);
     failLock("lock file probably used by another process! exit...\n", kExitLockCreate);
   }
+}
+
+// A problem that stops the run at start-up: logged, and shown on standard error unless the log
+// already shows it there, so that it is seen with -q and without a log too.
+__attribute__((format(printf, 1, 2))) void refuse(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  corvane::vxscatprintf(&text, format, args);
+  va_end(args);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  w_log('9', "%s", text.c_str());
+  if (!corvane::logEchoes('9')) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void openRunLog(const corvane::Config& config, const CommandLine& commandLine,
@@ -86,27 +137,44 @@ RunState& runState() {
 bool checkConfig(const corvane::Config& config) {
   bool ok = true;
   if (config.addresses.empty()) {
-    w_log('9', "At least one addr must be defined\n");
+    refuse("At least one addr must be defined\n");
     ok = false;
   }
   if (config.links.empty()) {
-    w_log('9', "At least one link must be specified\n");
+    refuse("At least one link must be specified\n");
     ok = false;
   }
   if (config.fileAreaBaseDir.empty()) {
-    w_log('9', "You must set FileAreaBaseDir in corvane first\n");
+    refuse("You must set FileAreaBaseDir in corvane first\n");
     ok = false;
   }
   if (config.passFileAreaDir.empty()) {
-    w_log('9', "You must set PassFileAreaDir in corvane first\n");
+    refuse("You must set PassFileAreaDir in corvane first\n");
     ok = false;
   }
   if (config.maxTicLineLength > 0 && config.maxTicLineLength < 80) {
-    w_log('9', "Parameter MaxTicLineLength (%d) in corvane must be 0 or >80\n",
-          config.maxTicLineLength);
+    refuse("Parameter MaxTicLineLength (%d) in corvane must be 0 or >80\n",
+           config.maxTicLineLength);
     ok = false;
   }
   return ok;
+}
+
+void logMissingDirectories(const corvane::Config& config) {
+  const std::pair<const char*, const std::string*> kDirectories[] = {
+      {"localInboundDir", &config.localInboundDir},
+      {"protectedInboundDir", &config.protectedInboundDir},
+      {"inboundDir", &config.inboundDir},
+      {"fileAreaBaseDir", &config.fileAreaBaseDir},
+      {"passFileAreaDir", &config.passFileAreaDir},
+      {"outbound", &config.outbound},
+  };
+  std::set<std::string> reported;
+  for (const auto& [keyword, directory] : kDirectories) {
+    if (directory->empty() || msgbase::direxist(*directory)) continue;
+    if (!reported.insert(*directory).second) continue;
+    w_log('9', "Directory %s (%s) does not exist", directory->c_str(), keyword);
+  }
 }
 
 void fillDefaults(corvane::Config& config) {
@@ -133,7 +201,10 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
   std::string err;
   corvane::ConfigStatus status = corvane::readConfig("", &state.config, &err);
   if (status == corvane::ConfigStatus::kNotFound) {
-    std::fputs("Config file not found\n", stderr);
+    std::fprintf(stderr,
+                 "Config file not found: %s (the environment variable CORVANE_CONFIG names "
+                 "another)\n",
+                 corvane::defaultConfigFileName().c_str());
     std::exit(kExitUsage);
   }
   if (status == corvane::ConfigStatus::kError) {
@@ -145,12 +216,13 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
   openRunLog(config, commandLine, versionString);
   w_log('1', "Start");
   if (!checkConfig(config)) {
-    w_log('9', "Wrong config file, exit.");
+    refuse("Wrong config file, exit.");
     corvane::closeLog();
     releaseLock();
     corvane::disposeConfig(state.config);
     std::exit(kExitUsage);
   }
+  logMissingDirectories(config);
   fillDefaults(config);
   return config;
 }

@@ -33,9 +33,13 @@ RunState& runState();
 // Returns only when all of it is in place; otherwise reports and ends the process.
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString);
 
-// Checks what every command needs of the configuration, logging each problem at level '9'.
+// Checks what every command needs of the configuration, logging each problem at level '9' and
+// showing it on standard error when the log does not.
 // True when the configuration passes.
 bool checkConfig(const corvane::Config& config);
+// Logs at level '9', once each, the configured inbound, area, passthrough and outbound
+// directories that do not exist, which every command would otherwise pass over in silence.
+void logMissingDirectories(const corvane::Config& config);
 // Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase).
 void fillDefaults(corvane::Config& config);
 

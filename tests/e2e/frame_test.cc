@@ -191,7 +191,9 @@ TEST(FrameTest, ConfigNotFound) {
   RunResult r = node.runAsIs({"toss"});  // movra.conf was never written
   EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ(kBanner, r.out);
-  EXPECT_EQ("Config file not found\n", r.err);
+  EXPECT_EQ("Config file not found: " + node.path("movra.conf") +
+                " (the environment variable CORVANE_CONFIG names another)\n",
+            r.err);
 }
 
 TEST(FrameTest, NoLogFileDirWarnsAndRuns) {

@@ -69,6 +69,10 @@ int Node::start(const std::vector<std::string>& args) {
   return spawn(args);
 }
 
+int Node::startAsIs(const std::vector<std::string>& args) {
+  return spawn(args);
+}
+
 int Node::wait(int pid) {
   int status = 0;
   waitpid(pid, &status, 0);

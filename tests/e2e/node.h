@@ -36,6 +36,9 @@ class Node {
   RunResult runAsIs(const std::vector<std::string>& args);
   // Writes movra.conf and starts movra without waiting; its process id.
   int start(const std::vector<std::string>& args);
+  // Starts movra on whatever the configuration file holds now (runs started together must not
+  // rewrite it under each other).
+  int startAsIs(const std::vector<std::string>& args);
   // Waits for a started movra; its exit code (128 + signal when killed).
   int wait(int pid);
 
