@@ -24,11 +24,11 @@ int appendEntry(const std::string& path, const std::string& header, const std::s
 }  // namespace
 
 int appendAnnFile(const corvane::Config& config, const std::string& path,
-                  const std::string& fileName, uint32_t size, const std::string& areaName,
+                  const std::string& fileName, uint64_t size, const std::string& areaName,
                   const corvane::Addr& origin, const std::vector<std::string>& lines) {
-  std::string entry = corvane::strprintf("%-16s %-12d %-20s %u:%u/%u.%u\n", fileName.c_str(),
-                                         static_cast<int>(size), areaName.c_str(), origin.zone,
-                                         origin.net, origin.node, origin.point);
+  std::string entry = corvane::strprintf("%-16s %-12llu %-20s %u:%u/%u.%u\n", fileName.c_str(),
+                                         static_cast<unsigned long long>(size), areaName.c_str(),
+                                         origin.zone, origin.net, origin.node, origin.point);
   for (std::string line : lines) {
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += line + "\n";

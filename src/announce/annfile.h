@@ -12,7 +12,7 @@ namespace movra {
 
 // 0 when the entry was written, 1 when the file cannot be opened.
 int appendAnnFile(const corvane::Config& config, const std::string& path,
-                  const std::string& fileName, uint32_t size, const std::string& areaName,
+                  const std::string& fileName, uint64_t size, const std::string& areaName,
                   const corvane::Addr& origin, const std::vector<std::string>& lines);
 int appendAnnFechoFile(const std::string& path, const std::string& areaName,
                        const std::string& creator);

@@ -22,10 +22,11 @@ std::string separator() {
 }
 
 std::string fileEntry(const corvane::Config& config, const NewFile& f) {
-  std::string entry =
-      f.fileName.size() <= 12
-          ? corvane::strprintf(" %-12s %9ld ", f.fileName.c_str(), static_cast<long>(f.size))
-          : corvane::strprintf(" %s\r%23ld ", f.fileName.c_str(), static_cast<long>(f.size));
+  std::string entry = f.fileName.size() <= 12
+                          ? corvane::strprintf(" %-12s %9llu ", f.fileName.c_str(),
+                                               static_cast<unsigned long long>(f.size))
+                          : corvane::strprintf(" %s\r%23llu ", f.fileName.c_str(),
+                                               static_cast<unsigned long long>(f.size));
   std::string desc = formatDescLines(f.descLines);
   entry += desc;
   if (config.reportOrigin) {

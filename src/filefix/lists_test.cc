@@ -97,6 +97,26 @@ TEST_F(ListsTest, LinkedList) {
   for (const std::string& line : logLines()) EXPECT_EQ(std::string::npos, line.find("FileFix"));
 }
 
+// The marks follow the subscription's own import right, as the toss does.
+TEST_F(ListsTest, MarksFollowTheSubscriptionsImportRight) {
+  load(
+      "  importDefault no\n"
+      "  defaultRightsGroups G\n"
+      "FileArea NOIMPORT $configDir/f/1 -g A 2:5020/2 -noImport\n"
+      "FileArea IMPORT $configDir/f/2 -g G 2:5020/2 -import\n"
+      "FileArea DEFAULT $configDir/f/3 -g G 2:5020/2\n"
+      "FileArea OTHERGROUP $configDir/f/4 -g A 2:5020/2\n");
+  request_.origAddr = link().address;
+  EXPECT_EQ(
+      "\rActive fileareas on 2:5020/2\r\r"
+      "+ NOIMPORT\r"
+      "& IMPORT\r"
+      "+ DEFAULT\r"
+      "& OTHERGROUP\r" +
+          std::string(kLegend) + "4 areas linked for 2:5020/2\r",
+      linkedList(*context_, request_, link(), true));
+}
+
 TEST_F(ListsTest, PausedLinkIsPassiveAndReceivesNothing) {
   loadNode("FileArea IGNOREPAUSE $configDir/f/11 -ignorePause 2:5020/2\n");
   link().pauseFlags = corvane::kFileEchoPause;

@@ -22,15 +22,15 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const std::string kRule = std::string(77, '-') + "\n";
 const std::string kDoubleRule = std::string(77, '=') + "\n";
 
-std::string fileLine(const std::string& name, uint32_t size, time_t mtime,
+std::string fileLine(const std::string& name, uint64_t size, time_t mtime,
                      const std::vector<std::string>& desc) {
   std::tm local{};
   time_t when = mtime > 0 ? mtime : 0;
   localtime_r(&when, &local);
-  std::string line =
-      corvane::strprintf("%-12s%8lu %02u-%s-%02u", name.c_str(), static_cast<unsigned long>(size),
-                         static_cast<unsigned>(local.tm_mday), kMonths[local.tm_mon],
-                         static_cast<unsigned>(local.tm_year % 100));
+  std::string line = corvane::strprintf("%-12s%8llu %02u-%s-%02u", name.c_str(),
+                                        static_cast<unsigned long long>(size),
+                                        static_cast<unsigned>(local.tm_mday), kMonths[local.tm_mon],
+                                        static_cast<unsigned>(local.tm_year % 100));
   if (desc.empty()) return line + " Description not avaliable\n";
   line += " " + desc[0] + "\n";
   for (size_t i = 1; i < desc.size(); ++i) line += std::string(31, ' ') + desc[i] + "\n";
@@ -62,7 +62,7 @@ void tidyDescriptions(const corvane::Config& config, const std::string& bbs,
 
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
               const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
-              uint32_t* totalSize) {
+              uint64_t* totalSize) {
   corvane::Config& config = context.config;
   // The directory's case is found on disk rather than forced, for case-sensitive systems.
   std::string dir = directory;
@@ -74,7 +74,8 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
   if (!corvane::listDirectory(dir, "*", &entries)) return;
   w_log('C', "Processing: %s", name.c_str());
   std::string bbsName = corvane::GetFilenameFromPathname(bbsPath);
-  uint32_t count = 0, sum = 0;
+  uint32_t count = 0;
+  uint64_t sum = 0;
   std::string text;
   std::unordered_set<std::string> present;  // the regular files, lower case
   for (const std::string& entry : entries) {
@@ -94,14 +95,14 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
       tic.desc = {"Description not avaliable"};
       addDescription(config, bbsPath, entry, tic.desc);
     }
-    sum += static_cast<uint32_t>(st.st_size);
+    sum += static_cast<uint64_t>(st.st_size);
     ++count;
-    text += fileLine(entry, static_cast<uint32_t>(st.st_size), st.st_mtime, tic.desc);
+    text += fileLine(entry, static_cast<uint64_t>(st.st_size), st.st_mtime, tic.desc);
   }
   if (count > 0) {
     text += kRule;
-    text += corvane::strprintf("Total files in area: %4d, total size: %10lu bytes\n\n",
-                               static_cast<int>(count), static_cast<unsigned long>(sum));
+    text += corvane::strprintf("Total files in area: %4d, total size: %10llu bytes\n\n",
+                               static_cast<int>(count), static_cast<unsigned long long>(sum));
     *out += text;
   }
   tidyDescriptions(config, bbsPath, present);
@@ -124,7 +125,8 @@ void writeFilelist(RunContext& context) {
     dirlist = std::fopen(cl.dirlistFile.c_str(), "w");
     if (!dirlist) w_log('6', "Could not open for write file %s", cl.dirlistFile.c_str());
   }
-  uint32_t totalFiles = 0, totalSize = 0;
+  uint32_t totalFiles = 0;
+  uint64_t totalSize = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
     if (area.passthrough || area.hidden) continue;
     listArea(context, area.name, area.directory, area.description, &list, false, &totalFiles,
@@ -137,8 +139,9 @@ void writeFilelist(RunContext& context) {
     if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
   }
   list += kDoubleRule;
-  list += corvane::strprintf("Total files in filelist: %4d, total size: %10lu bytes\n",
-                             static_cast<int>(totalFiles), static_cast<unsigned long>(totalSize));
+  list +=
+      corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
+                         static_cast<int>(totalFiles), static_cast<unsigned long long>(totalSize));
   list += kDoubleRule + "\n";
   // Written beside and renamed, so that readers of the list never see half of it.
   if (corvane::replaceFileContent(cl.filelistFile, list, false) != 0) {

@@ -14,7 +14,7 @@ void writeFilelist(RunContext& context);
 // Lists one area onto `out` and tidies its files.bbs; adds to the totals.
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
               const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
-              uint32_t* totalSize);
+              uint64_t* totalSize);
 
 }  // namespace movra
 

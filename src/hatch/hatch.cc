@@ -48,7 +48,7 @@ void hatchToArea(RunContext& context) {
     return;
   }
   std::error_code ec;
-  tic.size = static_cast<uint32_t>(std::filesystem::file_size(hatchFile, ec));
+  tic.size = std::filesystem::file_size(hatchFile, ec);
   if (area->ourAddress) tic.from = *area->ourAddress;
   tic.origin = tic.from;
   tic.areadesc = area->description;

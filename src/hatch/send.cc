@@ -74,7 +74,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   tic.area = areaName;
   bool readable = false;
   std::error_code ec;
-  tic.size = static_cast<uint32_t>(std::filesystem::file_size(sendPath, ec));
+  tic.size = std::filesystem::file_size(sendPath, ec);
   tic.crc = corvane::filecrc32(sendPath, &readable);
   if (ec || !readable) {
     w_log('9', "Cannot read %s", sendPath.c_str());

@@ -17,7 +17,7 @@ struct NewFile {
   std::string areaDescription;
   std::string fileName;
   std::vector<std::string> descLines;
-  uint32_t size = 0;
+  uint64_t size = 0;
 };
 
 }  // namespace movra

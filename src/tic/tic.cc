@@ -42,12 +42,18 @@ bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
   return any;
 }
 
-// Leading decimal digits with an optional sign; negative values and garbage read as 0.
-uint32_t leadingDecimal(const std::string& value) {
-  long long parsed = std::strtoll(value.c_str(), nullptr, 10);
-  if (parsed < 0) return 0;
-  if (parsed > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
-  return static_cast<uint32_t>(parsed);
+// Leading decimal digits with an optional sign; negative values and garbage read as 0, values
+// beyond the type's range as its largest value.
+template <typename Unsigned>
+Unsigned leadingDecimal(const std::string& value) {
+  size_t start = value.find_first_not_of(" \t");
+  if (start == std::string::npos || value[start] == '-') return 0;
+  errno = 0;
+  unsigned long long parsed = std::strtoull(value.c_str() + start, nullptr, 10);
+  if (errno == ERANGE || parsed > std::numeric_limits<Unsigned>::max()) {
+    return std::numeric_limits<Unsigned>::max();
+  }
+  return static_cast<Unsigned>(parsed);
 }
 
 uint32_t leadingHex(const std::string& value) {
@@ -101,9 +107,9 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
   } else if (iequals(keyword, "path")) {
     tic.path.push_back(value);
   } else if (iequals(keyword, "size")) {
-    tic.size = leadingDecimal(value);
+    tic.size = leadingDecimal<uint64_t>(value);
   } else if (iequals(keyword, "date")) {
-    tic.date = leadingDecimal(value);
+    tic.date = leadingDecimal<uint32_t>(value);
   } else if (iequals(keyword, "crc")) {
     tic.crc = leadingHex(value);
   } else if (iequals(keyword, "from")) {
@@ -149,7 +155,10 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
     std::string keyword = line.substr(0, end);
     if (iequals(keyword, "created")) continue;
     std::string value = line.substr(end + 1);
-    value.erase(0, value.find_first_not_of('\t'));
+    // Extra blanks after the keyword are no part of the value; a description keeps its
+    // indentation after the one separating blank.
+    bool description = iequals(keyword, "desc") || iequals(keyword, "ldesc");
+    value.erase(0, value.find_first_not_of(description ? "\t" : " \t"));
     applyLine(state, keyword, value);
   }
   if (budget == 0) {

@@ -18,7 +18,7 @@ struct TicRecord {
   std::string areadesc;
   std::vector<std::string> desc;
   std::string replaces;
-  uint32_t size = 0;
+  uint64_t size = 0;
   uint32_t crc = 0;
   uint32_t date = 0;
   corvane::Addr from;

@@ -17,6 +17,7 @@
 #include "msgbase/files.h"
 #include "toss/autocreate.h"
 #include "toss/dupe_base.h"
+#include "toss/forward.h"
 #include "toss/hidden.h"
 #include "toss/place.h"
 #include "toss/savetic.h"
@@ -61,20 +62,13 @@ uint32_t crcOf(const std::string& path) {
 }
 
 // A mailer that found a file of the same name keeps the new one under a neighbouring name
-// (FILE.ZI0 beside FILE.ZIP): the two change names when the neighbour is the declared file.
-int exchangeWithNeighbour(const corvane::Config& config, const std::string& path,
-                          const TicRecord& tic, uint32_t actualCrc) {
+// (FILE.ZI0 beside FILE.ZIP). The neighbour of `path` with the declared size and CRC, or "".
+std::string declaredNeighbour(const std::string& path, const TicRecord& tic) {
   std::string dir = directoryOf(path);
   std::string name = corvane::GetFilenameFromPathname(path);
-  auto wrongCrc = [&]() {
-    w_log('9', "Wrong CRC for file %s - in tic:%08lx, need:%08lx", tic.file.c_str(),
-          static_cast<unsigned long>(tic.crc), static_cast<unsigned long>(actualCrc));
-    return ticBad;
-  };
   size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return wrongCrc();
+  if (dot == std::string::npos) return "";
   std::string mask = name.substr(0, dot + 1) + "*";
-  std::string candidate;
   std::error_code ec;
   for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -82,14 +76,21 @@ int exchangeWithNeighbour(const corvane::Config& config, const std::string& path
     if (!corvane::patimat(entry, mask) || entry == name) continue;
     std::error_code sizeError;
     if (fs::file_size(dir + entry, sizeError) != tic.size || sizeError) continue;
-    if (crcOf(dir + entry) == tic.crc) {
-      candidate = dir + entry;
-      break;
-    }
+    if (crcOf(dir + entry) == tic.crc) return dir + entry;
   }
-  if (candidate.empty()) return wrongCrc();
-  (void)config;
-  std::string third = corvane::makeUniqueDosFileName(dir, "tmp");
+  return "";
+}
+
+// The received file has the wrong CRC: it changes names with its neighbour when the neighbour is
+// the declared file.
+int exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_t actualCrc) {
+  std::string candidate = declaredNeighbour(path, tic);
+  if (candidate.empty()) {
+    w_log('9', "Wrong CRC for file %s - in tic:%08lx, need:%08lx", tic.file.c_str(),
+          static_cast<unsigned long>(tic.crc), static_cast<unsigned long>(actualCrc));
+    return ticBad;
+  }
+  std::string third = corvane::makeUniqueDosFileName(directoryOf(path), "tmp");
   if (std::rename(path.c_str(), third.c_str()) != 0) {
     w_log('9', "Can't file %s rename to %s", path.c_str(), third.c_str());
     return ticBad;
@@ -100,6 +101,27 @@ int exchangeWithNeighbour(const corvane::Config& config, const std::string& path
   }
   if (std::rename(third.c_str(), candidate.c_str()) != 0) msgbase::removeFile(third);
   return ticDone;
+}
+
+// The named file is missing because an earlier file of that name took it and left: the
+// declared file waits under a neighbouring name and takes the name now. True when it did.
+bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic) {
+  std::string candidate = declaredNeighbour(path, tic);
+  if (candidate.empty()) return false;
+  if (std::rename(candidate.c_str(), path.c_str()) != 0) {
+    w_log('9', "Can't file %s rename to %s", candidate.c_str(), path.c_str());
+    return false;
+  }
+  w_log('6', "File %s arrived as %s, renamed", tic.file.c_str(),
+        corvane::GetFilenameFromPathname(candidate).c_str());
+  return true;
+}
+
+// The size of the received file; 0 also when it cannot be taken.
+uint64_t receivedSize(const std::string& path) {
+  std::error_code ec;
+  uint64_t size = fs::file_size(path, ec);
+  return ec ? 0 : size;
 }
 
 // A TIC file addressed to another system that may have it: the file and the TIC go into the
@@ -132,7 +154,8 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   std::string filePath = directoryOf(ticPath) + tic.file;
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
-  bool written = corvane::appendToFile(to->flowFile, "^" + filePath + "\n^" + newTic + "\n") == 0;
+  bool written = corvane::appendToFile(to->flowFile, "^" + absolutePath(filePath) + "\n^" +
+                                                         absolutePath(newTic) + "\n") == 0;
   if (!written) {
     // Take the TIC file back, so that a later run passes it on.
     w_log('9', "Cannot append to flow file %s", to->flowFile.c_str());
@@ -191,8 +214,8 @@ Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecor
     w_log('9', "TIC file %s refused: it cannot be read", ticPath.c_str());
     return ticBad;
   }
-  w_log('6', "File: %s size: %ld area: %s from: %s orig: %u:%u/%u.%u",
-        corvane::clipForLog(tic->file).c_str(), static_cast<long>(tic->size),
+  w_log('6', "File: %s size: %lld area: %s from: %s orig: %u:%u/%u.%u",
+        corvane::clipForLog(tic->file).c_str(), static_cast<long long>(tic->size),
         corvane::clipForLog(tic->area).c_str(), aka2str(tic->from).c_str(), tic->origin.zone,
         tic->origin.net, tic->origin.node, tic->origin.point);
   return std::nullopt;
@@ -239,7 +262,7 @@ Verdict locateFile(RunContext& context, const std::string& ticPath, const corvan
   filePath = directoryOf(ticPath) + tic.file;
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
-  if (!msgbase::fexist(filePath)) {
+  if (!msgbase::fexist(filePath) && !takeNameFromNeighbour(filePath, tic)) {
     if (alreadyPlaced(context, tic)) {
       w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
             tic.file.c_str(), tic.area.c_str());
@@ -282,23 +305,24 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
   return std::nullopt;
 }
 
-// The file's content as the TIC file describes it: its CRC (a neighbour of the right CRC is
-// taken instead) and a size above zero.
-Verdict checkContent(corvane::Config& config, const corvane::FileArea& area,
-                     const std::string& filePath, TicRecord& tic) {
+// The file's content as the TIC file describes it: a size above zero (a mailer may create the
+// file before it writes it: an empty file waits, whatever its CRC) and its CRC (a neighbour of
+// the right CRC is taken instead).
+Verdict checkContent(const corvane::FileArea& area, const std::string& filePath, TicRecord& tic) {
+  auto zeroSize = [&]() {
+    w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
+    return ticWait;
+  };
+  if (receivedSize(filePath) == 0) return zeroSize();
   if (!area.skipCrc) {
     uint32_t crc = crcOf(filePath);
     if (crc != tic.crc) {
-      int exchanged = exchangeWithNeighbour(config, filePath, tic, crc);
+      int exchanged = exchangeWithNeighbour(filePath, tic, crc);
       if (exchanged != ticDone) return exchanged;
     }
   }
-  std::error_code ec;
-  tic.size = static_cast<uint32_t>(fs::file_size(filePath, ec));
-  if (ec || tic.size == 0) {
-    w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
-    return ticWait;
-  }
+  tic.size = receivedSize(filePath);
+  if (tic.size == 0) return zeroSize();
   return std::nullopt;
 }
 
@@ -360,7 +384,7 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   if (Verdict v = locateFile(context, ticPath, *link, tic, &filePath)) return *v;
   corvane::FileArea* area = nullptr;
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
-  if (Verdict v = checkContent(config, *area, filePath, tic)) return *v;
+  if (Verdict v = checkContent(*area, filePath, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
   return placeAndForward(context, ticPath, *area, tic, filePath);
 }

@@ -71,8 +71,8 @@ void retryBusyTics(RunContext& context) {
         continue;
       }
     }
-    std::string lines = filePath + "\n";
-    if (!ticPath.empty()) lines += "^" + ticPath + "\n";
+    std::string lines = absolutePath(filePath) + "\n";
+    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
     bool written = corvane::appendToFile(link->flowFile, lines) == 0;
     if (!written) {
       // The TIC file goes back to wait for the next run.

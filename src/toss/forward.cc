@@ -35,13 +35,6 @@ bool sameAddress(const corvane::Addr& a, const corvane::Addr& b) {
   return corvane::addrComp(a, b) == 0;
 }
 
-// The mailer resolves relative flow-file lines against its own directory, so lines are absolute.
-std::string absolutePath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
 // The forwarded file's absolute path: one file goes to many links in a row.
 const std::string& absoluteFilePath(RunContext& context, const std::string& path) {
   if (path != context.forwardedPath) {
@@ -64,6 +57,12 @@ void releaseOutbound(corvane::Link& link, bool busy) {
 }
 
 }  // namespace
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
 
 std::string separateTicDir(const corvane::Link& link) {
   std::string dir = link.flowFile;
@@ -93,11 +92,14 @@ int checkImport(corvane::Config& config, const corvane::FileArea& area,
                 const corvane::Addr& address) {
   if (area.ourAddress && sameAddress(address, *area.ourAddress)) return kExportOk;
   corvane::Link* link = corvane::getLinkForFileArea(config, aka2str(address), area);
-  if (!link || !subscriptionOf(area, *link)) return kExportNotSubscribed;
+  const corvane::Subscriber* s = link ? subscriptionOf(area, *link) : nullptr;
+  if (!s) return kExportNotSubscribed;
   if (static_cast<unsigned>(area.writeLevel) > static_cast<unsigned>(link->level)) {
     return kExportLevel;
   }
-  if (!link->importDefault) return kExportDenied;
+  // The subscription's own right: -import or -noImport on the area line, else the link's
+  // importDefault where its defaultRightsGroups let it apply.
+  if (!s->canImport) return kExportDenied;
   return kExportOk;
 }
 
@@ -197,7 +199,10 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       return;
     }
   }
-  if (!busy || fileBox) {
+  if (busy && !fileBox) {
+    w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
+          link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());
+  } else {
     if (ticPath.empty()) {
       w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
     } else {

@@ -36,6 +36,10 @@ bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& 
 // The TIC path line for `address` now: "addr seconds Www Mmm dd hh:mm:ss yyyy UTC version".
 std::string makePathLine(const corvane::Addr& address, const std::string& versionString);
 
+// `path` made absolute for a flow-file line: the mailer resolves a relative line against its own
+// directory, not ours.
+std::string absolutePath(const std::string& path);
+
 // The directory beside a link's flow file that holds its TIC files with ticDirPerLink: the flow
 // file's path without its extension, ".sep" and the separator.
 std::string separateTicDir(const corvane::Link& link);

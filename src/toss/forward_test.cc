@@ -185,7 +185,10 @@ TEST_F(ForwardTest, ExportAndImportRights) {
   EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/2")));
   EXPECT_EQ(kExportNotSubscribed, checkImport(*config_, area, addr("2:5020/9")));
   EXPECT_EQ(kExportLevel, checkImport(*config_, levels, addr("2:5020/4")));
+  // The subscription's own right decides; the link's default only made it.
   a.importDefault = 0;
+  EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/2")));
+  area.subscribers[0].canImport = 0;
   EXPECT_EQ(kExportDenied, checkImport(*config_, area, addr("2:5020/2")));
 }
 

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "corvane/command.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
+#include "msgbase/files.h"
 #include "toss/archive_extract.h"
 #include "toss/process.h"
 
@@ -93,31 +96,49 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
     w_log('9', "file %s: cannot find unpacker", archivePath.c_str());
     return kUnpackNone;
   }
-  std::string commandLine;
-  corvane::fillCmdStatement(&commandLine, unpacker->command, archivePath, config.descFileName,
-                            config.extractDir);
-  w_log('6', "file %s: unpacking with \"%s\"", archivePath.c_str(), commandLine.c_str());
   if (config.extractDir.empty()) {
     w_log('9', "file %s: no extractDir to unpack into", archivePath.c_str());
     return kUnpackNone;
   }
-  std::string descPath = config.extractDir + config.descFileName;
-  // A description left by an earlier archive must not be taken for this one's.
-  msgbase::removeFile(descPath);
+  // Each archive is unpacked into a directory of its own under extractDir, removed with all
+  // that the unpacker put there: nothing is left behind, and nothing left by an earlier archive
+  // is taken for this one's.
+  msgbase::_createDirectoryTree(config.extractDir);
+  std::string workDir = corvane::makeUniqueDosFileName(config.extractDir, "dir");
+  std::error_code ec;
+  if (workDir.empty() || !std::filesystem::create_directory(workDir, ec)) {
+    w_log('9', "file %s: cannot make a directory in extractDir %s", archivePath.c_str(),
+          config.extractDir.c_str());
+    return kUnpackNone;
+  }
+  workDir += corvane::kPathSeparator;
+  struct RemoveWhenDone {
+    std::string dir;
+    ~RemoveWhenDone() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } cleanup{workDir};
+  std::string commandLine;
+  corvane::fillCmdStatement(&commandLine, unpacker->command, archivePath, config.descFileName,
+                            workDir);
+  w_log('6', "file %s: unpacking with \"%s\"", archivePath.c_str(), commandLine.c_str());
+  std::string descPath = workDir + config.descFileName;
   std::string err;
   if (corvane::icontains(unpacker->command, "zipInternal")) {
     // A failure shows below as a missing description file.
     extractArchiveMember(archivePath, config.descFileName, descPath, kMaxDescriptionFile, &err);
   } else {
     int code = runProgram(
-        commandWords(unpacker->command, archivePath, config.descFileName, config.extractDir),
-        config.extractDir, &err);
+        commandWords(unpacker->command, archivePath, config.descFileName, workDir), workDir, &err);
     if (code != 0) {
       w_log('9', "exec failed: %s, return code: %d", err.empty() ? "exit status" : err.c_str(),
             code);
       return kUnpackNone;
     }
   }
+  // The archive may hold the description file in any letter case (file_id.diz).
+  corvane::adaptcase(descPath);
   // The unpacker writes what the archive holds: a member that is a symbolic link (to
   // /etc/passwd, say) is refused, not followed.
   std::string text;
@@ -126,7 +147,6 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
     const bool missing = errno == ENOENT;
     w_log('9', "File %s not found or not moveable", descPath.c_str());
     if (!missing) w_log('9', "Description not taken: %s", err.c_str());
-    msgbase::removeFile(descPath);
     return kUnpackNone;
   }
   if (cut) {
@@ -134,7 +154,6 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
           archivePath.c_str(), kMaxDescriptionFile);
   }
   tic.ldesc = descriptionLines(text);
-  msgbase::removeFile(descPath);
   return kUnpacked;
 }
 

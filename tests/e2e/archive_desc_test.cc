@@ -1,0 +1,48 @@
+// Descriptions taken out of archives: in any letter case, with the built-in or an external
+// unpacker, into an extractDir that is created when missing and left clean.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ArchiveDescTest, AnyCaseAnyUnpackerNothingLeftBehind) {
+  if (system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
+    GTEST_SKIP() << "zip and unzip are needed";
+  }
+  struct Case {
+    const char* unpacker;
+    const char* member;  // the description file's name inside the archive
+    bool makeExtractDir;
+  } cases[] = {
+      {"Unpacker zipInternal 0 504b0304", "file_id.diz", false},
+      {"Unpacker \"unzip -o -j -qq -C %a %f -d %p\" 0 504b0304", "file_id.diz", true},
+      {"Unpacker \"unzip -o -j -qq -C %a %f -d %p\" 0 504b0304", "FILE_ID.DIZ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unpacker) + " " + c.member);
+    Node node;
+    writeFile(node.path(std::string("src/") + c.member), "From the archive\n");
+    writeFile(node.path("src/README"), "also in the archive\n");
+    ASSERT_EQ(
+        0, system(("cd " + node.path("src") + " && zip -q a.zip " + c.member + " README").c_str()));
+    node.line(c.unpacker).line("descFileName FILE_ID.DIZ").line("extractDir $configDir/x/extract");
+    node.line("FileArea A $configDir/files/a 2:5020/2");
+    if (c.makeExtractDir) fs::create_directories(node.path("x/extract"));
+    node.receive("in", "z.tic", "A.ZIP", readFile(node.path("src/a.zip")), "A",
+                 "From 2:5020/2\r\n");
+    ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
+    EXPECT_EQ("A.ZIP        From the archive\n", readFile(node.path("files/a/files.bbs")));
+    ASSERT_TRUE(fs::is_directory(node.path("x/extract")));
+    EXPECT_TRUE(fs::is_empty(node.path("x/extract")));
+    for (const std::string& line : node.log()) EXPECT_NE('9', line[0]) << line;
+  }
+}
+
+}  // namespace
+}  // namespace movra_test
