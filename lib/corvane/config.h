@@ -172,6 +172,7 @@ struct Config {
   std::string robotArea;
   std::vector<std::string> publicGroups;
   std::string announceArea;
+  std::string msgIdFile;  // keeps the last MSGID serial
   std::vector<FileCommand> fileCommands;
   int logEchoToScreen = 0;
   int ticDirPerLink = 0;

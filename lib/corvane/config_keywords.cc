@@ -65,6 +65,7 @@ const Keyword kKeywords[] = {
   {"downloadCounterDigits", S::kGlobal, T::kInt, &Config::downloadCounterDigits, 0, 9, "2"},
   // Announcements and messages.
   {"announceArea", S::kGlobal, T::kString, &Config::announceArea, 0, 0, ""},
+  {"msgIdFile", S::kGlobal, T::kPath, &Config::msgIdFile, 0, 0, ""},
   {"reportOrigin", S::kGlobal, T::kFlag, &Config::reportOrigin, 0, 1, "no"},
   {"kludgeOption", S::kGlobal, T::kInt, &Config::kludgeOption, kIntMin, kIntMax, "0"},
   {"messageOption", S::kGlobal, T::kInt, &Config::messageOption, kIntMin, kIntMax, "0"},

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "corvane/msgid_serial.h"
 #include "corvane/strings.h"
 
 namespace corvane {
@@ -28,15 +29,6 @@ std::string tzutc(const std::tm& local) {
 }
 
 }  // namespace
-
-uint32_t nextMsgIdSerial() {
-  // Process-wide: no two messages the process writes may share a serial.
-  static uint32_t last = 0;
-  constexpr std::time_t kEpoch2000 = 946684800;
-  uint32_t fromClock = static_cast<uint32_t>((std::time(nullptr) - kEpoch2000) * 16);
-  last = fromClock > last ? fromClock : last + 1;
-  return last;
-}
 
 std::unique_ptr<Message> makeMessage(const Addr& origin, const Addr& destination,
                                      std::string_view fromName, std::string_view toName,

@@ -54,10 +54,6 @@ void freeMsgBuffers(Message& message);
 // '.', '-' or '_' replaced by '_'.
 std::string makeMsgbFileName(std::string_view areaName);
 
-// The next MSGID serial: from the clock (sixteenths of seconds since 2000, so that later runs
-// start higher), and never lower than the last one given in this run.
-uint32_t nextMsgIdSerial();
-
 }  // namespace corvane
 
 #endif  // CORVANE_MESSAGE_H_

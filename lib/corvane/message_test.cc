@@ -1,4 +1,5 @@
 #include "corvane/message.h"
+#include "corvane/msgid_serial.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(MessageTest, EchomailKludgesBeginWithTheArea) {
   EXPECT_EQ(std::string::npos, k.find("INTL"));
 }
 
-TEST(MessageTest, MsgIdSerialsNeverRepeat) {
+TEST(MessageTest, MsgIdSerialsNeverRepeatInARun) {
   uint32_t last = nextMsgIdSerial();
   for (int i = 0; i < 1000; ++i) {
     uint32_t next = nextMsgIdSerial();

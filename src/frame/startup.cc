@@ -13,6 +13,7 @@
 #include "corvane/config_vars.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/msgid_serial.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "frame/libraries.h"
@@ -191,6 +192,9 @@ void fillDefaults(corvane::Config& config) {
     config.dupeBase =
         busy.substr(0, busy.size() - corvane::GetFilenameFromPathname(busy).size()) + "dupes.mvr";
   }
+  if (config.msgIdFile.empty() && !config.logFileDir.empty()) {
+    config.msgIdFile = config.logFileDir + "movra.msgid";
+  }
 }
 
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString) {
@@ -224,6 +228,7 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
   }
   logMissingDirectories(config);
   fillDefaults(config);
+  corvane::setMsgIdSerialFile(config.msgIdFile);
   return config;
 }
 

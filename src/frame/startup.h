@@ -40,7 +40,7 @@ bool checkConfig(const corvane::Config& config);
 // Logs at level '9', once each, the configured inbound, area, passthrough and outbound
 // directories that do not exist, which every command would otherwise pass over in silence.
 void logMissingDirectories(const corvane::Config& config);
-// Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase).
+// Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase, msgIdFile).
 void fillDefaults(corvane::Config& config);
 
 // Ends the run normally: logs "End", closes the log, removes the lock file, releases the

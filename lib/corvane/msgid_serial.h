@@ -1,0 +1,23 @@
+// MSGID serials: a serial must not repeat for our addresses for years (FTS-0009), across runs
+// and across processes that write messages at the same time.
+#ifndef CORVANE_MSGID_SERIAL_H_
+#define CORVANE_MSGID_SERIAL_H_
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+// Names the file that keeps the last serial given, shared by every run and process that names
+// it; each serial is taken under a lock on the file. Empty: serials come from the clock and this
+// process alone.
+void setMsgIdSerialFile(const std::string& path);
+
+// The next serial: later than the last one kept in the file (and than the last one of this
+// process), and at least the clock's value (sixteenths of seconds since 2000, modulo 2^32), so
+// that serials stay fresh when the file is lost.
+uint32_t nextMsgIdSerial();
+
+}  // namespace corvane
+
+#endif  // CORVANE_MSGID_SERIAL_H_

@@ -1,0 +1,76 @@
+#include "corvane/msgid_serial.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace corvane {
+namespace {
+
+// Serials written by `processes` processes at once, each taking `count`, one a line.
+std::vector<uint32_t> serialsFromProcesses(const std::string& file, int processes, int count,
+                                           const std::string& outDir) {
+  std::vector<pid_t> pids;
+  for (int p = 0; p < processes; ++p) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setMsgIdSerialFile(file);
+      std::string lines;
+      for (int i = 0; i < count; ++i) lines += std::to_string(nextMsgIdSerial()) + "\n";
+      movra_test::writeFile(outDir + "/" + std::to_string(p), lines);
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  std::vector<uint32_t> serials;
+  for (int p = 0; p < processes; ++p) {
+    std::istringstream in(movra_test::readFile(outDir + "/" + std::to_string(p)));
+    for (std::string line; std::getline(in, line);) {
+      serials.push_back(static_cast<uint32_t>(std::stoul(line)));
+    }
+  }
+  return serials;
+}
+
+TEST(MsgIdSerialTest, UniqueAcrossRunsAndProcessesAtOnce) {
+  movra_test::ScopedTempDir dir;
+  std::string file = dir.file("movra.msgid");
+  std::set<uint32_t> seen;
+  // Runs one after another within the same second, then four at once.
+  for (int run = 0; run < 5; ++run) {
+    for (uint32_t s : serialsFromProcesses(file, 1, 3, dir.path().string())) {
+      EXPECT_TRUE(seen.insert(s).second) << s;
+    }
+  }
+  auto together = serialsFromProcesses(file, 4, 200, dir.path().string());
+  ASSERT_EQ(800u, together.size());
+  for (uint32_t s : together) EXPECT_TRUE(seen.insert(s).second) << s;
+}
+
+TEST(MsgIdSerialTest, ADamagedOrMissingFileRestartsFromTheClock) {
+  movra_test::ScopedTempDir dir;
+  std::string file = dir.file("movra.msgid");
+  movra_test::writeFile(file, "garbage");
+  setMsgIdSerialFile(file);
+  uint32_t first = nextMsgIdSerial();
+  uint32_t second = nextMsgIdSerial();
+  EXPECT_GT(second, first);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "msgid 1 %08x\n", second);
+  EXPECT_EQ(expected, movra_test::readFile(file));
+  // A file that cannot be written: this process's own serials still never repeat.
+  setMsgIdSerialFile(dir.file("no/such/dir/movra.msgid"));
+  uint32_t third = nextMsgIdSerial();
+  EXPECT_GT(third, second);
+  EXPECT_GT(nextMsgIdSerial(), third);
+  setMsgIdSerialFile("");
+}
+
+}  // namespace
+}  // namespace corvane
