@@ -171,8 +171,9 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     Subscriber subscriber = defaultSubscription(*link, area);
     if (pending.canExport >= 0) subscriber.canExport = pending.canExport;
     if (pending.canImport >= 0) subscriber.canImport = pending.canImport;
+    // In a -restricted area defaultSubscription makes it mandatory unless the line says
+    // -noMandatory.
     if (pending.mandatory >= 0) subscriber.mandatory = pending.mandatory;
-    if (area.restricted) subscriber.mandatory = 1;  // whatever the line says
     area.subscribers.push_back(subscriber);
   }
   return true;

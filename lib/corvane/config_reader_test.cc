@@ -105,7 +105,7 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
   EXPECT_EQ("", pass->directory);
   EXPECT_EQ(&config_->addresses[0], pass->ourAddress);
   ASSERT_EQ(1u, pass->subscribers.size());
-  EXPECT_EQ(1, pass->subscribers[0].mandatory);  // restricted area
+  EXPECT_EQ(0, pass->subscribers[0].mandatory);  // -noMandatory holds in a restricted area too
 }
 
 TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {

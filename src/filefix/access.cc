@@ -35,7 +35,10 @@ int areaRights(const corvane::Config& config, const corvane::FileArea& area,
                const corvane::Message& request, const std::string& mask,
                const corvane::Link& link) {
   if (mask.empty() || !corvane::patimat(area.name, mask)) return kNoMatch;
-  return area.restricted ? kDenied : linkAccess(config, area, request, link);
+  if (!area.restricted) return linkAccess(config, area, request, link);
+  // Nobody joins a restricted area through the robot; a subscription that is not mandatory
+  // (-noMandatory) may still be left.
+  return linkAccess(config, area, request, link) == kLinked ? kLinked : kDenied;
 }
 
 void addSubscriber(corvane::Link& link, corvane::FileArea& area) {

@@ -276,6 +276,19 @@ TEST_F(SubscribeTest, RemoveAnswers) {
             config());
 }
 
+// In a restricted area nobody joins through the robot, and only a -noMandatory subscription
+// may be left.
+TEST_F(SubscribeTest, RestrictedAreaCanBeLeftOnlyWithoutMandatory) {
+  load(std::string(kAreas) +
+       "FileArea RFREE passthrough -restricted 2:5020/2 -noMandatory\n"
+       "FileArea RBOUND passthrough -restricted 2:5020/2\n");
+  EXPECT_EQ("RESTR No access\r", add("+RESTR"));
+  EXPECT_EQ("RBOUND Unlink is not possible\r", remove("-RBOUND"));
+  EXPECT_TRUE(subscribed("RBOUND"));
+  EXPECT_EQ("RFREE Unlinked\r", remove("-RFREE"));
+  EXPECT_FALSE(subscribed("RFREE"));
+}
+
 TEST_F(SubscribeTest, TheLineInAnIncludedFile) {
   // The area's line is the first of the included file: the edit starts there, in that file.
   writeFile(dir_.file("areas/inc.conf"),
