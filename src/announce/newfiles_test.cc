@@ -110,7 +110,8 @@ TEST_F(ReportTest, NothingToReportOrNowhereToPost) {
   commandLine_.announceAreaArg = "NOBASE";
   reportNewFiles(*context_);
   EXPECT_TRUE(context_->newFiles.empty());
-  EXPECT_TRUE(logLines().empty());
+  EXPECT_EQ((std::vector<std::string>{"9 Can't put message to passthrough area NOBASE!"}),
+            logLines());
   EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
   reportNewFiles(*context_);  // nothing new: no second line
   EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));

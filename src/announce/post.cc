@@ -92,8 +92,18 @@ void postReport(RunContext& context, corvane::Message& message, const std::strin
     return;
   }
   corvane::MessageArea* area = corvane::getArea(config, areaName);
-  if (area == &config.badArea || area->baseType == msgbase::MSGTYPE_PASSTHROUGH) return;
-  storeMessage(context, *area, message, 1, msgbase::MSGLOCAL);
+  bool bad = area == &config.badArea;
+  if (bad) {
+    // A misspelt area name must not make the report vanish in silence.
+    if (area->basePath.empty()) {
+      w_log('9', "No EchoArea %s and no BadArea: the report is not posted", areaName.c_str());
+      return;
+    }
+    w_log('9', "No EchoArea %s: the report goes to BadArea %s", areaName.c_str(),
+          area->name.c_str());
+  }
+  // The bad area keeps the AREA line, which names the area the message was meant for.
+  if (!storeMessage(context, *area, message, bad ? 0 : 1, msgbase::MSGLOCAL)) return;
   area->hasNewMessages = 1;
   w_log('7', "Post report message to %s area", area->name.c_str());
 }

@@ -10,7 +10,8 @@
 namespace movra {
 
 // Adds the tear and origin lines and posts the message: netmail through writeNetmail, echomail
-// into the echo area of that name. Nothing is stored for an unknown or passthrough echo area.
+// into the echo area of that name, or into the BadArea (logged at level '9') when no echo area
+// has it. A passthrough area stores nothing (logged).
 void postReport(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 // Stores an echomail message into `area`; with `stripAreaLine` a leading "AREA:" line is not

@@ -67,7 +67,13 @@ TEST_F(PostTest, OriginLineAndWhereReportsGo) {
     auto lost = report(nowhere);
     postReport(*context_, *lost, nowhere);
   }
-  EXPECT_EQ((std::vector<std::string>{"7 Post report message to ANN area"}), logLines());
+  // Nothing is stored, and the log says why.
+  EXPECT_EQ((std::vector<std::string>{
+                "7 Post report message to ANN area",
+                "9 Can't put message to passthrough area NOBASE!",
+                "9 No EchoArea UNKNOWN and no BadArea: the report is not posted",
+            }),
+            logLines());
 
   auto passthrough = report("NOBASE");
   EXPECT_EQ(0, storeMessage(*context_, *corvane::getArea(*config_, "NOBASE"), *passthrough, 1, 0));

@@ -21,7 +21,7 @@ void loadTable(corvane::CharsetTable& table, const std::string& fileName) {
 void openLibraries(corvane::Config& config) {
   msgbase::MINF minf;
   minf.def_zone = static_cast<uint16_t>(config.addresses.front().zone);
-  if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error", true);
+  if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error");
   corvane::initCharsets(config.charsets);
   loadTable(config.charsets.intab, config.inCharsetTable);
   loadTable(config.charsets.outtab, config.outCharsetTable);

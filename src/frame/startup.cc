@@ -241,12 +241,14 @@ void shutdown() {
   corvane::disposeConfig(state.config);
 }
 
-void exit_movra(const std::string& message, bool toConsole) {
+void exit_movra(const std::string& message) {
   RunState& state = runState();
   w_log('U', "exit_movra()");
   w_log('9', "%s", message.c_str());
+  // A fatal error is never console noise: it goes to standard error, also with -q, unless the
+  // sysop said that errors reach the console through the log.
   bool echoed = state.config && state.config->logEchoToScreen;
-  if (!echoed && toConsole) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!echoed) std::fprintf(stderr, "%s\n", message.c_str());
   if (state.config) corvane::doneCharsets(state.config->charsets);
   corvane::disposeConfig(state.config);
   w_log('1', "Exit");

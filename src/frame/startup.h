@@ -47,8 +47,9 @@ void fillDefaults(corvane::Config& config);
 // configuration.
 void shutdown();
 
-// The fatal exit: logs the message, releases what start-up took, and exits with code 70.
-[[noreturn]] void exit_movra(const std::string& message, bool toConsole);
+// The fatal exit: logs the message, prints it on standard error (unless logEchoToScreen says the
+// log shows errors there), releases what start-up took, and exits with code 70.
+[[noreturn]] void exit_movra(const std::string& message);
 
 }  // namespace movra
 

@@ -45,7 +45,7 @@ TEST(StartupDeathTest, ExitMovraLogsAndRemovesTheLock) {
     corvane::openLog(logPath, "test", *config, &err);
     runState().config = std::move(config);
     runState().lockPath = lockPath;
-    exit_movra("cannot create *.bsy file!", true);
+    exit_movra("cannot create *.bsy file!");
   };
   EXPECT_EXIT(run(false), ::testing::ExitedWithCode(70), "^cannot create \\*\\.bsy file!\n$");
   EXPECT_FALSE(std::filesystem::exists(lockPath));

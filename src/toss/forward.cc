@@ -125,7 +125,7 @@ int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, 
   int result = corvane::NCreateOutboundFileName(config, link, flavour, kind, &err);
   if (result == corvane::kOutboundError) {
     w_log('9', "Outbound of %s: %s", aka2str(link.address).c_str(), err.c_str());
-    exit_movra("cannot create *.bsy file!", false);
+    exit_movra("cannot create *.bsy file!");
   }
   return result;
 }
