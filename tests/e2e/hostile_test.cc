@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include "corvane/config.h"
 #include "corvane/config_lookup.h"
@@ -266,9 +267,13 @@ TEST_F(HostileTest, NothingOutsideTheNodeChangesAndTheConfigurationStillReads) {
        [](Node& n, const fs::path&) {
          EXPECT_EQ("PK archive", readFile(n.path("files/nodelist/P.ZIP")));
          EXPECT_EQ(std::string::npos, readFile(n.path("files/nodelist/files.bbs")).find("root:"));
-         EXPECT_TRUE(n.logged("9 Description not taken: " + n.path("extract/FILE_ID.DIZ") +
-                              ": is a symbolic link"));
-         EXPECT_FALSE(fs::exists(n.path("extract/FILE_ID.DIZ")));
+         // Unpacked into a directory of its own under extractDir, removed afterwards.
+         const std::regex refused("9 Description not taken: " + n.path("extract") +
+                                  "/[^/]+\\.dir/FILE_ID\\.DIZ: is a symbolic link");
+         bool logged = false;
+         for (const std::string& line : n.log()) logged = logged || std::regex_match(line, refused);
+         EXPECT_TRUE(logged);
+         EXPECT_TRUE(fs::is_empty(n.path("extract")));
        }},
       {"a File value of 200 KB is cut in the log",
        [](Node& n, const fs::path&, const HostileTest&) {
