@@ -81,11 +81,11 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len) {
   return n;
 }
 
-bool writeAll(int fd, std::string_view data) {
-  return writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+bool writeAll(int fd, std::string_view data, size_t* written) {
+  return writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size(), written);
 }
 
-bool writeAll(int fd, const unsigned char* buf, size_t len) {
+bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
   while (len > 0) {
     const ssize_t n = ::write(fd, buf, len);
     if (n < 0) {
@@ -94,6 +94,7 @@ bool writeAll(int fd, const unsigned char* buf, size_t len) {
     }
     buf += n;
     len -= static_cast<size_t>(n);
+    if (written != nullptr) *written += static_cast<size_t>(n);
   }
   return true;
 }

@@ -50,9 +50,10 @@ std::string regularEntryError(int errnum);
 // read(2), retried while a signal interrupts it.
 ssize_t readSome(int fd, unsigned char* buf, size_t len);
 
-// Writes all of `data`; false with errno set when a write fails.
-bool writeAll(int fd, std::string_view data);
-bool writeAll(int fd, const unsigned char* buf, size_t len);
+// Writes all of `data`; false with errno set when a write fails. `*written` (when given) counts
+// the bytes that reached the file, also when it fails.
+bool writeAll(int fd, std::string_view data, size_t* written = nullptr);
+bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written = nullptr);
 
 // Creates a new hidden file "." + `stem` + "-PID-N.tmp" in `dir` (which ends with a separator
 // or is empty) with `mode`, puts its path in `*tmp` and returns its descriptor; the leading '.'

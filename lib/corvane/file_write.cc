@@ -21,9 +21,17 @@ int appendToFile(const std::string& path, std::string_view text, std::string* er
   const int raw = openFile(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
   if (raw < 0) return failWithErrno(err, path, errno);
   FileDescriptor out(raw);
-  if (!writeAll(out.get(), text) || out.close() != 0) {
-    return failWithErrno(err, path, errno);
+  size_t written = 0;
+  if (!writeAll(out.get(), text, &written)) {
+    const int errnum = errno;
+    // Under the writer's lock nobody else appends: the file ended `written` bytes earlier.
+    struct stat st = {};
+    if (written > 0 && fstat(out.get(), &st) == 0 && st.st_size >= static_cast<off_t>(written)) {
+      (void)!ftruncate(out.get(), st.st_size - static_cast<off_t>(written));
+    }
+    return failWithErrno(err, path, errnum);
   }
+  if (out.close() != 0) return failWithErrno(err, path, errno);
   return 0;
 }
 

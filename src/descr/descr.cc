@@ -223,7 +223,7 @@ std::string padString(size_t length, char c) {
 }
 
 int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,
-                   const std::vector<std::string>& lines) {
+                   const std::vector<std::string>& lines, std::string* err) {
   if (config.descIndent == 0) config.descIndent = 1;
   std::string name = namePart(config, fileName);
   bool alone =
@@ -240,19 +240,16 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
   auto known = descriptionIndexes().find(path);
   bool current = known != descriptionIndexes().end() && stat(path.c_str(), &before) == 0 &&
                  sameState(before, known->second);
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (!file) return 1;
-  bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
-  ok = std::fclose(file) == 0 && ok;
+  if (corvane::appendToFile(path, entry, err) != 0) return 1;
   if (current) {
     indexText(known->second, entry);
     remember(path, known->second);
   }
-  return ok ? 0 : 1;
+  return 0;
 }
 
 int removeDescription(const corvane::Config& config, const std::string& path,
-                      const std::string& fileName) {
+                      const std::string& fileName, std::string* err) {
   char continuation = config.descPrefix.empty() ? '>' : config.descPrefix[0];
   std::string kept;
   bool inside = false;
@@ -269,8 +266,11 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     }
     kept += line + "\n";
   });
-  if (!read) return 1;
-  if (corvane::replaceFileContent(path, kept, false) != 0) return 1;
+  if (!read) {
+    if (err) *err = path + ": cannot be read";
+    return 1;
+  }
+  if (corvane::replaceFileContent(path, kept, false, err) != 0) return 1;
   DescriptionIndex& index = descriptionIndexes()[path];
   bool counter = index.counter;
   index = DescriptionIndex();

@@ -17,16 +17,17 @@
 
 namespace movra {
 
-// Appends the entry of `fileName` to the description file `path`. 0 on success, 1 when the
-// file cannot be opened for appending (nothing is written).
+// Appends the entry of `fileName` to the description file `path`. 0 on success; 1 (with `err`)
+// when it cannot be written, in which case the file is left as it was (a short write is cut
+// back).
 int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,
-                   const std::vector<std::string>& lines);
+                   const std::vector<std::string>& lines, std::string* err = nullptr);
 
 // Removes every entry of `fileName` from `path` (blank lines go too). The new file is written
-// beside and renamed into place. 0 on success; 1 when the file does not exist or the new file
-// cannot be written, in which case the description file is left as it was.
+// beside and renamed into place. 0 on success; 1 (with `err`) when the file does not exist or
+// the new file cannot be written, in which case the description file is left as it was.
 int removeDescription(const corvane::Config& config, const std::string& path,
-                      const std::string& fileName);
+                      const std::string& fileName, std::string* err = nullptr);
 
 // True when removeDescription would change `path` for `fileName`: it may hold an entry of the
 // name, or lines the rewrite drops (blank lines, CR line ends). Answered from an index of each

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
   runCommands(runSequence(), context);
+  reportFailures(context);
   shutdown();
-  return kExitOk;
+  return context.failures > 0 ? kExitUnfinished : kExitOk;
 }

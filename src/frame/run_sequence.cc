@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "corvane/log.h"
 #include "filefix/scan.h"
 #include "filelist/filelist.h"
+#include "frame/startup.h"
 #include "hatch/hatch.h"
 #include "hatch/send.h"
 #include "toss/busy_retry.h"
@@ -34,7 +36,14 @@ std::span<const CommandEntry> runSequence() {
 void runCommands(std::span<const CommandEntry> entries, RunContext& context) {
   for (const CommandEntry& entry : entries) {
     if (!entry.flag || context.commandLine.*entry.flag) entry.operation(context);
+    // The outbound cannot take files: what the command did is kept, the run ends here.
+    if (context.outboundError) exit_movra("cannot create *.bsy file!");
   }
+}
+
+void reportFailures(const RunContext& context) {
+  if (context.failures == 0) return;
+  corvane::w_log('9', "Work left undone after %d failure(s)", context.failures);
 }
 
 }  // namespace movra

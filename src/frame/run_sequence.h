@@ -24,6 +24,9 @@ std::span<const CommandEntry> runSequence();
 // Runs, in table order, the entries whose flag is set (or that have none), each once.
 void runCommands(std::span<const CommandEntry> entries, RunContext& context);
 
+// Logs at level '9' that the run leaves work undone, when a failure did.
+void reportFailures(const RunContext& context);
+
 }  // namespace movra
 
 #endif  // MOVRA_FRAME_RUN_SEQUENCE_H_

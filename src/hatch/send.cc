@@ -90,8 +90,9 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   }
   tic.path.push_back(makePathLine(tic.from, context.versionString));
   tic.seenby.push_back(link->address);
-  forwardToLink(context, sendPath, tic, *link);
-  return kSent;
+  int forwarded = forwardToLink(context, sendPath, tic, *link);
+  if (forwarded >= kForwardDeferred) ++context.failures;
+  return forwardedOrParked(forwarded) ? kSent : kSendFailed;
 }
 
 void sendCommand(RunContext& context) {

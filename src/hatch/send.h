@@ -13,8 +13,11 @@ enum SendResult : int {
   kSendNoArea = 2,  // area not found, or the copy for sending cannot be made
   kSendNoFile = 3,  // file not found in the area
   kSendNoLink = 4,
+  kSendFailed = 5,  // the TIC file, the flow file or the filebox could not be written (logged)
 };
 
+// Forwards the file to the link (a busy link's TIC file waits in busyDir, which counts as sent).
+// A SendResult; a failed forwarding also counts as a failure of the run.
 int sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
                const std::string& addressText);
 

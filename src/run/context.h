@@ -34,6 +34,11 @@ struct RunContext {
   // The file forwarded last and its absolute path: one file goes to many links in a row.
   std::string forwardedPath = {};
   std::string forwardedAbsolutePath = {};
+  // Failures that left work undone (a busy link is none); the run then ends with
+  // kExitUnfinished.
+  int failures = 0;
+  // A link's busy file could not be created: the toss stops, the run ends after the command.
+  bool outboundError = false;
 };
 
 }  // namespace movra

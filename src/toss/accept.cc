@@ -136,10 +136,12 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
     return ticNtu;
   }
-  if (openLinkOutbound(config, *to, to->fileFlavour, corvane::kFlowFile) !=
-      corvane::kOutboundFree) {
-    return ticWait;
+  int outbound = openLinkOutbound(config, *to, to->fileFlavour, corvane::kFlowFile);
+  if (outbound == corvane::kOutboundError) {
+    ++context.failures;
+    context.outboundError = true;
   }
+  if (outbound != corvane::kOutboundFree) return ticWait;
   auto release = [&]() {
     msgbase::removeFile(to->busyFile);
     to->busyFile.clear();
@@ -147,7 +149,10 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   };
   saveTic(config, ticPath, tic, nullptr);
   std::string newTic = corvane::makeUniqueDosFileName(directoryOf(to->flowFile), "tic");
-  if (newTic.empty() || corvane::move_file(ticPath, newTic) != 0) {
+  std::string err;
+  if (newTic.empty() || corvane::move_file(ticPath, newTic, &err) != 0) {
+    w_log('9', "Cannot move %s into the outbound: %s", ticPath.c_str(), err.c_str());
+    ++context.failures;
     release();
     return ticWait;
   }
@@ -159,7 +164,10 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   if (!written) {
     // Take the TIC file back, so that a later run passes it on.
     w_log('9', "Cannot append to flow file %s", to->flowFile.c_str());
-    corvane::move_file(newTic, ticPath);
+    ++context.failures;
+    if (corvane::move_file(newTic, ticPath) != 0) {
+      w_log('9', "File %s not found or not moveable", newTic.c_str());
+    }
     release();
     return ticWait;
   }

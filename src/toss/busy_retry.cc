@@ -43,8 +43,9 @@ void retryBusyTics(RunContext& context) {
     readTic(config, parked, &tic);
     corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
     if (!link) continue;
-    if (openLinkOutbound(config, *link, link->fileFlavour, corvane::kFlowFile) !=
-        corvane::kOutboundFree) {
+    int outbound = openLinkOutbound(config, *link, link->fileFlavour, corvane::kFlowFile);
+    if (outbound == corvane::kOutboundError) ++context.failures;
+    if (outbound != corvane::kOutboundFree) {
       link->busyFile.clear();
       link->flowFile.clear();
       continue;
@@ -59,26 +60,32 @@ void retryBusyTics(RunContext& context) {
         tic.file;
     corvane::adaptcase(filePath);
     std::string ticPath;
-    if (link->sendWithoutTic) {
-      msgbase::removeFile(parked);
-    } else {
+    if (!link->sendWithoutTic) {
       std::string dir = config.ticDirPerLink ? separateTicDir(*link) : config.ticOutDir;
       msgbase::_createDirectoryTree(dir);
       ticPath = dir + name;
       if (corvane::move_file(parked, ticPath) != 0) {
         w_log('9', "File %s not found or not moveable", parked.c_str());
+        ++context.failures;
         releaseLink(*link);
         continue;
       }
     }
-    std::string lines = absolutePath(filePath) + "\n";
-    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
-    bool written = corvane::appendToFile(link->flowFile, lines) == 0;
-    if (!written) {
+    std::string lines = absolutePath(filePath) + "
+";
+    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "
+";
+    std::string err;
+    if (corvane::appendToFile(link->flowFile, lines, &err) != 0) {
       // The TIC file goes back to wait for the next run.
-      w_log('9', "Cannot append to flow file %s", link->flowFile.c_str());
-      if (!ticPath.empty()) corvane::move_file(ticPath, parked);
+      w_log('9', "Cannot append to flow file %s: %s", link->flowFile.c_str(), err.c_str());
+      ++context.failures;
+      if (!ticPath.empty() && corvane::move_file(ticPath, parked) != 0) {
+        w_log('9', "File %s not found or not moveable", ticPath.c_str());
+      }
     } else {
+      // A link that gets no TIC files: the parked one goes only once the file is attached.
+      if (link->sendWithoutTic) msgbase::removeFile(parked);
       w_log('6', "Forwarding save file %s for %s", tic.file.c_str(),
             corvane::aka2str(link->address).c_str());
     }

@@ -1,5 +1,6 @@
 #include "toss/forward.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "corvane/outbound.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
-#include "frame/startup.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/hardlink.h"
@@ -125,19 +125,21 @@ int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, 
   int result = corvane::NCreateOutboundFileName(config, link, flavour, kind, &err);
   if (result == corvane::kOutboundError) {
     w_log('9', "Outbound of %s: %s", aka2str(link.address).c_str(), err.c_str());
-    exit_movra("cannot create *.bsy file!");
+    link.flowFile.clear();
+    link.busyFile.clear();
   }
   return result;
 }
 
-void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                   corvane::Link& link, const TicTextParts* parts) {
+int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+                  corvane::Link& link, const TicTextParts* parts) {
   corvane::Config& config = context.config;
   if (link.ourAddress) tic.from = *link.ourAddress;
   tic.to = link.address;
   tic.password = link.ticPassword;
-  bool busy = openLinkOutbound(config, link, link.fileFlavour, corvane::kFlowFile) ==
-              corvane::kOutboundBusy;
+  int outbound = openLinkOutbound(config, link, link.fileFlavour, corvane::kFlowFile);
+  if (outbound == corvane::kOutboundError) return kForwardNoOutbound;
+  bool busy = outbound == corvane::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
   std::string dir = ticDirectory(context, link, busy);
   if (fileBox) {
@@ -167,7 +169,7 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
       releaseOutbound(link, busy);
-      return;
+      return kForwardFailed;
     }
   }
 
@@ -181,8 +183,10 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
       w_log('S', "    to: %s", target.c_str());
     } else {
       w_log('9', "File %s not found or not copyable", filePath.c_str());
+      // A TIC file without its file would be fetched alone, and the file is sent again later.
+      if (!ticPath.empty()) msgbase::removeFile(ticPath);
       releaseOutbound(link, busy);
-      return;
+      return kForwardFailed;
     }
   } else if (!busy) {
     std::string lines = absoluteFilePath(context, filePath) + "\n";
@@ -191,12 +195,12 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
-      if (!ticPath.empty()) {
-        msgbase::_createDirectoryTree(config.busyDir);
-        corvane::move_file(ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath));
-      }
+      bool parked = !ticPath.empty() && msgbase::_createDirectoryTree(config.busyDir) == 0 &&
+                    corvane::move_file(
+                        ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
+      if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
       releaseOutbound(link, busy);
-      return;
+      return parked ? kForwardDeferred : kForwardFailed;
     }
   }
   if (busy && !fileBox) {
@@ -211,10 +215,11 @@ void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& 
     }
   }
   releaseOutbound(link, busy);
+  return busy && !fileBox ? kForwardParked : kForwarded;
 }
 
-void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                          TicRecord& tic, const std::string& forwardPath) {
+int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
+                         TicRecord& tic, const std::string& forwardPath) {
   bool toss = mode == kForwardToss;
   size_t needed = toss ? 2 : 1;
   if (area.subscribers.size() >= needed && area.ourAddress) {
@@ -234,6 +239,7 @@ void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea
 
   // Only From, To and Pw change from link to link.
   const TicTextParts parts = ticTextParts(tic);
+  int worst = kForwarded;
   for (const corvane::Subscriber& s : area.subscribers) {
     corvane::Link& link = *s.link;
     const corvane::Addr& a = link.address;
@@ -256,8 +262,9 @@ void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea
       w_log('7', "File %s already seenby %s", tic.file.c_str(), address.c_str());
       continue;
     }
-    forwardToLink(context, forwardPath, tic, link, &parts);
+    worst = std::max(worst, forwardToLink(context, forwardPath, tic, link, &parts));
   }
+  return worst;
 }
 
 }  // namespace movra

@@ -47,15 +47,31 @@ std::string separateTicDir(const corvane::Link& link);
 // Creates `dir` with its missing parents, once a run (a directory made is not made again).
 void ensureDirectory(RunContext& context, const std::string& dir);
 
-// Asks for the link's outbound: 0 free (the busy file is ours until the flow lines are written),
-// 1 busy. Ends the program when the busy file cannot be created.
+// Asks for the link's outbound: kOutboundFree (the busy file is ours until the flow lines are
+// written), kOutboundBusy, or kOutboundError when the busy file cannot be created (logged at
+// level '9'; the caller decides what that means for its work).
 int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind);
 
-void forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                          TicRecord& tic, const std::string& forwardPath);
-// `parts`, when given, is ticTextParts(tic) made by the caller for many links.
-void forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                   corvane::Link& link, const TicTextParts* parts = nullptr);
+// What became of a file forwarded to one link, worst last.
+enum ForwardResult : int {
+  kForwarded = 0,          // in the link's flow file or filebox
+  kForwardParked = 1,      // the link is busy: its TIC file waits in busyDir for the retry
+  kForwardDeferred = 2,    // the flow file could not be written: the TIC file waits in busyDir
+  kForwardFailed = 3,      // a TIC file, the flow file or the filebox could not be written
+  kForwardNoOutbound = 4,  // the link's busy file cannot be created
+};
+// True for the results that leave the forwarding in the link's outbound or in busyDir.
+inline bool forwardedOrParked(int result) {
+  return result <= kForwardDeferred;
+}
+
+// The worst ForwardResult of the links served (kForwarded when none was).
+int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
+                         TicRecord& tic, const std::string& forwardPath);
+// A ForwardResult; every failure is logged at level '9'. `parts`, when given, is
+// ticTextParts(tic) made by the caller for many links.
+int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+                  corvane::Link& link, const TicTextParts* parts = nullptr);
 
 }  // namespace movra
 

@@ -66,6 +66,21 @@ std::string placeFile(RunContext& context, int mode, const corvane::FileArea& ar
   return passthrough;
 }
 
+// The file's entry in the area's files.bbs, in place of any earlier one; false (logged) when
+// the description file cannot be written.
+bool describe(corvane::Config& config, const corvane::FileArea& area, const std::string& file,
+              const std::vector<std::string>& lines) {
+  std::string bbs = area.directory + "files.bbs";
+  corvane::adaptcase(bbs);
+  std::string err;
+  if ((hasDescription(bbs, file) && removeDescription(config, bbs, file, &err) != 0) ||
+      addDescription(config, bbs, file, lines, &err) != 0) {
+    w_log('9', "Cannot describe %s in %s: %s", file.c_str(), bbs.c_str(), err.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
@@ -89,7 +104,10 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
     ++removed;
     std::string bbs = directory + "files.bbs";
     corvane::adaptcase(bbs);
-    if (hasDescription(bbs, name)) removeDescription(config, bbs, name);
+    std::string err;
+    if (hasDescription(bbs, name) && removeDescription(config, bbs, name, &err) != 0) {
+      w_log('9', "Cannot remove the description of %s: %s", name.c_str(), err.c_str());
+    }
   }
   return removed;
 }
@@ -122,16 +140,13 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
     unpackDescription(config, forwardPath, tic);
   }
   const std::vector<std::string>& lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
-  if (!area.passthrough) {
-    std::string bbs = area.directory + "files.bbs";
-    corvane::adaptcase(bbs);
-    if (hasDescription(bbs, tic.file)) removeDescription(config, bbs, tic.file);
-    addDescription(config, bbs, tic.file, lines);
-  }
+  if (!area.passthrough && !describe(config, area, tic.file, lines)) ++context.failures;
   if (cl.doAnnFile && !area.hidden) {
     appendAnnFile(config, cl.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
   }
-  forwardToSubscribers(context, mode, area, tic, forwardPath);
+  int forwarded = forwardToSubscribers(context, mode, area, tic, forwardPath);
+  if (forwarded >= kForwardDeferred) ++context.failures;
+  if (forwarded == kForwardNoOutbound) context.outboundError = true;
   if (!area.hidden && newFilesReported(context)) {
     context.newFiles.push_back(makeNewFile(config, area, tic));
   }

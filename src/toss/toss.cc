@@ -73,7 +73,11 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
       std::string name = it->path().filename().string();
       if (corvane::patimat(name, "*.TIC")) names.push_back(std::move(name));
     }
-    for (const std::string& name : names) tossTic(context, directory + name, mode);
+    for (const std::string& name : names) {
+      tossTic(context, directory + name, mode);
+      // The outbound cannot take files: every further TIC would fail the same way.
+      if (context.outboundError) return;
+    }
   }
 }
 
@@ -83,8 +87,8 @@ void tossInbound(RunContext& context) {
   DupeBase dupeBase;
   if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) context.dupeBase = &dupeBase;
   tossDir(context, config.localInboundDir, kInboundLocal);
-  tossDir(context, config.protectedInboundDir, kInboundProtected);
-  tossDir(context, config.inboundDir, kInboundUnprotected);
+  if (!context.outboundError) tossDir(context, config.protectedInboundDir, kInboundProtected);
+  if (!context.outboundError) tossDir(context, config.inboundDir, kInboundUnprotected);
   context.dupeBase = nullptr;
   reportNewFiles(context);
 }

@@ -289,6 +289,31 @@ TEST_F(TossTest, CommandsGetTheFileAsOneQuotedArgument) {
   EXPECT_EQ(file + "|\nzip:" + file + "\n", readFile(node_.path("args.txt")));
 }
 
+// A failure that leaves work undone ends the run with its own exit code; a link whose busy file
+// cannot be made stops the toss with the fatal exit.
+TEST_F(TossTest, FailuresReachTheLogAndTheExitCode) {
+  node_.line("ticDirPerLink");
+  fromA("a1.tic", "ONE.ZIP", "one");
+  writeFile(node_.path("out/139c0004.sep"), "a file where a directory belongs");
+  RunResult r = node_.run({"-q", "toss"});
+  EXPECT_EQ(71, r.exitCode) << r.err;
+  EXPECT_TRUE(node_.logged("7 Forwarding ONE.ZIP with tic " +
+                           fs::path(filesIn("out/139c0003.sep").at(0)).filename().string() +
+                           " for 2:5020/3"));
+  EXPECT_FALSE(exists("out/139c0004.flo"));
+  EXPECT_TRUE(node_.logged("9 Work left undone after 1 failure(s)"));
+  EXPECT_EQ("1 End", node_.log().back());
+
+  fs::remove(node_.path("out/139c0004.sep"));
+  fs::remove_all(node_.path("out"));
+  writeFile(node_.path("out"), "a file where the outbound belongs");
+  fromA("a2.tic", "TWO.ZIP", "two");
+  r = node_.run({"-q", "toss"});
+  EXPECT_EQ(70, r.exitCode) << r.err;
+  EXPECT_TRUE(node_.logged("9 cannot create *.bsy file!"));
+  EXPECT_EQ("1 Exit", node_.log().back());
+}
+
 // Killed at any moment, a toss leaves each received file in the inbound with its TIC or in its
 // area; the next run finishes the work.
 TEST_F(TossTest, KilledMidTossLosesNothing) {
