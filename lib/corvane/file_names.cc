@@ -136,6 +136,23 @@ std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext
   return {};
 }
 
+std::string uniqueDosName() {
+  return nextUniqueName();
+}
+
+int writeNewFile(const std::string& path, std::string_view content, std::string* err) {
+  const int raw = openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  if (raw < 0 && errno == EEXIST) return 1;
+  if (raw < 0) return failWithErrno(err, path, errno);
+  FileDescriptor out(raw);
+  if (!writeAll(out.get(), content) || out.close() != 0) {
+    int errnum = errno;
+    ::unlink(path.c_str());
+    return failWithErrno(err, path, errnum);
+  }
+  return 0;
+}
+
 std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
                                std::string_view content, std::string* err) {
   std::string prefix = dir;
@@ -143,20 +160,9 @@ std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
   const std::string suffix = ext.empty() ? std::string() : "." + ext;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string path = prefix + nextUniqueName() + suffix;
-    const int raw = openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-    if (raw < 0 && errno == EEXIST) continue;
-    if (raw < 0) {
-      failWithErrno(err, path, errno);
-      return {};
-    }
-    FileDescriptor out(raw);
-    if (!writeAll(out.get(), content) || out.close() != 0) {
-      int errnum = errno;
-      ::unlink(path.c_str());
-      failWithErrno(err, path, errnum);
-      return {};
-    }
-    return path;
+    const int written = writeNewFile(path, content, err);
+    if (written == 0) return path;
+    if (written < 0) return {};
   }
   failWithErrno(err, prefix, EEXIST);
   return {};

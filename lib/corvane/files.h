@@ -80,6 +80,15 @@ std::string changeFileSuffix(const std::string& path, const std::string& suffix,
 // Returns an empty string only when no free name was found after many attempts.
 std::string makeUniqueDosFileName(const std::string& dir, const std::string& ext);
 
+// Eight lowercase hex digits as makeUniqueDosFileName draws them, without looking at any
+// directory.
+std::string uniqueDosName();
+
+// Creates the file `path`, which must not exist, holding `content`. 0 when written; 1 when an
+// entry of that name exists (nothing is changed); -1 with `err` when it cannot be written, in
+// which case no file is left.
+int writeNewFile(const std::string& path, std::string_view content, std::string* err = nullptr);
+
 // Creates a new file "XXXXXXXX.ext" in `dir` (as makeUniqueDosFileName names them) holding
 // `content`; the name is taken with an exclusive create, so no other file is ever replaced and
 // no look-up is needed first. The new path, or empty with `err` set.

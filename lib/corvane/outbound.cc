@@ -1,5 +1,14 @@
 #include "corvane/outbound.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "corvane/file_descriptor.h"
+#include "corvane/files.h"
+
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -26,6 +35,12 @@ bool sameDomain(const Config& config, const Addr& address) {
   return ours.empty() || iequals(ours, address.domain);
 }
 
+long monotonicSeconds() {
+  struct timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec);
+}
+
 }  // namespace
 
 std::string outboundDirectory(const Config& config, const Addr& address) {
@@ -45,8 +60,82 @@ std::string outboundDirectory(const Config& config, const Addr& address) {
   return dir;
 }
 
+namespace {
+
+// The flow-file name of the address without its extension.
+std::string outboundBase(const Config& config, const Addr& a) {
+  return outboundDirectory(config, a) +
+         (a.point ? strprintf("%08x", a.point) : strprintf("%04x%04x", a.net, a.node));
+}
+
+}  // namespace
+
+BusyMark::BusyMark(std::string path)
+    : path_(std::move(path)), content_(std::to_string(getpid()) + "\n") {}
+
+BusyMark::~BusyMark() {
+  if (made_) ::unlink(path_.c_str());
+}
+
+bool BusyMark::ensureMark() {
+  if (made_) return true;
+  if (!linkable_) return false;
+  size_t slash = path_.find_last_of(kPathSeparator);
+  if (slash != std::string::npos) msgbase::_createDirectoryTree(path_.substr(0, slash + 1));
+  ::unlink(path_.c_str());  // a mark of an earlier process of the same id
+  made_ = writeNewFile(path_, content_) == 0;
+  if (!made_) linkable_ = false;
+  touched_ = monotonicSeconds();
+  return made_;
+}
+
+int BusyMark::take(const std::string& busyPath, std::string* err) {
+  if (ensureMark()) {
+    // Mailers may remove busy files older than a limit (binkd's kill-old-bsy): a busy file has
+    // the mark's time, which is kept recent.
+    long now = monotonicSeconds();
+    if (now - touched_ >= 60) {
+      ::utimensat(AT_FDCWD, path_.c_str(), nullptr, 0);
+      touched_ = now;
+    }
+    if (::link(path_.c_str(), busyPath.c_str()) == 0) return 0;
+    if (errno == EEXIST) return 1;
+    if (errno == ENOENT && ::access(path_.c_str(), F_OK) != 0) {
+      made_ = false;  // the mark went away: made again next time
+      return writeNewFile(busyPath, content_, err);
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return failWithErrno(err, busyPath, errno);
+    linkable_ = false;  // no hard links between the two places: the mark is written in
+  }
+  return writeNewFile(busyPath, content_, err);
+}
+
+bool isBusyFileOf(const std::string& busyPath, const std::string& markPath,
+                  const std::string& markContent) {
+  struct stat busy = {}, mark = {};
+  if (::lstat(busyPath.c_str(), &busy) != 0 || !S_ISREG(busy.st_mode)) return false;
+  if (::stat(markPath.c_str(), &mark) == 0 && busy.st_dev == mark.st_dev &&
+      busy.st_ino == mark.st_ino) {
+    return true;
+  }
+  if (busy.st_size != static_cast<off_t>(markContent.size())) return false;
+  msgbase::RandomFile file;
+  std::string content;
+  return file.open(busyPath, msgbase::OpenMode::kRead) &&
+         file.readAt(0, markContent.size(), &content) && content == markContent;
+}
+
+std::string busyFileName(const Config& config, const Addr& address) {
+  return outboundBase(config, address) + ".bsy";
+}
+
+std::string flowFileName(const Config& config, const Addr& address, int flavour) {
+  if (flavour < flNormal || flavour > flImmediate) flavour = flNormal;
+  return outboundBase(config, address) + "." + kFlowExtensions[flavour];
+}
+
 int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
-                            std::string* err) {
+                            std::string* err, BusyMark* mark) {
   if (kind != kFlowFile || flavour < flNormal || flavour > flImmediate) {
     *err = "unknown outbound file kind or flavour";
     return kOutboundError;
@@ -62,20 +151,22 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
     return kOutboundError;
   }
   std::string dir = outboundDirectory(config, a);
-  std::string base =
-      dir + (a.point ? strprintf("%08x", a.point) : strprintf("%04x%04x", a.net, a.node));
-  link.flowFile = base + "." + kFlowExtensions[flavour];
-  link.busyFile = base + ".bsy";
+  link.flowFile = flowFileName(config, a, flavour);
+  link.busyFile = busyFileName(config, a);
   // The directory usually exists: create it only when the busy file cannot be made for want of
   // it. The mailer may remove an empty point directory between our mkdir and our open: try again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    msgbase::RandomFile busy;
-    // Its existence is the lock; it stays empty (a line of process information is optional, and
-    // writing it would cost a toss a write per link for a file that lives for milliseconds).
-    if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) return kOutboundFree;
-    if (busy.existsError()) return kOutboundBusy;
-    *err = busy.error();
-    if (!busy.missingError()) break;
+    if (mark) {
+      int taken = mark->take(link.busyFile, err);
+      if (taken >= 0) return taken == 0 ? kOutboundFree : kOutboundBusy;
+      if (errno != ENOENT) break;
+    } else {
+      msgbase::RandomFile busy;
+      if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) return kOutboundFree;
+      if (busy.existsError()) return kOutboundBusy;
+      *err = busy.error();
+      if (!busy.missingError()) break;
+    }
     if (msgbase::_createDirectoryTree(dir) != 0) {
       *err = dir + ": cannot create the outbound directory";
       break;

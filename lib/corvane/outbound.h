@@ -24,10 +24,46 @@ enum OutboundResult : int {
   kOutboundError = -1,  // the busy file cannot be created; `err` says why
 };
 
+// What one process's busy files hold: its id, "<pid>\n". Each busy file is made as a further
+// name (a hard link) of one mark file holding it, which costs one call and tells after a crash
+// which busy files a dead process left; where the outbound cannot have hard links to the mark,
+// the busy file is created and the id written into it.
+class BusyMark {
+ public:
+  // `path`: where the mark file goes (a directory of the program's own, made when missing).
+  explicit BusyMark(std::string path);
+  ~BusyMark();  // removes the mark file
+  BusyMark(const BusyMark&) = delete;
+  BusyMark& operator=(const BusyMark&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Creates the busy file `busyPath` exclusively: 0 made, 1 it exists, -1 with `err`.
+  int take(const std::string& busyPath, std::string* err);
+
+ private:
+  bool ensureMark();
+
+  std::string path_;
+  std::string content_;
+  bool made_ = false;
+  bool linkable_ = true;
+  long touched_ = 0;  // when the mark's time was last set, in seconds of the monotonic clock
+};
+
+// True when the busy file `busyPath` was made through the mark file `markPath` of a process
+// that holds `markContent` ("<pid>\n"): the same file, or a busy file of that content.
+bool isBusyFileOf(const std::string& busyPath, const std::string& markPath,
+                  const std::string& markContent);
+
+// The busy file's and the flow file's paths for `address` (what NCreateOutboundFileName sets
+// as `busyFile` and `flowFile`); `flavour` a Flavour.
+std::string busyFileName(const Config& config, const Addr& address);
+std::string flowFileName(const Config& config, const Addr& address, int flavour);
+
 // Sets the link's `flowFile` and `busyFile` for `flavour` and tries to create the busy file
-// exclusively.
+// exclusively (through `mark` when given, else as an empty file).
 int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
-                            std::string* err);
+                            std::string* err, BusyMark* mark = nullptr);
 
 // The outbound directory (with a trailing separator) that holds the files of `address`.
 std::string outboundDirectory(const Config& config, const Addr& address);

@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
   runCommands(runSequence(), context);
   reportFailures(context);
   shutdown();
-  return context.failures > 0 ? kExitUnfinished : kExitOk;
+  return failureCount(context) > 0 ? kExitUnfinished : kExitOk;
 }

@@ -10,16 +10,19 @@
 #include "hatch/send.h"
 #include "toss/busy_retry.h"
 #include "toss/clean.h"
+#include "toss/recover.h"
 #include "toss/retoss.h"
 #include "toss/toss.h"
 
 namespace movra {
 
 std::span<const CommandEntry> runSequence() {
-  // In this order and no other: busy-directory retry (every start), scan, toss, hatch, send,
-  // filelist, clean, ffix. Each subsystem adds its entry here when it is built. The rejected
-  // TICs retoss puts back (after the robot may have added subscriptions) wait for the toss.
+  // In this order and no other: the work interrupted runs left and the busy-directory retry
+  // (every start), scan, retoss, toss, hatch, send, filelist, clean, ffix. Each subsystem adds
+  // its entry here when it is built. The rejected TICs retoss puts back (after the robot may
+  // have added subscriptions) wait for the toss.
   static const std::vector<CommandEntry> entries = {
+      {"recover", nullptr, finishInterruptedWork},
       {"retry", nullptr, retryBusyTics},
       {"scan", &CommandLine::doScan, scanCommand},
       {"retoss", &CommandLine::doRetoss, putBackRejectedTics},
@@ -41,9 +44,14 @@ void runCommands(std::span<const CommandEntry> entries, RunContext& context) {
   }
 }
 
+int failureCount(const RunContext& context) {
+  return context.failures + static_cast<int>(context.unfinishedWork.size());
+}
+
 void reportFailures(const RunContext& context) {
-  if (context.failures == 0) return;
-  corvane::w_log('9', "Work left undone after %d failure(s)", context.failures);
+  if (failureCount(context) == 0) return;
+  corvane::w_log('9', "Work left undone after %d failure(s); a later run takes it up again",
+                 failureCount(context));
 }
 
 }  // namespace movra

@@ -24,6 +24,8 @@ std::span<const CommandEntry> runSequence();
 // Runs, in table order, the entries whose flag is set (or that have none), each once.
 void runCommands(std::span<const CommandEntry> entries, RunContext& context);
 
+// The failures that left work undone in this run (a busy link is none).
+int failureCount(const RunContext& context);
 // Logs at level '9' that the run leaves work undone, when a failure did.
 void reportFailures(const RunContext& context);
 

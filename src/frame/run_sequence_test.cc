@@ -8,6 +8,7 @@
 #include "hatch/send.h"
 #include "toss/busy_retry.h"
 #include "toss/clean.h"
+#include "toss/recover.h"
 #include "toss/retoss.h"
 #include "toss/toss.h"
 
@@ -21,6 +22,7 @@ TEST(RunSequenceTest, TheProgramsTableHoldsEveryCommandInOrder) {
     bool CommandLine::*flag;
     Operation operation;
   } expected[] = {
+      {"recover", nullptr, finishInterruptedWork},
       {"retry", nullptr, retryBusyTics},
       {"scan", &CommandLine::doScan, scanCommand},
       {"retoss", &CommandLine::doRetoss, putBackRejectedTics},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "corvane/outbound.h"
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/new_file.h"
@@ -39,6 +40,13 @@ struct RunContext {
   int failures = 0;
   // A link's busy file could not be created: the toss stops, the run ends after the command.
   bool outboundError = false;
+  // Work records of this run (toss/work_record.h): done but for the announcement of their file,
+  // left unfinished by a failure, and listed for the new-files report.
+  std::vector<std::string> finishedWork = {};
+  std::vector<std::string> unfinishedWork = {};
+  std::vector<std::string> listedWork = {};
+  // What this run's busy files are made of; made when the first is taken.
+  std::unique_ptr<corvane::BusyMark> busyMark = nullptr;
 };
 
 }  // namespace movra

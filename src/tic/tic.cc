@@ -130,7 +130,35 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
   }
 }
 
+void takeLine(ReadState& state, std::string line) {
+  const corvane::Config& config = state.config;
+  corvane::trimLine(line);
+  if (config.maxTicLineLength > 0 && line.size() > static_cast<size_t>(config.maxTicLineLength)) {
+    line.resize(static_cast<size_t>(config.maxTicLineLength));
+    // The cut may end in blanks, or leave nothing but blanks after the keyword.
+    line.erase(line.find_last_not_of(" \t") + 1);
+  }
+  size_t end = line.find_first_of(" \t");
+  if (end == std::string::npos) return;  // no value: ignored, as an empty line is
+  std::string keyword = line.substr(0, end);
+  if (iequals(keyword, "created")) return;
+  std::string value = line.substr(end + 1);
+  // Extra blanks after the keyword are no part of the value; a description keeps its
+  // indentation after the one separating blank.
+  bool description = iequals(keyword, "desc") || iequals(keyword, "ldesc");
+  value.erase(0, value.find_first_not_of(description ? "\t" : " \t"));
+  applyLine(state, keyword, value);
+}
+
 }  // namespace
+
+void readTicLines(corvane::Config& config, const std::vector<std::string>& lines,
+                  TicRecord* record) {
+  *record = TicRecord();
+  const std::string source = "a work record";
+  ReadState state{config, source, *record};
+  for (const std::string& line : lines) takeLine(state, line);
+}
 
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record) {
   std::string err;
@@ -143,24 +171,7 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   ReadState state{config, path, *record};
   size_t budget = kMaxFile;
   std::string line;
-  while (nextLine(file, &budget, &line)) {
-    corvane::trimLine(line);
-    if (config.maxTicLineLength > 0 && line.size() > static_cast<size_t>(config.maxTicLineLength)) {
-      line.resize(static_cast<size_t>(config.maxTicLineLength));
-      // The cut may end in blanks, or leave nothing but blanks after the keyword.
-      line.erase(line.find_last_not_of(" \t") + 1);
-    }
-    size_t end = line.find_first_of(" \t");
-    if (end == std::string::npos) continue;  // no value: ignored, as an empty line is
-    std::string keyword = line.substr(0, end);
-    if (iequals(keyword, "created")) continue;
-    std::string value = line.substr(end + 1);
-    // Extra blanks after the keyword are no part of the value; a description keeps its
-    // indentation after the one separating blank.
-    bool description = iequals(keyword, "desc") || iequals(keyword, "ldesc");
-    value.erase(0, value.find_first_not_of(description ? "\t" : " \t"));
-    applyLine(state, keyword, value);
-  }
+  while (nextLine(file, &budget, &line)) takeLine(state, line);
   if (budget == 0) {
     corvane::w_log('9', "TIC file %s is larger than %zu bytes; the rest is ignored", path.c_str(),
                    kMaxFile);

@@ -36,6 +36,11 @@ struct TicRecord {
 // up to a bound, so that memory stays bounded whatever arrives.
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record);
 
+// Reads the lines of a TIC file's text (without line ends) into `record` (cleared first), as
+// readTic reads a file.
+void readTicLines(corvane::Config& config, const std::vector<std::string>& lines,
+                  TicRecord* record);
+
 // The TIC file's text for `record`, CR LF line ends.
 std::string ticText(const TicRecord& record);
 

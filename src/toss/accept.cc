@@ -136,7 +136,7 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
     return ticNtu;
   }
-  int outbound = openLinkOutbound(config, *to, to->fileFlavour, corvane::kFlowFile);
+  int outbound = openLinkOutbound(context, *to, to->fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::kOutboundError) {
     ++context.failures;
     context.outboundError = true;
@@ -359,8 +359,8 @@ int placeAndForward(RunContext& context, const std::string& ticPath, corvane::Fi
                     TicRecord& tic, const std::string& filePath) {
   std::optional<uint64_t> dupeKey = dupeKeyOf(context, area, tic);
   if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
-  int result = distributeFile(context, kForwardToss, area, tic, filePath);
-  saveTic(context.config, ticPath, tic, &area);
+  int result = distributeFile(context, kForwardToss, area, tic, filePath, ticPath);
+  if (result != ticDone) saveTic(context.config, ticPath, tic, &area);  // else in its record
   if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
   return result;
 }

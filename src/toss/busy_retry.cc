@@ -43,7 +43,7 @@ void retryBusyTics(RunContext& context) {
     readTic(config, parked, &tic);
     corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
     if (!link) continue;
-    int outbound = openLinkOutbound(config, *link, link->fileFlavour, corvane::kFlowFile);
+    int outbound = openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
     if (outbound == corvane::kOutboundError) ++context.failures;
     if (outbound != corvane::kOutboundFree) {
       link->busyFile.clear();

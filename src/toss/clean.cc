@@ -84,7 +84,7 @@ void cleanPassthroughDir(RunContext& context) {
   if (config.ticDirPerLink) {
     for (corvane::Link& link : config.links) {
       // Reading a busy link's TIC files is harmless: the busy mark guards its flow files.
-      bool busy = openLinkOutbound(config, link, corvane::flNormal, corvane::kFlowFile) !=
+      bool busy = openLinkOutbound(context, link, corvane::flNormal, corvane::kFlowFile) !=
                   corvane::kOutboundFree;
       std::string dir = separateTicDir(link);
       if (!collect(context, dir, names)) unread.push_back(dir);

@@ -1,11 +1,14 @@
 #include "toss/forward.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -16,6 +19,7 @@
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/hardlink.h"
+#include "toss/work_record.h"
 
 namespace movra {
 namespace {
@@ -65,7 +69,11 @@ std::string absolutePath(const std::string& path) {
 }
 
 std::string separateTicDir(const corvane::Link& link) {
-  std::string dir = link.flowFile;
+  return separateTicDir(link.flowFile);
+}
+
+std::string separateTicDir(const std::string& flowFile) {
+  std::string dir = flowFile;
   size_t dot = dir.find_last_of('.');
   size_t slash = dir.find_last_of(corvane::kPathSeparator);
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.erase(dot);
@@ -120,9 +128,14 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
                             static_cast<unsigned long>(now), calendar, versionString.c_str());
 }
 
-int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind) {
+int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind) {
+  if (!context.busyMark) {
+    context.busyMark = std::make_unique<corvane::BusyMark>(workDirectory(context.config) +
+                                                           "owner-" + std::to_string(getpid()));
+  }
   std::string err;
-  int result = corvane::NCreateOutboundFileName(config, link, flavour, kind, &err);
+  int result = corvane::NCreateOutboundFileName(context.config, link, flavour, kind, &err,
+                                                context.busyMark.get());
   if (result == corvane::kOutboundError) {
     w_log('9', "Outbound of %s: %s", aka2str(link.address).c_str(), err.c_str());
     link.flowFile.clear();
@@ -131,13 +144,67 @@ int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, 
   return result;
 }
 
+namespace {
+
+// Writes the link's TIC file into `dir` under the name the work record chose for the link (a
+// new one, noted first, when that is taken), else under a new unique name; its path, or empty
+// with `err`.
+std::string writeLinkTic(const std::string& dir, const std::string& text, bool fileBox,
+                         const std::string& address, WorkJournal* journal, std::string* err) {
+  std::string name = journal ? journal->ticNameFor(address) : "";
+  for (int attempt = 0; attempt < 100 && !name.empty(); ++attempt) {
+    std::string path = dir + name + ".tic";
+    // In a filebox the TIC file appears whole under its name; elsewhere it is listed in the flow
+    // file only once it is whole, so an exclusive create serves.
+    int written = fileBox
+                      ? (msgbase::fexist(path)
+                             ? 1
+                             : (corvane::replaceFileContent(path, text, false, err) == 0 ? 0 : -1))
+                      : corvane::writeNewFile(path, text, err);
+    if (written == 0) return path;
+    if (written < 0) return "";
+    name = corvane::uniqueDosName();
+    journal->renameTic(address, name);
+  }
+  if (fileBox) {
+    std::string path = corvane::makeUniqueDosFileName(dir, "tic");
+    return !path.empty() && corvane::replaceFileContent(path, text, false, err) == 0 ? path : "";
+  }
+  return corvane::writeUniqueDosFile(dir, "tic", text, err);
+}
+
+// The lines of the flow file at `path` (none when it cannot be read).
+std::vector<std::string> flowLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return lines;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  std::fclose(file);
+  return lines;
+}
+
+bool listed(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
 int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                  corvane::Link& link, const TicTextParts* parts) {
+                  corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
   corvane::Config& config = context.config;
   if (link.ourAddress) tic.from = *link.ourAddress;
   tic.to = link.address;
   tic.password = link.ticPassword;
-  int outbound = openLinkOutbound(config, link, link.fileFlavour, corvane::kFlowFile);
+  int outbound = openLinkOutbound(context, link, link.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::kOutboundError) return kForwardNoOutbound;
   bool busy = outbound == corvane::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
@@ -154,16 +221,10 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   std::string ticPath;
   if (!link.sendWithoutTic || (busy && !fileBox)) {
     std::string err;
-    if (fileBox) {
-      ticPath = corvane::makeUniqueDosFileName(dir, "tic");
-      if (!ticPath.empty() && !writeTic(ticPath, tic, &err)) ticPath.clear();
-    } else {
-      // Taken with an exclusive create: it is listed in the flow file only once it is whole.
-      std::string text = parts ? ticText(*parts, tic) : ticText(tic);
-      ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);
-      if (ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
-        ticPath = corvane::writeUniqueDosFile(dir, "tic", text, &err);  // the directory went
-      }
+    std::string text = parts ? ticText(*parts, tic) : ticText(tic);
+    ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);
+    if (ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
+      ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);  // the directory went
     }
     if (ticPath.empty()) {
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
@@ -173,6 +234,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     }
   }
 
+  int result = busy && !fileBox ? kForwardParked : kForwarded;
   if (fileBox) {
     std::string target = link.fileBoxDir + tic.file;
     if (makeHardLink(filePath, target)) {
@@ -200,13 +262,15 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                         ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
       releaseOutbound(link, busy);
-      return parked ? kForwardDeferred : kForwardFailed;
+      if (!parked) return kForwardFailed;
+      result = kForwardDeferred;
     }
   }
-  if (busy && !fileBox) {
+  if (journal) journal->served(address);
+  if (result == kForwardParked) {
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
           link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());
-  } else {
+  } else if (result == kForwarded) {
     if (ticPath.empty()) {
       w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
     } else {
@@ -215,31 +279,44 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     }
   }
   releaseOutbound(link, busy);
-  return busy && !fileBox ? kForwardParked : kForwarded;
+  return result;
 }
 
-int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                         TicRecord& tic, const std::string& forwardPath) {
-  bool toss = mode == kForwardToss;
-  size_t needed = toss ? 2 : 1;
-  if (area.subscribers.size() >= needed && area.ourAddress) {
-    tic.path.push_back(makePathLine(*area.ourAddress, context.versionString));
+bool hasForward(RunContext& context, corvane::Link& link, const std::string& ticName,
+                const std::string& filePath, const std::string& fileName) {
+  corvane::Config& config = context.config;
+  std::string parked = config.busyDir + ticName + ".tic";
+  if (!ticName.empty() && msgbase::fexist(parked)) {
+    msgbase::removeFile(parked);  // it may be cut short: it is written again
+    return false;
   }
-  const corvane::Addr keptFrom = tic.from;
-  const corvane::Addr keptTo = tic.to;
-  const std::vector<corvane::Addr> receivedSeenby =
-      toss ? tic.seenby : std::vector<corvane::Addr>();
-
-  for (const corvane::Subscriber& s : area.subscribers) {
-    const corvane::Addr& a = s.link->address;
-    bool skip = sameAddress(a, tic.from) || sameAddress(a, tic.origin) ||
-                (toss && (sameAddress(a, tic.to) || !addrNotInList(tic.seenby, a)));
-    if (!skip) tic.seenby.push_back(a);
+  if (corvane::needUseFileBoxForLink(config, link)) {
+    if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
+    std::string tic = link.fileBoxDir + ticName + ".tic";
+    if (link.sendWithoutTic || !msgbase::fexist(tic)) return false;
+    if (msgbase::fexist(link.fileBoxDir + fileName)) return true;
+    msgbase::removeFile(tic);
+    return false;
   }
+  std::string flowFile = corvane::flowFileName(config, link.address, link.fileFlavour);
+  std::vector<std::string> lines = flowLines(flowFile);
+  if (link.sendWithoutTic) return listed(lines, absolutePath(filePath));
+  std::string tic =
+      (config.ticDirPerLink ? separateTicDir(flowFile) : config.ticOutDir) + ticName + ".tic";
+  if (listed(lines, "^" + absolutePath(tic))) return true;
+  msgbase::removeFile(tic);  // written, perhaps not whole, and never listed
+  return false;
+}
 
-  // Only From, To and Pw change from link to link.
-  const TicTextParts parts = ticTextParts(tic);
-  int worst = kForwarded;
+namespace {
+
+// The links of the area that get the file, in subscription order, with a log line for each
+// subscriber refused.
+std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicRecord& tic,
+                                       bool toss, const corvane::Addr& keptFrom,
+                                       const corvane::Addr& keptTo,
+                                       const std::vector<corvane::Addr>& receivedSeenby) {
+  std::vector<corvane::Link*> links;
   for (const corvane::Subscriber& s : area.subscribers) {
     corvane::Link& link = *s.link;
     const corvane::Addr& a = link.address;
@@ -262,7 +339,70 @@ int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea&
       w_log('7', "File %s already seenby %s", tic.file.c_str(), address.c_str());
       continue;
     }
-    worst = std::max(worst, forwardToLink(context, forwardPath, tic, link, &parts));
+    links.push_back(&link);
+  }
+  return links;
+}
+
+// The links a record chose that are not served yet, each checked first in its outbound.
+int servePending(RunContext& context, TicRecord& tic, const std::string& forwardPath,
+                 WorkJournal& journal) {
+  int worst = kForwarded;
+  const TicTextParts parts = ticTextParts(tic);
+  for (const std::string& address : std::vector<std::string>(journal.record().linkOrder)) {
+    const WorkRecord::LinkWork& work = journal.record().links[address];
+    if (work.served) continue;
+    corvane::Link* link = corvane::getLink(context.config, address);
+    if (!link) {
+      w_log('9', "Link %s is not configured any more: %s is not sent to it", address.c_str(),
+            tic.file.c_str());
+      journal.served(address);
+      continue;
+    }
+    if (hasForward(context, *link, work.ticName, forwardPath, tic.file)) {
+      journal.served(address);
+      continue;
+    }
+    worst = std::max(worst, forwardToLink(context, forwardPath, tic, *link, &parts, &journal));
+  }
+  return worst;
+}
+
+}  // namespace
+
+int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
+                         TicRecord& tic, const std::string& forwardPath, WorkJournal* journal) {
+  if (journal && journal->record().linksChosen) {
+    tic = journal->record().forwarded;
+    return servePending(context, tic, forwardPath, *journal);
+  }
+  bool toss = mode == kForwardToss;
+  size_t needed = toss ? 2 : 1;
+  if (area.subscribers.size() >= needed && area.ourAddress) {
+    tic.path.push_back(makePathLine(*area.ourAddress, context.versionString));
+  }
+  const corvane::Addr keptFrom = tic.from;
+  const corvane::Addr keptTo = tic.to;
+  const std::vector<corvane::Addr> receivedSeenby =
+      toss ? tic.seenby : std::vector<corvane::Addr>();
+
+  for (const corvane::Subscriber& s : area.subscribers) {
+    const corvane::Addr& a = s.link->address;
+    bool skip = sameAddress(a, tic.from) || sameAddress(a, tic.origin) ||
+                (toss && (sameAddress(a, tic.to) || !addrNotInList(tic.seenby, a)));
+    if (!skip) tic.seenby.push_back(a);
+  }
+  std::vector<corvane::Link*> links = recipients(area, tic, toss, keptFrom, keptTo, receivedSeenby);
+  if (journal) {
+    std::vector<std::string> addresses;
+    for (const corvane::Link* link : links) addresses.push_back(aka2str(link->address));
+    journal->chooseLinks(tic, addresses);
+  }
+  // Only From, To and Pw change from link to link.
+  const TicTextParts parts = ticTextParts(tic);
+  int worst = kForwarded;
+  for (corvane::Link* link : links) {
+    worst = std::max(worst, forwardToLink(context, forwardPath, tic, *link, &parts, journal));
   }
   return worst;
 }

@@ -12,6 +12,8 @@
 
 namespace movra {
 
+class WorkJournal;
+
 enum ForwardMode : int {
   kForwardHatch = 0,
   kForwardToss = 1,
@@ -43,6 +45,7 @@ std::string absolutePath(const std::string& path);
 // The directory beside a link's flow file that holds its TIC files with ticDirPerLink: the flow
 // file's path without its extension, ".sep" and the separator.
 std::string separateTicDir(const corvane::Link& link);
+std::string separateTicDir(const std::string& flowFile);
 
 // Creates `dir` with its missing parents, once a run (a directory made is not made again).
 void ensureDirectory(RunContext& context, const std::string& dir);
@@ -50,7 +53,7 @@ void ensureDirectory(RunContext& context, const std::string& dir);
 // Asks for the link's outbound: kOutboundFree (the busy file is ours until the flow lines are
 // written), kOutboundBusy, or kOutboundError when the busy file cannot be created (logged at
 // level '9'; the caller decides what that means for its work).
-int openLinkOutbound(corvane::Config& config, corvane::Link& link, int flavour, int kind);
+int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind);
 
 // What became of a file forwarded to one link, worst last.
 enum ForwardResult : int {
@@ -65,13 +68,27 @@ inline bool forwardedOrParked(int result) {
   return result <= kForwardDeferred;
 }
 
-// The worst ForwardResult of the links served (kForwarded when none was).
+// The worst ForwardResult of the links served (kForwarded when none was). With `journal`, the
+// links to serve and their TIC file names are noted before the first is served, and each link
+// once it is served; a journal whose links were chosen by an earlier run serves only the links
+// it has not seen served, after checking each one's outbound (hasForward).
 int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                         TicRecord& tic, const std::string& forwardPath);
+                         TicRecord& tic, const std::string& forwardPath,
+                         WorkJournal* journal = nullptr);
 // A ForwardResult; every failure is logged at level '9'. `parts`, when given, is
-// ticTextParts(tic) made by the caller for many links.
+// ticTextParts(tic) made by the caller for many links; `journal` gives the TIC file's name and
+// hears that the link is served.
 int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                  corvane::Link& link, const TicTextParts* parts = nullptr);
+                  corvane::Link& link, const TicTextParts* parts = nullptr,
+                  WorkJournal* journal = nullptr);
+
+// For a forwarding an interrupted run may have done with the TIC file name `ticName`: true when
+// the link has it (its flow file lists that TIC file, or the file for a link without TIC
+// files; or its filebox holds the TIC file and the file). A TIC file of that name that was
+// never listed, or one parked in busyDir (it may be cut short), is removed, so that the
+// forwarding is done again whole.
+bool hasForward(RunContext& context, corvane::Link& link, const std::string& ticName,
+                const std::string& filePath, const std::string& fileName);
 
 }  // namespace movra
 

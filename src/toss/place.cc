@@ -1,6 +1,8 @@
 #include "toss/place.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "announce/annfile.h"
 #include "announce/newfiles.h"
@@ -10,7 +12,9 @@
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/process.h"
+#include "toss/savetic.h"
 #include "toss/unpack.h"
+#include "toss/work_record.h"
 
 namespace movra {
 namespace {
@@ -81,6 +85,38 @@ bool describe(corvane::Config& config, const corvane::FileArea& area, const std:
   return true;
 }
 
+// placeFile once more when the area's directory went away meanwhile; false when the file is
+// not placed.
+bool placeAgain(RunContext& context, int mode, const corvane::FileArea& area,
+                const std::string& source, const std::string& destination) {
+  if (!placeFile(context, mode, area, source, destination).empty()) return true;
+  std::string dir = destinationDir(context.config, area);
+  return !msgbase::direxist(dir) && msgbase::_createDirectoryTree(dir) == 0 &&
+         !placeFile(context, mode, area, source, destination).empty();
+}
+
+// The file goes into the new-files report once: a record taken up again in the same run, or
+// one whose file an earlier run announced, adds nothing.
+void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileArea& area) {
+  WorkRecord& r = journal.record();
+  std::vector<std::string>& listed = context.listedWork;
+  if (r.isDone(WorkStep::kReported) ||
+      std::find(listed.begin(), listed.end(), r.path) != listed.end()) {
+    return;
+  }
+  if (area.hidden || !newFilesReported(context)) {
+    journal.note(WorkStep::kReported);  // no report takes it
+    return;
+  }
+  context.newFiles.push_back(makeNewFile(context.config, area, r.tic));
+  if (r.mode == kForwardHatch) {
+    reportNewFiles(context);
+    journal.note(WorkStep::kReported);
+  } else {
+    listed.push_back(r.path);
+  }
+}
+
 }  // namespace
 
 int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
@@ -113,7 +149,7 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
 }
 
 int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
-                   const std::string& sourcePath) {
+                   const std::string& sourcePath, const std::string& ticPath) {
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string dir = destinationDir(config, area);
@@ -130,28 +166,79 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
           tic.area.c_str());
     return ticBad;
   }
-  std::string forwardPath = placeFile(context, mode, area, sourcePath, destination);
-  if (forwardPath.empty() && !msgbase::direxist(dir) && msgbase::_createDirectoryTree(dir) == 0) {
-    forwardPath = placeFile(context, mode, area, sourcePath, destination);  // it went away
+  WorkRecord record;
+  record.mode = mode;
+  record.area = area.name;
+  if (!ticPath.empty() && identify(ticPath, &record.ticIdentity)) record.ticPath = ticPath;
+  record.source = sourcePath;
+  record.destination = destination;
+  record.forwardPath = mode == kForwardToss && area.forwardCopy
+                           ? config.passFileAreaDir + corvane::GetFilenameFromPathname(destination)
+                           : destination;
+  if (cl.doAnnFile && !area.hidden) record.annFile = cl.annFile;
+  record.tic = tic;
+  std::string err;
+  std::unique_ptr<WorkJournal> journal = WorkJournal::create(config, std::move(record), &err);
+  if (!journal) {
+    // Nothing has moved yet: the TIC file waits for a later run.
+    w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
+    ++context.failures;
+    return ticWait;
   }
-  if (forwardPath.empty()) return ticAcs;
+  int result = finishDistribution(context, *journal, area);
+  tic = journal->record().tic;
+  return result;
+}
 
-  if (tic.ldesc.empty() && !config.descFileName.empty() && !area.skipArchiveDesc) {
-    unpackDescription(config, forwardPath, tic);
+int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area) {
+  corvane::Config& config = context.config;
+  WorkRecord& r = journal.record();
+  TicRecord& tic = r.tic;
+  if (!r.isDone(WorkStep::kPlaced)) {
+    // An interrupted run may have moved it already.
+    bool moved =
+        r.mode == kForwardToss && !msgbase::fexist(r.source) && msgbase::fexist(r.forwardPath);
+    if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
+      journal.remove();
+      return ticAcs;
+    }
+    journal.note(WorkStep::kPlaced);
   }
-  const std::vector<std::string>& lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
-  if (!area.passthrough && !describe(config, area, tic.file, lines)) ++context.failures;
-  if (cl.doAnnFile && !area.hidden) {
-    appendAnnFile(config, cl.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
+  if (!r.linksChosen && tic.ldesc.empty() && !config.descFileName.empty() &&
+      !area.skipArchiveDesc) {
+    unpackDescription(config, r.forwardPath, tic);
   }
-  int forwarded = forwardToSubscribers(context, mode, area, tic, forwardPath);
-  if (forwarded >= kForwardDeferred) ++context.failures;
-  if (forwarded == kForwardNoOutbound) context.outboundError = true;
-  if (!area.hidden && newFilesReported(context)) {
-    context.newFiles.push_back(makeNewFile(config, area, tic));
+  const std::vector<std::string> lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
+  if (!r.isDone(WorkStep::kDescribed) &&
+      (area.passthrough || describe(config, area, tic.file, lines))) {
+    journal.note(WorkStep::kDescribed);
   }
-  if (mode == kForwardHatch) reportNewFiles(context);
-  runFileCommands(context, area, tic);
+  if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) {
+    appendAnnFile(config, r.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
+    journal.note(WorkStep::kAnnounced);
+  }
+  if (!r.isDone(WorkStep::kForwarded)) {
+    int forwarded = forwardToSubscribers(context, r.mode, area, tic, r.forwardPath, &journal);
+    if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
+    if (forwarded == kForwardNoOutbound) context.outboundError = true;
+    if (forwardedOrParked(forwarded)) journal.note(WorkStep::kForwarded);
+  }
+  listNewFile(context, journal, area);
+  if (!r.isDone(WorkStep::kCommands)) {
+    runFileCommands(context, area, tic);
+    journal.note(WorkStep::kCommands);
+  }
+  if (r.mode == kForwardToss && !r.isDone(WorkStep::kSaved)) {
+    if (sameFile(r.ticPath, r.ticIdentity)) saveTic(config, r.ticPath, tic, &area);
+    journal.note(WorkStep::kSaved);
+  }
+  bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded);
+  if (finished && r.isDone(WorkStep::kReported)) {
+    journal.remove();
+  } else {
+    (finished ? context.finishedWork : context.unfinishedWork).push_back(r.path);
+    journal.close();
+  }
   return ticDone;
 }
 

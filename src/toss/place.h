@@ -23,10 +23,20 @@ enum TicResult : int {
   ticDup = 6,  // tossed before (the dupe base): extension changed to "dup"
 };
 
-// `mode` is kForwardToss or kForwardHatch. ticDone when placed, ticAcs when the file cannot be
-// moved or copied into place, ticBad when an existing file may not be replaced.
+// `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is
+// saved by the save rules. ticDone when placed, ticAcs when the file cannot be moved or copied
+// into place, ticBad when an existing file may not be replaced, ticWait when the work record
+// cannot be written (nothing is done).
+//
+// From before the file leaves its source, the work is kept in a work record (work_record.h)
+// that a later run finishes when this one does not.
 int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
-                   const std::string& sourcePath);
+                   const std::string& sourcePath, const std::string& ticPath = "");
+
+// Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
+// gives it. The journal is closed afterwards; the record stays in context.finishedWork (to be
+// removed once its file is announced) or in context.unfinishedWork, or is removed.
+int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area);
 
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The
 // description files and directories are never removed.

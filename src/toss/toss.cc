@@ -12,6 +12,7 @@
 #include "toss/dupe_base.h"
 #include "toss/hidden.h"
 #include "toss/place.h"
+#include "toss/recover.h"
 
 namespace movra {
 namespace {
@@ -89,8 +90,10 @@ void tossInbound(RunContext& context) {
   tossDir(context, config.localInboundDir, kInboundLocal);
   if (!context.outboundError) tossDir(context, config.protectedInboundDir, kInboundProtected);
   if (!context.outboundError) tossDir(context, config.inboundDir, kInboundUnprotected);
+  if (!context.outboundError) retryUnfinishedWork(context);
   context.dupeBase = nullptr;
   reportNewFiles(context);
+  removeFinishedWork(context);
 }
 
 }  // namespace movra

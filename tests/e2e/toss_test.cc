@@ -301,7 +301,7 @@ TEST_F(TossTest, FailuresReachTheLogAndTheExitCode) {
                            fs::path(filesIn("out/139c0003.sep").at(0)).filename().string() +
                            " for 2:5020/3"));
   EXPECT_FALSE(exists("out/139c0004.flo"));
-  EXPECT_TRUE(node_.logged("9 Work left undone after 1 failure(s)"));
+  EXPECT_TRUE(node_.logged("9 Work left undone after 1 failure(s); a later run takes it up again"));
   EXPECT_EQ("1 End", node_.log().back());
 
   fs::remove(node_.path("out/139c0004.sep"));

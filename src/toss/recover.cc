@@ -1,0 +1,132 @@
+#include "toss/recover.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "announce/newfiles.h"
+#include "corvane/config_lookup.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/outbound.h"
+#include "msgbase/file_io.h"
+#include "toss/place.h"
+#include "toss/work_record.h"
+
+namespace movra {
+namespace {
+
+using corvane::w_log;
+
+constexpr char kMarkPrefix[] = "owner-";
+constexpr char kJobPrefix[] = "job-";
+
+// The process id a name of the work directory starts with after `prefix`, or 0.
+pid_t ownerOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  return static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+}
+
+// A run that is over: its files are ours to finish. (Our own id here is that of an earlier
+// process: this run has made nothing yet.)
+bool isOver(pid_t pid) {
+  if (pid <= 0) return false;
+  return pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+void removeBusyFilesOf(RunContext& context, const std::string& markPath, pid_t pid) {
+  const std::string content = std::to_string(pid) + "\n";
+  for (const corvane::Link& link : context.config.links) {
+    std::string busy = corvane::busyFileName(context.config, link.address);
+    if (corvane::isBusyFileOf(busy, markPath, content) && msgbase::removeFile(busy)) {
+      w_log('6', "Removed busy file %s left by an interrupted run", busy.c_str());
+    }
+  }
+  msgbase::removeFile(markPath);
+}
+
+void finishRecord(RunContext& context, const std::string& path) {
+  corvane::Config& config = context.config;
+  WorkRecord record;
+  std::string err;
+  int read = readWorkRecord(config, path, &record, &err);
+  if (read == kRecordNotBegun) {
+    msgbase::removeFile(path);  // cut short while being written: no work had begun
+    return;
+  }
+  corvane::FileArea* area =
+      read == kRecordRead ? corvane::getFileArea(config, record.area) : nullptr;
+  if (read == kRecordRead && !area) err = "file area " + record.area + " is not configured";
+  if (!area) {
+    w_log('9', "Cannot finish the work of an interrupted run in %s: %s", path.c_str(), err.c_str());
+    ++context.failures;
+    return;
+  }
+  w_log('6', "Taking up the unfinished work for %s in filearea %s", record.tic.file.c_str(),
+        record.area.c_str());
+  std::unique_ptr<WorkJournal> journal = WorkJournal::resume(std::move(record), &err);
+  if (!journal) {
+    w_log('9', "Cannot finish the work of an interrupted run in %s: %s", path.c_str(), err.c_str());
+    ++context.failures;
+    return;
+  }
+  const WorkRecord& r = journal->record();
+  std::string ticPath = r.ticPath;
+  FileIdentity ticIdentity = r.ticIdentity;
+  int result = finishDistribution(context, *journal, *area);
+  // The received TIC file, while it is the one the record was made for.
+  if (!ticPath.empty() && result == ticDone && sameFile(ticPath, ticIdentity)) {
+    msgbase::removeFile(ticPath);
+  }
+}
+
+}  // namespace
+
+void finishInterruptedWork(RunContext& context) {
+  const std::string dir = workDirectory(context.config);
+  std::vector<std::string> names;
+  if (!corvane::listDirectory(dir, "*", &names)) return;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    pid_t pid = ownerOf(name, kMarkPrefix);
+    if (isOver(pid)) removeBusyFilesOf(context, dir + name, pid);
+  }
+  size_t before = context.newFiles.size();
+  for (const std::string& name : names) {
+    if (isOver(ownerOf(name, kJobPrefix))) finishRecord(context, dir + name);
+  }
+  if (context.newFiles.size() > before) reportNewFiles(context);
+  removeFinishedWork(context);
+}
+
+void retryUnfinishedWork(RunContext& context) {
+  std::vector<std::string> paths;
+  paths.swap(context.unfinishedWork);
+  for (const std::string& path : paths) finishRecord(context, path);
+}
+
+void removeFinishedWork(RunContext& context) {
+  for (const std::string& path : context.finishedWork) msgbase::removeFile(path);
+  context.finishedWork.clear();
+  // A record that stays: its file is announced, a later run must not announce it again.
+  for (const std::string& path : context.unfinishedWork) {
+    if (std::find(context.listedWork.begin(), context.listedWork.end(), path) ==
+        context.listedWork.end()) {
+      continue;
+    }
+    WorkRecord record;
+    std::string err;
+    std::unique_ptr<WorkJournal> journal;
+    if (readWorkRecord(context.config, path, &record, &err) == kRecordRead) {
+      journal = WorkJournal::resume(std::move(record), &err);
+    }
+    if (journal) journal->note(WorkStep::kReported);
+  }
+  context.listedWork.clear();
+}
+
+}  // namespace movra

@@ -1,0 +1,24 @@
+// Finishing what interrupted runs left: the work records of distributions that did not end,
+// and the busy files a dead run held.
+#ifndef MOVRA_TOSS_RECOVER_H_
+#define MOVRA_TOSS_RECOVER_H_
+
+#include "run/context.h"
+
+namespace movra {
+
+// At start-up, under the lock and before the busy-directory retry: removes the busy files of
+// runs that died (never a peer's), then finishes every work record they left, announcing what
+// they placed.
+void finishInterruptedWork(RunContext& context);
+
+// Takes up again the records of this run that a failure left unfinished: the fault may have
+// been transient.
+void retryUnfinishedWork(RunContext& context);
+
+// Removes the records of work that is done, once its files have been announced.
+void removeFinishedWork(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_RECOVER_H_

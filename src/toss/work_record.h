@@ -1,0 +1,117 @@
+// The record of one file's distribution (placing, files.bbs, the links to serve, commands),
+// kept in the work directory from before the file leaves its source until all of it is done, so
+// that a later run finishes what an interrupted or failing one began.
+//
+// A record is a text file of lines, written once and then only appended to, one line per step
+// done; a line cut short by a crash has no line end and is ignored. docs/interrupted-runs.md
+// describes the lines.
+#ifndef MOVRA_TOSS_WORK_RECORD_H_
+#define MOVRA_TOSS_WORK_RECORD_H_
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+// The directory of records and busy marks: busyDir's path with ".work" appended ("busy.mvr.work"
+// beside "busy.mvr").
+std::string workDirectory(const corvane::Config& config);
+
+// Identifies a received TIC file, so that a later run removes it only while it is the same file.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  time_t mtime = 0;
+};
+bool identify(const std::string& path, FileIdentity* identity);
+bool sameFile(const std::string& path, const FileIdentity& identity);
+
+// kAnnounced: the announcement list entry; kReported: the file went into a new-files report.
+enum class WorkStep { kPlaced, kDescribed, kAnnounced, kForwarded, kCommands, kSaved, kReported };
+
+struct WorkRecord {
+  std::string path;  // the record's own file
+  pid_t pid = 0;     // the process that made it
+  int mode = 0;      // kForwardToss or kForwardHatch
+  std::string area;
+  std::string ticPath;  // toss: the received TIC file
+  FileIdentity ticIdentity;
+  std::string source, destination, forwardPath;
+  std::string annFile;  // the announcement list the file goes to, or empty
+  TicRecord tic;        // as accepted, before forwarding
+  std::vector<WorkStep> done;
+  // Once forwarding began: the TIC as sent, and per link address (aka2str) the TIC file's
+  // name chosen for it (eight hex digits) and whether the link is served.
+  bool linksChosen = false;
+  TicRecord forwarded;
+  struct LinkWork {
+    std::string ticName;
+    bool served = false;
+  };
+  std::map<std::string, LinkWork> links;
+  std::vector<std::string> linkOrder;
+
+  bool isDone(WorkStep step) const;
+};
+
+// An open record of this run: made before the first step, appended to as steps are done.
+class WorkJournal {
+ public:
+  // Writes the new record (all but the progress) into the work directory; null (with `err`)
+  // when it cannot be written, in which case nothing is left.
+  static std::unique_ptr<WorkJournal> create(const corvane::Config& config, WorkRecord record,
+                                             std::string* err);
+  // Takes up a record read by readWorkRecord, to append to it.
+  static std::unique_ptr<WorkJournal> resume(WorkRecord record, std::string* err);
+  ~WorkJournal();
+  WorkJournal(const WorkJournal&) = delete;
+  WorkJournal& operator=(const WorkJournal&) = delete;
+
+  WorkRecord& record() { return record_; }
+  bool isDone(WorkStep step) const { return record_.isDone(step); }
+
+  // Each appends one line; false when it cannot be written (the step is done all the same,
+  // a later run sees it as not done and checks again).
+  bool note(WorkStep step);
+  // The TIC as sent and the links to serve, with a TIC file name for each.
+  bool chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& addresses);
+  // A new TIC file name for a link, when the chosen one was taken.
+  bool renameTic(const std::string& address, const std::string& ticName);
+  bool served(const std::string& address);
+
+  // The TIC file name chosen for the link, or empty when it has none.
+  std::string ticNameFor(const std::string& address) const;
+
+  // Closes the file (the record stays until remove()).
+  void close();
+  // Removes the record: the work is finished.
+  void remove();
+
+ private:
+  explicit WorkJournal(WorkRecord record) : record_(std::move(record)) {}
+  bool append(const std::string& text);
+
+  WorkRecord record_;
+  int fd_ = -1;
+};
+
+enum ReadWorkResult : int {
+  kRecordRead = 0,
+  kRecordNotBegun = 1,     // cut short while it was made: no work had begun
+  kRecordUnreadable = -1,  // with `err`
+};
+// Reads the record at `path`; a ReadWorkResult.
+int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
+                   std::string* err);
+
+}  // namespace movra
+
+#endif  // MOVRA_TOSS_WORK_RECORD_H_

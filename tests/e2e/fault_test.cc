@@ -1,0 +1,288 @@
+// A toss that fails or is killed at any point: after one more run every file is in its area
+// once, with one files.bbs entry, and every link that should get it has it once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one check found wrong; all zero is the goal.
+struct Damage {
+  int lostFiles = 0;
+  int lostForwards = 0;
+  int duplicatedForwards = 0;
+  int tornFiles = 0;
+  int leftovers = 0;  // busy files, work records, TIC files of ours nobody sends
+  void add(const Damage& d) {
+    lostFiles += d.lostFiles;
+    lostForwards += d.lostForwards;
+    duplicatedForwards += d.duplicatedForwards;
+    tornFiles += d.tornFiles;
+    leftovers += d.leftovers;
+  }
+  bool none() const {
+    return lostFiles + lostForwards + duplicatedForwards + tornFiles + leftovers == 0;
+  }
+  std::string text() const {
+    return std::to_string(lostFiles) + " files lost, " + std::to_string(lostForwards) +
+           " forwards lost, " + std::to_string(duplicatedForwards) + " duplicated, " +
+           std::to_string(tornFiles) + " torn files, " + std::to_string(leftovers) + " leftovers";
+  }
+};
+
+struct Received {
+  std::string tic, file, area;
+  std::vector<std::string> links;  // flow-file links that get it: 2:5020/3 -> "139c0003"
+  bool fileBox = false;            // and link 2:5020/5 through its filebox
+  bool passthrough = false;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
+// Our address 2:5020/1; A 2:5020/2 sends and may create areas; B 2:5020/3 and C 2:5020/4 have
+// flow files (C with its TIC files beside its flow file); D 2:5020/5 fetches from its filebox.
+class FaultNode {
+ public:
+  FaultNode() {
+    node_.line("  ticPassword pwa")
+        .line("  autoCreate")
+        .line("outbound $configDir/out")
+        .line("ticOutDir $configDir/ticout")
+        .line("screenLogLevels \"\"")
+        .line("Link 2:5020/3")
+        .line("Link 2:5020/4")
+        .line("Link 2:5020/5")
+        .line("  fileBox $configDir/box")
+        .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 2:5020/4 2:5020/5")
+        .line("FileArea PASS passthrough 2:5020/2 2:5020/3");
+    add({"a1.tic", "ONE.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
+    add({"a2.tic", "TWO.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
+    add({"a3.tic", "PAS.ZIP", "PASS", {"139c0003"}, false, true});
+    add({"a4.tic", "NEW.ZIP", "NEWAREA", {}, false, false});
+  }
+
+  void add(const Received& r) {
+    node_.receive("in", r.tic, r.file, "content of " + r.file, r.area,
+                  "From 2:5020/2\r\nOrigin 2:5020/2\r\nDesc About " + r.file + "\r\nPw pwa\r\n");
+    received_.push_back(r);
+  }
+
+  RunResult run(const std::string& fault, const std::string& countFile = "") {
+    setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
+    if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
+    RunResult r = node_.run({"-q", "toss"});
+    unsetenv("MOVRA_FAULT");
+    unsetenv("MOVRA_FAULT_COUNT");
+    unsetenv("LD_PRELOAD");
+    return r;
+  }
+  RunResult clean() { return node_.runAsIs({"-q", "toss"}); }
+  // The first start writes the configuration, later ones keep what the runs made of it.
+  int start() {
+    int pid = started_ ? node_.startAsIs({"-q", "toss"}) : node_.start({"-q", "toss"});
+    started_ = true;
+    return pid;
+  }
+  Node& node() { return node_; }
+
+  // A file received with a TIC that stays (rejected or waiting) is not lost: it is where it came.
+  Damage check() const {
+    Damage d;
+    std::string config = readFile(node_.path("movra.conf"));
+    for (const Received& r : received_) {
+      std::string dir = r.passthrough         ? "pass/"
+                        : r.area == "NEWAREA" ? "files/newarea/"
+                                              : "files/" + lower(r.area) + "/";
+      bool placed = fs::exists(node_.path(dir + r.file));
+      if (!placed) {
+        if (!fs::exists(node_.path("in/" + r.file)) || !ticStays(r.tic)) ++d.lostFiles;
+        continue;
+      }
+      if (fs::exists(node_.path("in/" + r.tic))) ++d.leftovers;
+      if (!r.passthrough) d.tornFiles += bbsEntries(dir, r.file) == 1 ? 0 : 1;
+      for (const std::string& base : r.links) count(d, served(base, node_.path(dir + r.file)));
+      if (r.fileBox) count(d, boxed(r.file));
+    }
+    d.tornFiles += tornLines(node_.path("files/nodelist/files.bbs"));
+    std::string marker = "FileArea newarea";
+    size_t first = config.find(marker);
+    if (first != std::string::npos && config.find(marker, first + 1) != std::string::npos) {
+      ++d.tornFiles;  // the area written twice
+    }
+    for (const char* dir : {"out", "busy/busy.mvr.work"}) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(node_.path(dir), ec)) {
+        std::string name = e.path().filename().string();
+        if (name == "139c0006.bsy") continue;  // the peer's
+        if (e.path().extension() == ".bsy" || name.rfind("job-", 0) == 0) ++d.leftovers;
+      }
+    }
+    return d;
+  }
+
+ private:
+  static std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  bool ticStays(const std::string& tic) const {
+    std::string stem = tic.substr(0, tic.size() - 3);
+    for (const char* ext : {"tic", "sec", "acs", "bad"}) {
+      if (fs::exists(node_.path("in/" + stem + ext))) return true;
+    }
+    return false;
+  }
+  int bbsEntries(const std::string& dir, const std::string& file) const {
+    int n = 0;
+    for (const std::string& l : lines(readFile(node_.path(dir + "files.bbs")))) {
+      if (l.rfind(file + " ", 0) == 0) ++n;
+    }
+    return n;
+  }
+  static int tornLines(const std::string& path) {
+    std::string text = readFile(path);
+    return !text.empty() && text.back() != '\n' ? 1 : 0;
+  }
+  static void count(Damage& d, int times) {
+    if (times == 0) ++d.lostForwards;
+    if (times > 1) d.duplicatedForwards += times - 1;
+  }
+  // How often the link with flow files `base` has the file: a flow line followed by a TIC
+  // that exists and names it, or a TIC waiting in busyDir.
+  int served(const std::string& base, const std::string& file) const {
+    int n = 0;
+    std::vector<std::string> flow = lines(readFile(node_.path("out/" + base + ".flo")));
+    for (size_t i = 0; i + 1 < flow.size(); ++i) {
+      if (flow[i] == file && flow[i + 1].rfind("^", 0) == 0 &&
+          namesFile(flow[i + 1].substr(1), fs::path(file).filename().string())) {
+        ++n;
+      }
+    }
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(node_.path("busy/busy.mvr"), ec)) {
+      if (namesFile(e.path().string(), fs::path(file).filename().string())) ++n;
+    }
+    return n;
+  }
+  int boxed(const std::string& file) const {
+    if (!fs::exists(node_.path("box/" + file))) return 0;
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(node_.path("box"), ec)) {
+      if (e.path().extension() == ".tic" && namesFile(e.path().string(), file)) ++n;
+    }
+    return n;
+  }
+  static bool namesFile(const std::string& tic, const std::string& file) {
+    std::string text = readFile(tic);
+    return text.find("\r\nFile " + file + "\r\n") != std::string::npos &&
+           text.find("\r\nPw ") == std::string::npos;
+  }
+
+  Node node_;
+  std::vector<Received> received_;
+  bool started_ = false;
+};
+
+std::map<std::string, long> readCounts(const std::string& path) {
+  std::map<std::string, long> counts;
+  for (const std::string& l : lines(readFile(path))) {
+    size_t blank = l.find(' ');
+    if (blank != std::string::npos) counts[l.substr(0, blank)] = std::atol(l.c_str() + blank + 1);
+  }
+  return counts;
+}
+
+// Every call of every kind fails once, with ENOSPC, with EIO and as a kill, each on a fresh
+// node; then one clean run.
+TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
+  std::map<std::string, long> counts;
+  {
+    FaultNode probe;
+    std::string countFile = probe.node().path("counts");
+    ASSERT_EQ(0, probe.run("", countFile).exitCode);
+    counts = readCounts(countFile);
+    Damage d = probe.check();
+    ASSERT_TRUE(d.none()) << d.text();
+  }
+  Damage total;
+  int points = 0, nonZeroExits = 0;
+  for (const char* what : {"ENOSPC", "EIO", "kill"}) {
+    for (const auto& [kind, n] : counts) {
+      for (long call = 1; call <= n; ++call) {
+        FaultNode node;
+        std::string fault = kind + ":" + std::to_string(call) + ":" + what;
+        int code = node.run(fault).exitCode;
+        nonZeroExits += code != 0;
+        RunResult clean = node.clean();
+        Damage d = node.check();
+        std::string errors;
+        for (const std::string& l : node.node().log()) {
+          if (l.rfind("9 ", 0) == 0) errors += "\n  " + l;
+        }
+        EXPECT_TRUE(d.none() && clean.exitCode == 0)
+            << fault << ": " << d.text() << ", clean run exit " << clean.exitCode << errors;
+        total.add(d);
+        ++points;
+      }
+    }
+  }
+  std::printf("fault points %d (faulty runs ending non-zero: %d): %s\n", points, nonZeroExits,
+              total.text().c_str());
+}
+
+// Killed at random moments, then once more; a peer's busy file stays where the peer put it.
+TEST(FaultTest, KilledAtRandomMomentsLosesAndRepeatsNothing) {
+  FaultNode node;
+  for (int i = 0; i < 60; ++i) {
+    node.add({"k" + std::to_string(i) + ".tic",
+              "K" + std::to_string(i) + ".ZIP",
+              "NODELIST",
+              {"139c0003", "139c0004"},
+              true,
+              false});
+  }
+  writeFile(node.node().path("out/139c0006.bsy"), "1\n");  // a peer's, of no link of ours
+  std::mt19937 random(11);
+  int kills = 0;
+  for (int round = 0; round < 25; ++round) {
+    int pid = node.start();
+    usleep(std::uniform_int_distribution<useconds_t>(500, 40000)(random));
+    kill(pid, SIGKILL);
+    node.node().wait(pid);
+    ++kills;
+  }
+  int code = node.clean().exitCode;
+  std::string errors;
+  for (const std::string& l : node.node().log()) {
+    if (l.rfind("9 ", 0) == 0) errors += "\n  " + l;
+  }
+  ASSERT_EQ(0, code) << errors;
+  Damage d = node.check();
+  EXPECT_TRUE(d.none()) << d.text();
+  EXPECT_EQ("1\n", readFile(node.node().path("out/139c0006.bsy")));
+  std::printf("kills %d: %s\n", kills, d.text().c_str());
+}
+
+}  // namespace
+}  // namespace movra_test
