@@ -29,6 +29,29 @@ void releaseLink(corvane::Link& link) {
   link.flowFile.clear();
 }
 
+// Gives the parked TIC file its place in the outbound as a second name (or a copy where the two
+// directories cannot share files); the parked one goes only once the flow line is written, so
+// that a run killed in between leaves it to a later retry. True also when an earlier retry put
+// the same TIC file there.
+bool placeParked(const std::string& parked, const std::string& target) {
+  switch (msgbase::linkNoReplace(parked, target)) {
+    case msgbase::LinkResult::kDone:
+      return true;
+    case msgbase::LinkResult::kExists: {
+      std::string a, b;
+      msgbase::RandomFile one, two;
+      int64_t size = -1;
+      return one.open(parked, msgbase::OpenMode::kRead) &&
+             two.open(target, msgbase::OpenMode::kRead) && (size = one.size()) >= 0 &&
+             size == two.size() && one.readAt(0, static_cast<size_t>(size), &a) &&
+             two.readAt(0, static_cast<size_t>(size), &b) && a == b;
+    }
+    case msgbase::LinkResult::kFailed:
+      break;
+  }
+  return corvane::copy_file(parked, target) == 0;
+}
+
 }  // namespace
 
 void retryBusyTics(RunContext& context) {
@@ -39,6 +62,13 @@ void retryBusyTics(RunContext& context) {
   for (const std::string& name : names) {
     if (!isParkedTicName(name)) continue;
     std::string parked = config.busyDir + name;
+    std::error_code ec;
+    if (std::filesystem::file_size(parked, ec) == 0 && !ec) {
+      // Work records have had theirs written again: an empty one was left by a killed run.
+      msgbase::removeFile(parked);
+      w_log('6', "Removed empty TIC file %s left by an interrupted run", parked.c_str());
+      continue;
+    }
     TicRecord tic;
     readTic(config, parked, &tic);
     corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
@@ -64,28 +94,27 @@ void retryBusyTics(RunContext& context) {
       std::string dir = config.ticDirPerLink ? separateTicDir(*link) : config.ticOutDir;
       msgbase::_createDirectoryTree(dir);
       ticPath = dir + name;
-      if (corvane::move_file(parked, ticPath) != 0) {
+      if (!placeParked(parked, ticPath)) {
         w_log('9', "File %s not found or not moveable", parked.c_str());
         ++context.failures;
         releaseLink(*link);
         continue;
       }
     }
-    std::string lines = absolutePath(filePath) + "
-";
-    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "
-";
+    // A run killed after attaching it left the parked TIC file: it is not attached twice.
+    const std::string fileLine = absolutePath(filePath);
+    const std::string ticLine = ticPath.empty() ? "" : "^" + absolutePath(ticPath);
+    bool attached = flowFileLists(link->flowFile, ticPath.empty() ? fileLine : ticLine);
+    std::string lines = fileLine + "\n";
+    if (!ticPath.empty()) lines += ticLine + "\n";
     std::string err;
-    if (corvane::appendToFile(link->flowFile, lines, &err) != 0) {
-      // The TIC file goes back to wait for the next run.
+    if (!attached && corvane::appendToFile(link->flowFile, lines, &err) != 0) {
+      // The TIC file waits in busyDir for the next run.
       w_log('9', "Cannot append to flow file %s: %s", link->flowFile.c_str(), err.c_str());
       ++context.failures;
-      if (!ticPath.empty() && corvane::move_file(ticPath, parked) != 0) {
-        w_log('9', "File %s not found or not moveable", ticPath.c_str());
-      }
+      if (!ticPath.empty()) msgbase::removeFile(ticPath);
     } else {
-      // A link that gets no TIC files: the parked one goes only once the file is attached.
-      if (link->sendWithoutTic) msgbase::removeFile(parked);
+      msgbase::removeFile(parked);
       w_log('6', "Forwarding save file %s for %s", tic.file.c_str(),
             corvane::aka2str(link->address).c_str());
     }

@@ -198,6 +198,10 @@ bool listed(const std::vector<std::string>& lines, const std::string& line) {
 
 }  // namespace
 
+bool flowFileLists(const std::string& flowFile, const std::string& line) {
+  return listed(flowLines(flowFile), line);
+}
+
 int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
                   corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
   corvane::Config& config = context.config;

@@ -82,6 +82,9 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                   corvane::Link& link, const TicTextParts* parts = nullptr,
                   WorkJournal* journal = nullptr);
 
+// True when the flow file at `flowFile` has the line `line` (without its line end).
+bool flowFileLists(const std::string& flowFile, const std::string& line);
+
 // For a forwarding an interrupted run may have done with the TIC file name `ticName`: true when
 // the link has it (its flow file lists that TIC file, or the file for a link without TIC
 // files; or its filebox holds the TIC file and the file). A TIC file of that name that was

@@ -85,12 +85,17 @@ class FaultNode {
     received_.push_back(r);
   }
 
-  RunResult run(const std::string& fault, const std::string& countFile = "") {
+  // A toss (or with `command` empty, a run that only does the retry) with the fault.
+  RunResult run(const std::string& fault, const std::string& countFile = "",
+                const std::string& command = "toss") {
     setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
     if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
-    RunResult r = node_.run({"-q", "toss"});
+    std::vector<std::string> args = {"-q"};
+    if (!command.empty()) args.push_back(command);
+    RunResult r = started_ ? node_.runAsIs(args) : node_.run(args);
+    started_ = true;
     unsetenv("MOVRA_FAULT");
     unsetenv("MOVRA_FAULT_COUNT");
     unsetenv("LD_PRELOAD");
@@ -249,6 +254,46 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
   }
   std::printf("fault points %d (faulty runs ending non-zero: %d): %s\n", points, nonZeroExits,
               total.text().c_str());
+}
+
+// The busy-directory retry failing or killed at any call: the parked forwardings of a link that
+// was busy reach its flow file once.
+TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
+  auto parkedNode = [](FaultNode& node) {
+    writeFile(node.node().path("out/139c0003.bsy"), "1\n");  // a peer is sending to B
+    ASSERT_EQ(0, node.run("").exitCode);
+    ASSERT_TRUE(fs::exists(node.node().path("out/139c0003.bsy")));
+    fs::remove(node.node().path("out/139c0003.bsy"));
+  };
+  std::map<std::string, long> counts;
+  {
+    FaultNode probe;
+    parkedNode(probe);
+    std::string countFile = probe.node().path("counts");
+    ASSERT_EQ(0, probe.run("", countFile, "").exitCode);
+    counts = readCounts(countFile);
+    Damage d = probe.check();
+    ASSERT_TRUE(d.none()) << d.text();
+  }
+  Damage total;
+  int points = 0;
+  for (const char* what : {"ENOSPC", "kill"}) {
+    for (const auto& [kind, n] : counts) {
+      for (long call = 1; call <= n; ++call) {
+        FaultNode node;
+        parkedNode(node);
+        std::string fault = kind + ":" + std::to_string(call) + ":" + what;
+        node.run(fault, "", "");
+        RunResult clean = node.node().runAsIs({"-q"});
+        Damage d = node.check();
+        EXPECT_TRUE(d.none() && clean.exitCode == 0)
+            << fault << ": " << d.text() << ", clean run exit " << clean.exitCode;
+        total.add(d);
+        ++points;
+      }
+    }
+  }
+  std::printf("retry fault points %d: %s\n", points, total.text().c_str());
 }
 
 // Killed at random moments, then once more; a peer's busy file stays where the peer put it.
