@@ -7,6 +7,7 @@
 
 #include "corvane/config.h"
 #include "corvane/strings.h"
+#include "msgbase/calendar.h"
 
 namespace corvane {
 namespace {
@@ -30,8 +31,7 @@ bool levelSelected(const std::string& levels, char level) {
 const std::string& timestamp(Log& log) {
   std::time_t now = std::time(nullptr);
   if (now != log.stampSecond) {
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = msgbase::localTime(now);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     log.stamp = text;

@@ -4,15 +4,13 @@
 
 #include "corvane/msgid_serial.h"
 #include "corvane/strings.h"
+#include "msgbase/calendar.h"
 
 namespace corvane {
 namespace {
 
 std::tm localNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  return msgbase::localTime(std::time(nullptr));
 }
 
 msgbase::NetAddr netAddr(const Addr& a) {
@@ -21,8 +19,8 @@ msgbase::NetAddr netAddr(const Addr& a) {
 }
 
 // "hhmm" or "-hhmm": the local time's offset from UTC.
-std::string tzutc(const std::tm& local) {
-  long offset = local.tm_gmtoff / 60;
+std::string tzutc(std::time_t when) {
+  long offset = msgbase::utcOffsetSeconds(when) / 60;
   const char* sign = offset < 0 ? "-" : "";
   if (offset < 0) offset = -offset;
   return strprintf("%s%02ld%02ld", sign, offset / 60, offset % 60);
@@ -63,7 +61,7 @@ std::string createKludges(int option, std::string_view areaName, const Addr& ori
   xscatprintf(&lines, "\x01MSGID: %s %08x\r", aka2str(origin).c_str(), nextMsgIdSerial());
   xscatprintf(&lines, "\x01%s: %.*s\r", (option & kKludgeTid) ? "TID" : "PID",
               static_cast<int>(programText.size()), programText.data());
-  xscatprintf(&lines, "\x01TZUTC: %s\r", tzutc(localNow()).c_str());
+  xscatprintf(&lines, "\x01TZUTC: %s\r", tzutc(std::time(nullptr)).c_str());
   return lines;
 }
 

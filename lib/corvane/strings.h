@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// The printf dialect the format checks know; the build names another where the C library's
+// printf differs (mingw's C99 one is "gnu_printf").
+#ifndef CORVANE_PRINTF_FORMAT
+#define CORVANE_PRINTF_FORMAT printf
+#endif
+
 namespace corvane {
 
 // True when `name` matches the wildcard `mask` ("*" any run, "?" one character), without regard
@@ -27,10 +33,12 @@ void trimLine(std::string& line);
 std::string_view stripLeadingChars(std::string_view text, std::string_view set);
 
 // printf into a new string, and appended to an existing one.
-std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void xscatprintf(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string strprintf(const char* format, ...)
+    __attribute__((format(CORVANE_PRINTF_FORMAT, 1, 2)));
+void xscatprintf(std::string* text, const char* format, ...)
+    __attribute__((format(CORVANE_PRINTF_FORMAT, 2, 3)));
 void vxscatprintf(std::string* text, const char* format, va_list args)
-    __attribute__((format(printf, 2, 0)));
+    __attribute__((format(CORVANE_PRINTF_FORMAT, 2, 0)));
 
 // The next line of `file` without its line end (LF or CR LF); nothing at the end of the file.
 std::optional<std::string> readLine(std::FILE* file);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "msgbase/bytes.h"
+#include "msgbase/calendar.h"
 #include "msgbase/xmsg.h"
 
 namespace msgbase::jam {
@@ -95,10 +96,7 @@ MsgHeader decodeMsgHeader(std::string_view b) {
 }
 
 uint32_t nowAsJamTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return toUnixStamp(local);
+  return toUnixStamp(localTime(std::time(nullptr)));
 }
 
 std::string freshFixedHeader() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "msgbase/bytes.h"
+#include "msgbase/calendar.h"
 
 namespace msgbase {
 namespace {
@@ -127,16 +128,12 @@ std::tm fromDosStamp(DosStamp s) {
 }
 
 uint32_t toUnixStamp(const std::tm& time) {
-  std::tm copy = time;
-  time_t seconds = timegm(&copy);
+  time_t seconds = utcSeconds(time);
   return seconds < 0 ? 0 : static_cast<uint32_t>(seconds);
 }
 
 std::tm fromUnixStamp(uint32_t seconds) {
-  time_t value = seconds;
-  std::tm t{};
-  gmtime_r(&value, &t);
-  return t;
+  return utcTime(seconds);
 }
 
 }  // namespace msgbase

@@ -1,13 +1,13 @@
 #include "descr/descr.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "corvane/charset.h"
+#include "corvane/file_status.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
@@ -85,8 +85,8 @@ struct DescriptionIndex {
   std::vector<std::string> open;  // lower-case names whose entry a next continuation extends
   bool counter = false;           // descriptions read with the download counter taken off
   bool untidy = false;
-  off_t size = -1;
-  struct timespec mtime {};
+  int64_t size = -1;
+  int64_t mtimeNanoseconds = 0;
 };
 
 std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
@@ -143,27 +143,26 @@ void indexText(DescriptionIndex& index, std::string_view text) {
   }
 }
 
-bool sameState(const struct stat& st, const DescriptionIndex& index) {
-  return st.st_size == index.size && st.st_mtim.tv_sec == index.mtime.tv_sec &&
-         st.st_mtim.tv_nsec == index.mtime.tv_nsec;
+bool sameState(const corvane::FileStatus& st, const DescriptionIndex& index) {
+  return st.size == index.size && st.mtimeNanoseconds == index.mtimeNanoseconds;
 }
 
 // Records the file's present size and time, after reading it or after our own change.
 void remember(const std::string& path, DescriptionIndex& index) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  corvane::FileStatus st;
+  if (!corvane::getFileStatus(path, &st)) {
     descriptionIndexes().erase(path);
     return;
   }
-  index.size = st.st_size;
-  index.mtime = st.st_mtim;
+  index.size = st.size;
+  index.mtimeNanoseconds = st.mtimeNanoseconds;
 }
 
 // The index of `path`, read again when the file changed; null when it cannot be read. With
 // `counter` set, it must have been read with the same counter rule.
 DescriptionIndex* currentIndex(const std::string& path, const bool* counter) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  corvane::FileStatus st;
+  if (!corvane::getFileStatus(path, &st)) {
     descriptionIndexes().erase(path);
     return nullptr;
   }
@@ -236,9 +235,9 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
   // One write of the whole entry, so that a reader never sees half of it.
-  struct stat before {};
+  corvane::FileStatus before;
   auto known = descriptionIndexes().find(path);
-  bool current = known != descriptionIndexes().end() && stat(path.c_str(), &before) == 0 &&
+  bool current = known != descriptionIndexes().end() && corvane::getFileStatus(path, &before) &&
                  sameState(before, known->second);
   if (corvane::appendToFile(path, entry, err) != 0) return 1;
   if (current) {

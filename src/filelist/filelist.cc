@@ -1,15 +1,15 @@
 #include "filelist/filelist.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <filesystem>
 #include <unordered_set>
 
+#include "corvane/file_status.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
+#include "msgbase/calendar.h"
 #include "msgbase/files.h"
 
 namespace movra {
@@ -24,9 +24,7 @@ const std::string kDoubleRule = std::string(77, '=') + "\n";
 
 std::string fileLine(const std::string& name, uint64_t size, time_t mtime,
                      const std::vector<std::string>& desc) {
-  std::tm local{};
-  time_t when = mtime > 0 ? mtime : 0;
-  localtime_r(&when, &local);
+  const std::tm local = msgbase::localTime(mtime > 0 ? mtime : 0);
   std::string line = corvane::strprintf("%-12s%8llu %02u-%s-%02u", name.c_str(),
                                         static_cast<unsigned long long>(size),
                                         static_cast<unsigned>(local.tm_mday), kMonths[local.tm_mon],
@@ -81,8 +79,8 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
   for (const std::string& entry : entries) {
     if (entry == "." || entry == "..") continue;
     std::string path = dir + entry;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    corvane::FileStatus st;
+    if (!corvane::getFileStatus(path, &st) || !st.regular) continue;
     present.insert(corvane::lowerCopy(entry));
     if (corvane::iequals(entry, bbsName)) continue;
     if (count == 0) {
@@ -95,9 +93,9 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
       tic.desc = {"Description not avaliable"};
       addDescription(config, bbsPath, entry, tic.desc);
     }
-    sum += static_cast<uint64_t>(st.st_size);
+    sum += static_cast<uint64_t>(st.size);
     ++count;
-    text += fileLine(entry, static_cast<uint64_t>(st.st_size), st.st_mtime, tic.desc);
+    text += fileLine(entry, static_cast<uint64_t>(st.size), st.mtime, tic.desc);
   }
   if (count > 0) {
     text += kRule;

@@ -16,6 +16,7 @@
 #include "corvane/outbound.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
+#include "msgbase/calendar.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/hardlink.h"
@@ -120,8 +121,7 @@ bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& 
 
 std::string makePathLine(const corvane::Addr& address, const std::string& versionString) {
   std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = msgbase::utcTime(now);
   char calendar[64];
   std::strftime(calendar, sizeof calendar, "%a %b %d %H:%M:%S %Y", &utc);
   return corvane::strprintf("%s %lu %s UTC %s", aka2str(address).c_str(),

@@ -6,8 +6,8 @@
 
 namespace movra {
 
-// True when the file carries the platform's hidden mark (on POSIX a name beginning with "."),
-// and when it cannot be looked at at all.
+// True when the file carries the platform's hidden mark (a name beginning with "."; on Windows
+// also the hidden attribute), and when it cannot be looked at at all.
 bool isHidden(const std::string& path);
 
 }  // namespace movra

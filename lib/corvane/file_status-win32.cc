@@ -1,0 +1,31 @@
+#include <windows.h>
+
+#include "corvane/file_status.h"
+
+namespace corvane {
+namespace {
+
+// FILETIME counts 100 ns steps from 1601; the clock's seconds count from 1970.
+constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;
+
+int64_t combine(DWORD high, DWORD low) {
+  return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+}
+
+}  // namespace
+
+bool getFileStatus(const std::string& path, FileStatus* status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  status->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status->regular = !status->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  status->size = combine(data.nFileSizeHigh, data.nFileSizeLow);
+  const int64_t sinceEpoch =
+      combine(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime) -
+      kUnixEpochInFileTime;
+  status->mtimeNanoseconds = sinceEpoch * 100;
+  status->mtime = static_cast<std::time_t>(sinceEpoch / 10000000);
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,9 @@
+#include "msgbase/calendar.h"
+
+namespace msgbase {
+
+long utcOffsetSeconds(std::time_t when) {
+  return static_cast<long>(utcSeconds(localTime(when)) - when);
+}
+
+}  // namespace msgbase

@@ -1,0 +1,194 @@
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "msgbase/file_io.h"
+#include "msgbase/lock.h"
+
+namespace msgbase {
+namespace {
+
+HANDLE handleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+OVERLAPPED at(int64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return where;
+}
+
+// The errno value nearest to the system's last error, for the messages callers share.
+int lastErrorAsErrno() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    default:
+      return EACCES;
+  }
+}
+
+}  // namespace
+
+RandomFile::~RandomFile() {
+  close();
+}
+
+RandomFile::RandomFile(RandomFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool RandomFile::fail(const char* what) {
+  exists_ = errno == EEXIST;
+  missing_ = errno == ENOENT;
+  error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
+  return false;
+}
+
+bool RandomFile::open(const std::string& path, OpenMode mode) {
+  close();
+  path_ = path;
+  int flags = _O_BINARY | _O_NOINHERIT;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= _O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= _O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags |= _O_RDWR | _O_CREAT;
+      break;
+    case OpenMode::kExclusive:
+      flags |= _O_RDWR | _O_CREAT | _O_EXCL;
+      break;
+  }
+  fd_ = ::_open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
+  if (fd_ < 0) return fail("cannot open");
+  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
+  struct _stat64 st {};
+  if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    errno = EISDIR;
+    ::_close(fd_);
+    fd_ = -1;
+    return fail("not a regular file");
+  }
+  return true;
+}
+
+void RandomFile::close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
+  data->resize(length);
+  size_t done = 0;
+  while (done < length) {
+    OVERLAPPED where = at(offset + static_cast<int64_t>(done));
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+    if (!ReadFile(handleOf(fd_), data->data() + done, chunk, &n, &where) &&
+        GetLastError() != ERROR_HANDLE_EOF) {
+      errno = lastErrorAsErrno();
+      return fail("read error");
+    }
+    if (n == 0) {
+      error_ = path_ + ": unexpected end of file";
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+bool RandomFile::writeAt(int64_t offset, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    OVERLAPPED where = at(offset + static_cast<int64_t>(done));
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    if (!WriteFile(handleOf(fd_), data.data() + done, chunk, &n, &where) || n == 0) {
+      errno = lastErrorAsErrno();
+      return fail("write error");
+    }
+    done += n;
+  }
+  return true;
+}
+
+int64_t RandomFile::size() {
+  const int64_t bytes = _filelengthi64(fd_);
+  if (bytes < 0) fail("cannot stat");
+  return bytes;
+}
+
+bool RandomFile::truncate(int64_t size) {
+  if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
+  return true;
+}
+
+bool RandomFile::lockFirstByte(int waitMs) {
+  for (int waited = 0;; waited += 10) {
+    if (lock(fd_, 0, 1) == 0) return true;
+    if (waited >= waitMs) {
+      error_ = path_ + ": locked by another process";
+      return false;
+    }
+    Sleep(10);
+  }
+}
+
+void RandomFile::unlockFirstByte() {
+  OVERLAPPED first = at(0);
+  UnlockFileEx(handleOf(fd_), 0, 1, 0, &first);
+}
+
+bool removeFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+         GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+std::string temporaryName(const std::string& dir) {
+  static unsigned counter = 0;
+  return dir + ".msgbase-" + std::to_string(_getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+// Without REPLACE_EXISTING the rename fails on an existing name, so no hard link is needed (the
+// backup-stream build runs where there is none); `from` goes, which callers allow for.
+LinkResult linkNoReplace(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return LinkResult::kDone;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkResult::kExists
+                                                                      : LinkResult::kFailed;
+}
+
+}  // namespace msgbase
