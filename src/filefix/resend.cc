@@ -59,6 +59,10 @@ std::string resendFile(RunContext& context, corvane::Link& link, const corvane::
       corvane::xscatprintf(&reply, "Error: File %s not found!\r", fileName.c_str());
       w_log('8', "FileFix %%Resend: File %s not found", fileName.c_str());
       break;
+    case kSendFailed:
+      corvane::xscatprintf(&reply, "Error: File %s could not be sent!\r", fileName.c_str());
+      w_log('8', "FileFix %%Resend: File %s could not be sent", fileName.c_str());
+      break;
     default:
       break;
   }

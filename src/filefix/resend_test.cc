@@ -114,6 +114,15 @@ TEST_F(ResendTest, AccessFollowsTheRequestsSender) {
             resendFile(*context_, link(), request_, " F.ZIP RESTRICTED"));
 }
 
+TEST_F(ResendTest, ASendThatQueuedNothingSaysSo) {
+  writeFile(dir_.file("blocker"), "");
+  config_->ticOutDir = dir_.file("blocker") + "/ticout/";
+  EXPECT_EQ("Error: File F.ZIP could not be sent!\r",
+            resendFile(*context_, link(), request_, " F.ZIP MINE"));
+  EXPECT_EQ("8 FileFix %Resend: File F.ZIP could not be sent", logLines().back());
+  EXPECT_EQ(1, context_->failures);
+}
+
 TEST_F(ResendTest, UnknownLinkGetsNoReply) {
   corvane::Link stranger;
   corvane::string2addr("2:5020/99", &stranger.address);

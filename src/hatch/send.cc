@@ -92,7 +92,9 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   tic.seenby.push_back(link->address);
   int forwarded = forwardToLink(context, sendPath, tic, *link);
   if (forwarded >= kForwardDeferred) ++context.failures;
-  return forwardedOrParked(forwarded) ? kSent : kSendFailed;
+  if (forwardedOrParked(forwarded)) return kSent;
+  consoleError(context, "Error: File not sent (see the log)\n");
+  return kSendFailed;
 }
 
 void sendCommand(RunContext& context) {

@@ -163,5 +163,15 @@ TEST_F(SendTest, Failures) {
   EXPECT_FALSE(fs::exists(node_.path("out/139c0002.flo")));
 }
 
+TEST_F(SendTest, ASendThatQueuedNothingFails) {
+  writeFile(node_.path("blocker"), "");
+  node_.line("ticOutDir $configDir/blocker/tics");
+  RunResult r = node_.run({"send", "NODELIST.Z12", "NODELIST", "2:5020/2"});
+  EXPECT_EQ(71, r.exitCode);
+  EXPECT_NE(std::string::npos, r.err.find("Error: File not sent (see the log)\n")) << r.err;
+  EXPECT_FALSE(fs::exists(node_.path("out/139c0002.flo")));
+  EXPECT_EQ(71, node_.run({"-q", "send", "NODELIST.Z12", "NODELIST", "2:5020/2"}).exitCode);
+}
+
 }  // namespace
 }  // namespace movra_test
