@@ -33,6 +33,7 @@ const char* const kUsageText =
     " ffix [<addr> command]   process filefix\n"
     " retoss [sec|acs|bad|ntu|all]\n"
     "                         Put back rejected TICs whose files are there, and toss\n"
+    " status [--json]         Show what waits per link and inbound; the last toss\n"
     "\n"
     "Not all features are implemented yet, you are welcome to implement them :)\n";
 
@@ -98,6 +99,11 @@ void takeRetoss(int argc, const char* const* argv, int* i, CommandLine* cl) {
   }
   if (iequals(next, "all")) ++*i;
   for (const char* suffix : kRetossSuffixes) addRetossSuffix(cl->retossSuffixes, suffix);
+}
+
+bool anotherCommand(const CommandLine& cl) {
+  return cl.doToss || cl.doScan || cl.doHatch || cl.doSend || cl.doFilelist || cl.doClean ||
+         cl.doFfix;
 }
 
 }  // namespace
@@ -172,10 +178,20 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine* cl, std::F
       }
     } else if (iequals(arg, "retoss")) {
       takeRetoss(argc, argv, &i, cl);
+    } else if (iequals(arg, "status")) {
+      cl->doStatus = true;
+      if (i + 1 < argc && std::string_view(argv[i + 1]) == "--json") {
+        cl->statusJson = true;
+        ++i;
+      }
     } else {
       std::fprintf(err, "Unrecognized Commandline Option %s!\n", argv[i]);
       ok = false;
     }
+  }
+  if (cl->doStatus && anotherCommand(*cl)) {
+    std::fputs("status runs alone, without other commands\n", err);
+    ok = false;
   }
   return ok;
 }

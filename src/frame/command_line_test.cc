@@ -153,6 +153,22 @@ TEST(CommandLineTest, RetossTakesOneRejectExtensionOrAll) {
   EXPECT_EQ("Unrecognized Commandline Option dup!\n", other.err);
 }
 
+TEST(CommandLineTest, StatusRunsAlone) {
+  Parsed text = parse({"-q", "STATUS"});
+  ASSERT_TRUE(text.ok);
+  EXPECT_TRUE(text.cl.doStatus);
+  EXPECT_FALSE(text.cl.statusJson);
+  Parsed json = parse({"status", "--json"});
+  ASSERT_TRUE(json.ok);
+  EXPECT_TRUE(json.cl.statusJson);
+  for (std::vector<const char*> args : {std::vector<const char*>{"status", "toss"},
+                                        std::vector<const char*>{"retoss", "status", "--json"}}) {
+    Parsed p = parse(args);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ("status runs alone, without other commands\n", p.err);
+  }
+}
+
 TEST(CommandLineTest, UsageTextFitsEightyColumns) {
   for (const std::string& line : movra_test::splitLines(kUsageText)) {
     EXPECT_LE(line.size(), 79u) << line;

@@ -7,12 +7,16 @@
 #include "frame/run_sequence.h"
 #include "frame/startup.h"
 #include "frame/version.h"
+#include "status/status.h"
 
 int main(int argc, char** argv) {
   using namespace movra;
   const std::string versionString = makeVersionString();
   bool quiet = false;
-  for (int i = 1; i < argc; ++i) quiet = quiet || std::string_view(argv[i]) == "-q";
+  // The JSON of "status --json" is all a monitor reads: no banner before it.
+  for (int i = 1; i < argc; ++i) {
+    quiet = quiet || std::string_view(argv[i]) == "-q" || std::string_view(argv[i]) == "--json";
+  }
   if (!quiet) std::printf("%s\n", versionString.c_str());
   std::fflush(stdout);
 
@@ -22,6 +26,14 @@ int main(int argc, char** argv) {
     // Asked for by name, the banner shows even with -q.
     if (quiet) std::printf("%s\n", versionString.c_str());
     if (commandLine.showHelp) std::fputs(kUsageText, stdout);
+    return kExitOk;
+  }
+
+  if (commandLine.doStatus) {
+    // Read only, beside whatever runs: no lock, no log, no busy-directory retry.
+    corvane::Config& config = readConfiguration();
+    fillDefaults(config);
+    showStatus(config, commandLine, stdout);
     return kExitOk;
   }
 

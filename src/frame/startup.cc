@@ -11,7 +11,6 @@
 #include "corvane/charset.h"
 #include "corvane/config_reader.h"
 #include "corvane/config_vars.h"
-#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/msgid_serial.h"
 #include "corvane/paths.h"
@@ -20,6 +19,7 @@
 #include "frame/lock_file.h"
 #include "msgbase/files.h"
 #include "msgbase/lock.h"
+#include "run/state_files.h"
 
 namespace movra {
 namespace {
@@ -186,18 +186,13 @@ void fillDefaults(corvane::Config& config) {
     config.busyDir = base + "busy.mvr" + corvane::kPathSeparator;
   }
   if (config.ticOutDir.empty()) config.ticOutDir = config.passFileAreaDir;
-  if (config.dupeBase.empty()) {
-    // Beside the busy directory: in the directory that holds it.
-    std::string busy = config.busyDir.substr(0, config.busyDir.size() - 1);
-    config.dupeBase =
-        busy.substr(0, busy.size() - corvane::GetFilenameFromPathname(busy).size()) + "dupes.mvr";
-  }
+  if (config.dupeBase.empty()) config.dupeBase = besideBusyDir(config, "dupes.mvr");
   if (config.msgIdFile.empty() && !config.logFileDir.empty()) {
     config.msgIdFile = config.logFileDir + "movra.msgid";
   }
 }
 
-corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString) {
+corvane::Config& readConfiguration() {
   corvane::setvar("module", "movra");
   corvane::SetAppModule(2);
 
@@ -215,7 +210,12 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
     std::fputs(err.c_str(), stderr);
     std::exit(kExitUsage);
   }
-  corvane::Config& config = *state.config;
+  return *state.config;
+}
+
+corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString) {
+  RunState& state = runState();
+  corvane::Config& config = readConfiguration();
   if (!config.lockFile.empty()) takeLock(config);
   openRunLog(config, commandLine, versionString);
   w_log('1', "Start");

@@ -30,6 +30,10 @@ struct RunState {
 
 RunState& runState();
 
+// Reads the configuration (and nothing else: no lock, no log); on a missing or faulty file it
+// reports and ends the process with kExitUsage.
+corvane::Config& readConfiguration();
+
 // Reads the configuration, takes the lock file, opens the log and checks the configuration.
 // Returns only when all of it is in place; otherwise reports and ends the process.
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString);

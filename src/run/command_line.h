@@ -40,6 +40,8 @@ struct CommandLine {
   std::string annFechoFile;
   bool doRetoss = false;
   std::vector<std::string> retossSuffixes;  // the reject extensions whose TICs are put back
+  bool doStatus = false;
+  bool statusJson = false;
 };
 
 }  // namespace movra

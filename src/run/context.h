@@ -13,6 +13,7 @@
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/new_file.h"
+#include "run/toss_counts.h"
 
 namespace movra {
 
@@ -47,6 +48,7 @@ struct RunContext {
   std::vector<std::string> listedWork = {};
   // What this run's busy files are made of; made when the first is taken.
   std::unique_ptr<corvane::BusyMark> busyMark = nullptr;
+  TossCounts tossCounts = {};  // of the toss of this run
 };
 
 }  // namespace movra

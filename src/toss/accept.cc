@@ -361,6 +361,7 @@ int placeAndForward(RunContext& context, const std::string& ticPath, corvane::Fi
   if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
   int result = distributeFile(context, kForwardToss, area, tic, filePath, ticPath);
   if (result != ticDone) saveTic(context.config, ticPath, tic, &area);  // else in its record
+  if (result == ticDone) ++context.tossCounts.tossed;
   if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
   return result;
 }

@@ -275,6 +275,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
           link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());
   } else if (result == kForwarded) {
+    ++context.tossCounts.forwarded;
     if (ticPath.empty()) {
       w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
     } else {

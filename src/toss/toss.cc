@@ -11,6 +11,7 @@
 #include "toss/accept.h"
 #include "toss/dupe_base.h"
 #include "toss/hidden.h"
+#include "toss/last_toss.h"
 #include "toss/place.h"
 #include "toss/recover.h"
 
@@ -52,6 +53,8 @@ constexpr size_t kTicBatch = 1000;
 void tossTic(RunContext& context, const std::string& ticPath, int mode) {
   if (isHidden(ticPath)) return;  // also when it is gone
   int result = acceptTic(context, ticPath, mode);
+  if (result == ticDup) ++context.tossCounts.dupes;
+  if (result >= ticSec && result <= ticNtu) ++context.tossCounts.rejected;
   static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
   if (result >= ticSec && result <= ticDup && result != ticWait) {
     corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
@@ -85,6 +88,9 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
 void tossInbound(RunContext& context) {
   const corvane::Config& config = context.config;
   w_log('C', "Start tossing...");
+  context.tossCounts = TossCounts();
+  context.tossCounts.started = std::time(nullptr);
+  const int failuresBefore = context.failures;
   DupeBase dupeBase;
   if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) context.dupeBase = &dupeBase;
   tossDir(context, config.localInboundDir, kInboundLocal);
@@ -94,6 +100,12 @@ void tossInbound(RunContext& context) {
   context.dupeBase = nullptr;
   reportNewFiles(context);
   removeFinishedWork(context);
+  context.tossCounts.ended = std::time(nullptr);
+  context.tossCounts.failures = context.failures - failuresBefore;
+  std::string err;
+  if (writeLastToss(lastTossPath(config), context.tossCounts, &err) != 0) {
+    w_log('9', "Cannot keep the record of this toss: %s", err.c_str());
+  }
 }
 
 }  // namespace movra

@@ -39,6 +39,7 @@ std::string usage() {
          " ffix [<addr> command]   process filefix\n"
          " retoss [sec|acs|bad|ntu|all]\n"
          "                         Put back rejected TICs whose files are there, and toss\n"
+         " status [--json]         Show what waits per link and inbound; the last toss\n"
          "\n"
          "Not all features are implemented yet, you are welcome to implement them :)\n";
 }

@@ -1,0 +1,17 @@
+// Whether a process id found in a busy file belongs to a running process, and to a movra.
+#ifndef MOVRA_STATUS_PROCESS_PROBE_H_
+#define MOVRA_STATUS_PROCESS_PROBE_H_
+
+namespace movra {
+
+enum class ProcessState {
+  kGone,   // no such process
+  kMovra,  // a running movra
+  kOther,  // another running program, or one whose name cannot be read
+};
+
+ProcessState probeProcess(long pid);
+
+}  // namespace movra
+
+#endif  // MOVRA_STATUS_PROCESS_PROBE_H_

@@ -1,0 +1,87 @@
+#include "corvane/strings.h"
+#include "status/status_format.h"
+
+namespace movra {
+namespace {
+
+using corvane::strprintf;
+
+// A JSON string. Bytes outside ASCII are taken as Latin-1, so that a path in any code page
+// still gives valid JSON.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      out += strprintf("\\u%04x", byte);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(int64_t value) {
+  return std::to_string(value);
+}
+
+// "-1" means "none" in the report and null in JSON.
+std::string numberOrNull(int64_t value) {
+  return value < 0 ? "null" : number(value);
+}
+
+std::string busyJson(const BusyFileStatus& busy) {
+  if (!busy.present) return "null";
+  return "{\"owner\": " + quoted(busy.owner) +
+         ", \"pid\": " + (busy.pid ? number(busy.pid) : "null") + ", \"age\": " + number(busy.age) +
+         "}";
+}
+
+std::string linkJson(const LinkStatus& l) {
+  return "    {\"address\": " + quoted(l.address) + ", \"parked\": " + number(l.parked) +
+         ", \"parkedOldestAge\": " + numberOrNull(l.parkedOldestAge) +
+         ", \"pendingTics\": " + number(l.pendingTics) + ", \"flowLines\": " + number(l.flowLines) +
+         ", \"flowBytes\": " + number(static_cast<int64_t>(l.flowBytes)) +
+         ", \"busy\": " + busyJson(l.busy) + ", \"pauseFlags\": " + number(l.pauseFlags) +
+         ", \"paused\": " + (l.paused ? "true" : "false") + "}";
+}
+
+std::string inboundJson(const InboundStatus& in) {
+  return "    {\"name\": " + quoted(in.name) + ", \"directory\": " + quoted(in.directory) +
+         ", \"tic\": " + number(in.tic) + ", \"sec\": " + number(in.sec) +
+         ", \"acs\": " + number(in.acs) + ", \"bad\": " + number(in.bad) +
+         ", \"ntu\": " + number(in.ntu) + ", \"dup\": " + number(in.dup) + "}";
+}
+
+std::string lastTossJson(const StatusReport& report) {
+  if (!report.hasLastToss) return "null";
+  const TossCounts& t = report.lastToss;
+  return "{\"started\": " + number(t.started) + ", \"ended\": " + number(t.ended) +
+         ", \"tossed\": " + number(t.tossed) + ", \"forwarded\": " + number(t.forwarded) +
+         ", \"rejected\": " + number(t.rejected) + ", \"dupes\": " + number(t.dupes) +
+         ", \"failures\": " + number(t.failures) + "}";
+}
+
+template <typename Item, typename Format>
+std::string array(const std::vector<Item>& items, Format format) {
+  if (items.empty()) return "[]";
+  std::string out = "[\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += format(items[i]) + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return out + "  ]";
+}
+
+}  // namespace
+
+std::string statusJson(const StatusReport& report) {
+  return "{\n  \"time\": " + number(report.now) +
+         ",\n  \"links\": " + array(report.links, linkJson) +
+         ",\n  \"inbounds\": " + array(report.inbounds, inboundJson) +
+         ",\n  \"lastToss\": " + lastTossJson(report) + "\n}\n";
+}
+
+}  // namespace movra

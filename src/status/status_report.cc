@@ -1,0 +1,209 @@
+#include "status/status_report.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "corvane/config_lookup.h"
+#include "corvane/outbound.h"
+#include "corvane/strings.h"
+#include "status/process_probe.h"
+#include "tic/tic.h"
+#include "toss/forward.h"
+#include "toss/last_toss.h"
+
+namespace movra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds since the entry at `path` was last written, or -1 when it cannot be had.
+int64_t ageOf(const fs::path& path, int64_t now) {
+  std::error_code ec;
+  fs::file_time_type written = fs::last_write_time(path, ec);
+  if (ec) return -1;
+  auto since = std::chrono::file_clock::to_sys(written);
+  int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
+  return std::max<int64_t>(0, now - seconds);
+}
+
+using NameTest = bool (*)(const std::string& name);
+
+bool isTicName(const std::string& name) {
+  return corvane::patimat(name, "*.tic");
+}
+
+// A forward parked by a toss: an eight-character name with the extension ".tic".
+bool isParkedName(const std::string& name) {
+  return name.size() == 12 && isTicName(name);
+}
+
+// The regular files of `dir` whose names pass `accept`.
+std::vector<fs::path> filesIn(const std::string& dir, NameTest accept) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  if (dir.empty()) return found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && accept(it->path().filename().string())) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+struct Waiting {
+  int count = 0;
+  int64_t oldestAge = -1;
+};
+
+// The TIC files of `dir` by the link they are meant for (their To line).
+std::map<const corvane::Link*, Waiting> ticsByLink(corvane::Config& config, const std::string& dir,
+                                                   NameTest accept, int64_t now) {
+  std::map<const corvane::Link*, Waiting> byLink;
+  for (const fs::path& path : filesIn(dir, accept)) {
+    TicRecord tic;
+    readTic(config, path.string(), &tic);
+    const corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
+    if (!link) continue;
+    Waiting& w = byLink[link];
+    ++w.count;
+    w.oldestAge = std::max(w.oldestAge, ageOf(path, now));
+  }
+  return byLink;
+}
+
+// The lines a mailer has not sent yet (binkd marks a sent line with '~'), and the sizes of the
+// files they name.
+void countFlowFile(const std::string& flowFile, LinkStatus* status) {
+  std::ifstream in(flowFile, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '~') continue;
+    ++status->flowLines;
+    if (line[0] == '^' || line[0] == '#' || line[0] == '-' || line[0] == '@') line.erase(0, 1);
+    std::error_code ec;
+    uintmax_t size = fs::file_size(line, ec);
+    if (!ec) status->flowBytes += size;
+  }
+}
+
+BusyFileStatus busyFileStatus(const std::string& busyFile, int64_t now) {
+  BusyFileStatus busy;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(busyFile, ec))) return busy;
+  busy.present = true;
+  busy.age = std::max<int64_t>(0, ageOf(busyFile, now));
+  // One line of process information at most (FTS-5005): a mailer's or movra's "<pid>\n".
+  std::ifstream in(busyFile, std::ios::binary);
+  std::string content(64, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(in.gcount()));
+  size_t digits = content.find_first_not_of("0123456789");
+  if (digits == std::string::npos) digits = content.size();
+  if (digits > 0 && digits <= 10) busy.pid = std::stol(content.substr(0, digits));
+  if (busy.pid == 0) {
+    busy.owner = "peer";  // it holds no process id: some other program's
+    return busy;
+  }
+  switch (probeProcess(busy.pid)) {
+    case ProcessState::kGone:
+      busy.owner = "stale";
+      break;
+    case ProcessState::kMovra:
+      busy.owner = "ours";
+      break;
+    case ProcessState::kOther:
+      busy.owner = "peer";
+      break;
+  }
+  return busy;
+}
+
+// The TIC files of a link that has them in a directory of its own.
+int ticsInOwnDirectory(corvane::Config& config, corvane::Link& link) {
+  if (corvane::needUseFileBoxForLink(config, link)) {
+    std::string box =
+        link.fileBoxDir.empty() ? corvane::makeFileBoxName(config, link) : link.fileBoxDir;
+    return static_cast<int>(filesIn(box, isTicName).size());
+  }
+  link.flowFile = corvane::flowFileName(config, link.address, link.fileFlavour);
+  std::string dir = separateTicDir(link);
+  link.flowFile.clear();
+  return static_cast<int>(filesIn(dir, isTicName).size());
+}
+
+LinkStatus linkStatus(corvane::Config& config, corvane::Link& link,
+                      const std::map<const corvane::Link*, Waiting>& parked,
+                      const std::map<const corvane::Link*, Waiting>& pending, int64_t now) {
+  LinkStatus status;
+  status.address = corvane::aka2str(link.address);
+  if (auto it = parked.find(&link); it != parked.end()) {
+    status.parked = it->second.count;
+    status.parkedOldestAge = it->second.oldestAge;
+  }
+  bool ownDirectory = corvane::needUseFileBoxForLink(config, link) || config.ticDirPerLink;
+  if (ownDirectory) {
+    status.pendingTics = ticsInOwnDirectory(config, link);
+  } else if (auto it = pending.find(&link); it != pending.end()) {
+    status.pendingTics = it->second.count;
+  }
+  if (!config.outbound.empty()) {
+    for (int flavour = corvane::flNormal; flavour <= corvane::flImmediate; ++flavour) {
+      countFlowFile(corvane::flowFileName(config, link.address, flavour), &status);
+    }
+    status.busy = busyFileStatus(corvane::busyFileName(config, link.address), now);
+  }
+  status.pauseFlags = link.pauseFlags;
+  status.paused = (link.pauseFlags & corvane::kFileEchoPause) != 0;
+  return status;
+}
+
+InboundStatus inboundStatus(const char* name, const std::string& dir) {
+  InboundStatus status;
+  status.name = name;
+  status.directory = dir;
+  struct Kind {
+    const char* mask;
+    int InboundStatus::*count;
+  } kinds[] = {{"*.tic", &InboundStatus::tic}, {"*.sec", &InboundStatus::sec},
+               {"*.acs", &InboundStatus::acs}, {"*.bad", &InboundStatus::bad},
+               {"*.ntu", &InboundStatus::ntu}, {"*.dup", &InboundStatus::dup}};
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    for (const Kind& kind : kinds) {
+      if (corvane::patimat(entry, kind.mask)) ++(status.*kind.count);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+StatusReport collectStatus(corvane::Config& config, int64_t now) {
+  StatusReport report;
+  report.now = now;
+  std::map<const corvane::Link*, Waiting> parked =
+      ticsByLink(config, config.busyDir, isParkedName, now);
+  std::map<const corvane::Link*, Waiting> pending;
+  if (!config.ticDirPerLink) pending = ticsByLink(config, config.ticOutDir, isTicName, now);
+  for (corvane::Link& link : config.links) {
+    report.links.push_back(linkStatus(config, link, parked, pending, now));
+  }
+  const std::pair<const char*, const std::string*> inbounds[] = {
+      {"local", &config.localInboundDir},
+      {"protected", &config.protectedInboundDir},
+      {"unprotected", &config.inboundDir}};
+  for (const auto& [name, dir] : inbounds) {
+    if (!dir->empty()) report.inbounds.push_back(inboundStatus(name, *dir));
+  }
+  report.hasLastToss = readLastToss(lastTossPath(config), &report.lastToss);
+  return report;
+}
+
+}  // namespace movra
