@@ -5,6 +5,9 @@
 // rename, link, mkdir; WHAT is ENOSPC or EIO (the call fails with that errno and does nothing)
 // or kill (the process is killed before the call). MOVRA_FAULT_COUNT=PATH writes, at exit,
 // "KIND COUNT" lines for the calls made, so that a test knows how many points there are.
+// The shim interposes open and open64 by their own names: the headers must not rename one into
+// the other, as they do with 64-bit file offsets on 32-bit systems.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
