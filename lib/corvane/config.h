@@ -195,7 +195,7 @@ struct Config {
   int advisoryLock = 0;
   int dupeHistory = 0;   // days a tossed file is remembered; 0 keeps no dupe base
   std::string dupeBase;  // the dupe base file
-  int lockWait = 0;  // seconds a run waits for the lock before giving up
+  int lockWait = 0;      // seconds a run waits for the lock before giving up
 
   // The library's own settings.
   std::string outbound;                // the mailer's outbound for our main zone

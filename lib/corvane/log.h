@@ -38,7 +38,8 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
 
 // Writes one line at `level`; a trailing line end of the text is dropped. Does nothing when no
 // log is open.
-void w_log(char level, const char* format, ...) __attribute__((format(CORVANE_PRINTF_FORMAT, 2, 3)));
+void w_log(char level, const char* format, ...)
+    __attribute__((format(CORVANE_PRINTF_FORMAT, 2, 3)));
 
 // Writes the gathered lines to the file now.
 void flushLog();

@@ -33,8 +33,7 @@ void trimLine(std::string& line);
 std::string_view stripLeadingChars(std::string_view text, std::string_view set);
 
 // printf into a new string, and appended to an existing one.
-std::string strprintf(const char* format, ...)
-    __attribute__((format(CORVANE_PRINTF_FORMAT, 1, 2)));
+std::string strprintf(const char* format, ...) __attribute__((format(CORVANE_PRINTF_FORMAT, 1, 2)));
 void xscatprintf(std::string* text, const char* format, ...)
     __attribute__((format(CORVANE_PRINTF_FORMAT, 2, 3)));
 void vxscatprintf(std::string* text, const char* format, va_list args)

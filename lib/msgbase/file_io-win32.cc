@@ -188,7 +188,7 @@ LinkResult linkNoReplace(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return LinkResult::kDone;
   const DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkResult::kExists
-                                                                      : LinkResult::kFailed;
+                                                                     : LinkResult::kFailed;
 }
 
 }  // namespace msgbase

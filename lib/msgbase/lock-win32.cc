@@ -11,8 +11,8 @@ int lock(int fd, long offset, long length) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE || offset < 0 || length < 0) return -1;
   // LockFileEx has no "to any later end": the largest range past `offset` stands for it.
-  const uint64_t bytes = length == 0 ? UINT64_MAX - static_cast<uint64_t>(offset)
-                                     : static_cast<uint64_t>(length);
+  const uint64_t bytes =
+      length == 0 ? UINT64_MAX - static_cast<uint64_t>(offset) : static_cast<uint64_t>(length);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);

@@ -8,8 +8,8 @@ namespace movra {
 
 // Other processes may read the lock file but not write it while we hold it open.
 int openLockFile(const std::string& path, LockMode mode) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, mode == LockMode::kExclusive ? CREATE_NEW : OPEN_ALWAYS,
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              mode == LockMode::kExclusive ? CREATE_NEW : OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);

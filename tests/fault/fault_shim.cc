@@ -36,11 +36,11 @@ bool ready;
 
 void readFault() {
   ready = true;
-  const char* spec = getenv("MOVRA_FAULT");
-  if (!spec) return;
+  const char* setting = getenv("MOVRA_FAULT");
+  if (!setting) return;
   char kind[16] = {0}, what[16] = {0};
   long call = 0;
-  if (sscanf(spec, "%15[a-z]:%ld:%15s", kind, &call, what) != 3) return;
+  if (sscanf(setting, "%15[a-z]:%ld:%15s", kind, &call, what) != 3) return;
   for (int k = 0; k < kKinds; ++k) {
     if (strcmp(kind, kKindNames[k]) == 0) fault.kind = k;
   }
