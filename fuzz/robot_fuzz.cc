@@ -23,6 +23,7 @@
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "filefix/request.h"
+#include "frame/startup.h"
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/context.h"
@@ -150,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
   check(corvane::readConfig(ws.conf, &config, &err) == corvane::ConfigStatus::kOk,
         "the node's configuration does not load");
+  // As start-up does: without it ticOutDir is empty and a resend's TIC lands in the working
+  // directory.
+  movra::fillDefaults(*config);
   config->screenLogLevels = "";
   if (!corvane::openLog("/dev/null", "robot_fuzz", *config, &err)) check(false, "no log");
   {
