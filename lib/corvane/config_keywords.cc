@@ -270,7 +270,7 @@ bool applyAddresses(const KeywordLine& l) {
       return l.badValue(i, "an address such as 2:5020/1");
     }
     l.parser.config.addresses.push_back(std::move(address));
-    l.parser.newAddresses.emplace_back(&l.parser.config.addresses.back(), l.parser.place(i));
+    l.parser.addOurAddress(&l.parser.config.addresses.back(), i);
   }
   return true;
 }
@@ -282,7 +282,7 @@ bool applyOurAddress(const KeywordLine& l) {
     return l.badValue(1, "an address such as 2:5020/1");
   }
   l.parser.referOurAddress(&(l.parser.currentLink->*std::get<const Addr * Link::*>(l.k.field)),
-                           address, 0, l.parser.place(1));
+                           address, 1);
   return true;
 }
 

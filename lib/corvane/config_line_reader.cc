@@ -238,8 +238,9 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
     source.pos = newline == std::string::npos ? stop : newline + 1;
     ++source.lineNumber;
 
-    ConfigLine current;
-    current.text = source.content.substr(begin, stop - begin);
+    // Filled in place: the caller's line keeps its buffers from one line to the next.
+    ConfigLine& current = *line;
+    current.text.assign(source.content, begin, stop - begin);
     if (!current.text.empty() && current.text.back() == '\r') current.text.pop_back();
     current.file = source.name;
     current.lineNumber = source.lineNumber;
@@ -274,7 +275,6 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
     ReadStatus status = directive(current, &handled, err);
     if (status != ReadStatus::kLine) return status;
     if (handled || !active()) continue;
-    *line = std::move(current);
     return ReadStatus::kLine;
   }
   return ReadStatus::kEnd;

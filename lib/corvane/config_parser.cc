@@ -1,120 +1,206 @@
 #include "corvane/config_parser.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "corvane/config_keywords.h"
 #include "corvane/config_lookup.h"
 #include "corvane/strings.h"
 
 namespace corvane {
-
-Place ConfigParser::place(size_t wordIndex) const {
-  size_t column =
-      wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
-  return {line, column};
-}
-
-std::string ConfigParser::error(size_t wordIndex, const std::string& message) const {
-  return place(wordIndex).error(message);
-}
-
-void ConfigParser::referOurAddress(const Addr** slot, std::optional<Addr> given, uint32_t zoneHint,
-                                   Place where) {
-  pendingOurAddresses_.push_back({slot, std::move(given), zoneHint, std::move(where)});
-}
-
-bool ConfigParser::apply(ConfigLine configLine, std::string* err) {
-  line = &lines_.emplace_back(std::move(configLine));
-  const std::string& name = line->words[0].text;
-  const Keyword* keyword = findKeyword(name);
-  if (!keyword) {
-    *err = error(0, "unknown keyword \"" + name + "\"");
-    return false;
-  }
-  if (keyword->scope == KeywordScope::kLink && !currentLink) {
-    *err = error(0, "\"" + name + "\" is a link setting: put it after a \"Link\" line");
-    return false;
-  }
-  if (iequals(keyword->name, "robotArea")) robotAreaPlace_ = place(1);
-  bool applied = applyKeyword(*this, *keyword, *line, err);
-  // Errors found later need the line's text, not its words: a big configuration's words would
-  // otherwise all be held until the load ends.
-  lines_.back().words = std::vector<ConfigWord>();
-  return applied;
-}
-
-bool ConfigParser::finish(std::string* err) {
-  bool ok =
-      indexAdded(err) && resolveOurAddresses(err) && resolveSubscribers(err) && checkRobotArea(err);
-  robotAreaPlace_.reset();
-  pendingOurAddresses_.clear();
-  pendingSubscribers.clear();
-  pendingDomains.clear();
-  newAddresses.clear();
-  newLinks.clear();
-  newFileAreas.clear();
-  newEchoAreas.clear();
-  newNetmailAreas.clear();
-  lines_.clear();
-  line = nullptr;
-  return ok;
-}
-
 namespace {
 
-template <typename Record>
-bool indexByName(std::unordered_map<std::string, Record*>& map,
-                 const std::vector<std::pair<Record*, Place>>& added, const char* what,
-                 std::string* err) {
-  for (const auto& [record, where] : added) {
-    if (!map.emplace(lowerCopy(record->name), record).second) {
-      *err = where.error(std::string(what) + " \"" + record->name + "\" is defined twice");
-      return false;
+// The first of our addresses that `given` names, as the look-ups match addresses.
+const Addr* findOurAddress(const Config& config, const Addr& given) {
+  auto [begin, end] = config.index.ourAddresses.equal_range(given);
+  auto found = std::find_if(begin, end,
+                            [&](const auto& entry) { return addrComp(*entry.second, given) == 0; });
+  return found == end ? nullptr : found->second;
+}
+
+// Whether a record defined later could still be the one that `written` names, though `found`
+// matches it now: `written` gives no domain and `found` has one, so another record of the same
+// 4D address and another domain would match as well. Any other later match would be a record
+// defined twice.
+bool laterMatchPossible(const Addr& written, const Addr& found) {
+  return written.domain.empty() && !found.domain.empty();
+}
+
+// The index of the first link that an earlier one in `links` repeats, or npos.
+size_t firstRepeated(const std::vector<Link*>& links) {
+  constexpr size_t kScanned = 32;  // a pairwise scan beats sorting on lines this short
+  if (links.size() <= kScanned) {
+    for (size_t i = 1; i < links.size(); ++i) {
+      if (std::find(links.begin(), links.begin() + static_cast<long>(i), links[i]) !=
+          links.begin() + static_cast<long>(i)) {
+        return i;
+      }
+    }
+    return std::string::npos;
+  }
+  std::vector<std::pair<Link*, size_t>> sorted;
+  sorted.reserve(links.size());
+  for (size_t i = 0; i < links.size(); ++i) sorted.emplace_back(links[i], i);
+  std::sort(sorted.begin(), sorted.end());
+  size_t first = std::string::npos;
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    // Within a run of one link the indices ascend: the run's second is its first repetition.
+    if (sorted[i].first == sorted[i - 1].first &&
+        (i < 2 || sorted[i - 2].first != sorted[i].first)) {
+      first = std::min(first, sorted[i].second);
     }
   }
-  return true;
+  return first;
+}
+
+// The link's default rights for `area`, and where a right is 0 or 1 that one instead.
+Subscriber subscriptionOf(Link& link, const FileArea& area, int canExport, int canImport,
+                          int mandatory) {
+  Subscriber subscriber = defaultSubscription(link, area);
+  if (canExport >= 0) subscriber.canExport = canExport;
+  if (canImport >= 0) subscriber.canImport = canImport;
+  // In a -restricted area defaultSubscription makes it mandatory unless the line says
+  // -noMandatory.
+  if (mandatory >= 0) subscriber.mandatory = mandatory;
+  return subscriber;
 }
 
 }  // namespace
 
-bool ConfigParser::indexAdded(std::string* err) {
-  ConfigIndex& index = config.index;
-  for (const auto& [address, where] : newAddresses) {
-    if (isOurAka(config, *address)) {
-      *err = where.error("address " + aka2str(*address) + " is given twice");
-      return false;
-    }
-    index.ourAddresses.emplace(*address, address);
+Place ConfigParser::place(size_t wordIndex) {
+  if (!lineKept_) {
+    if (keptFiles_.empty() || keptFiles_.back() != line->file) keptFiles_.push_back(line->file);
+    keptLines_.push_back(
+        {static_cast<uint32_t>(keptFiles_.size() - 1), line->lineNumber, line->text});
+    lineKept_ = true;
   }
-  for (const auto& [link, where] : newLinks) {
-    if (getLinkFromAddr(config, link->address)) {
-      *err = where.error("link " + aka2str(link->address) + " is defined twice");
-      return false;
-    }
-    index.links.emplace(link->address, link);
+  size_t column =
+      wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
+  return {static_cast<uint32_t>(keptLines_.size() - 1), static_cast<uint32_t>(column)};
+}
+
+std::string ConfigParser::errorAt(const Place& where, const std::string& message) const {
+  const KeptLine& kept = keptLines_[where.line];
+  return formatConfigError(keptFiles_[kept.file], kept.lineNumber, kept.text, where.column,
+                           message);
+}
+
+std::string ConfigParser::error(size_t wordIndex, const std::string& message) const {
+  size_t column =
+      wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
+  return formatConfigError(*line, column, message);
+}
+
+bool ConfigParser::apply(const ConfigLine& configLine, std::string* err) {
+  line = &configLine;
+  lineKept_ = false;
+  const std::string& name = line->words[0].text;
+  const Keyword* keyword = findKeyword(name);
+  bool applied = false;
+  if (!keyword) {
+    *err = error(0, "unknown keyword \"" + name + "\"");
+  } else if (keyword->scope == KeywordScope::kLink && !currentLink) {
+    *err = error(0, "\"" + name + "\" is a link setting: put it after a \"Link\" line");
+  } else {
+    if (iequals(keyword->name, "robotArea")) robotAreaPlace_ = place(1);
+    applied = applyKeyword(*this, *keyword, *line, err);
   }
-  return indexByName(index.fileAreas, newFileAreas, "file area", err) &&
-         indexByName(index.echoAreas, newEchoAreas, "echo area", err) &&
-         indexByName(index.netmailAreas, newNetmailAreas, "netmail area", err);
+  line = nullptr;
+  return applied;
+}
+
+bool ConfigParser::finish(std::string* err) {
+  bool ok = true;
+  for (const std::string& duplicate : firstDuplicate_) {
+    if (!duplicate.empty()) {
+      *err = duplicate;
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && resolveOurAddresses(err) && resolveSubscribers(err) && checkRobotArea(err);
+  keptFiles_.clear();
+  keptLines_.clear();
+  for (std::string& duplicate : firstDuplicate_) duplicate.clear();
+  defaultOurAddresses_.clear();
+  givenOurAddresses_.clear();
+  slotsWithGivenWaiting_.clear();
+  pendingSubscribers_.clear();
+  pendingDomains_.clear();
+  repeatedLink_.clear();
+  openRights_.clear();
+  robotAreaPlace_.reset();
+  return ok;
+}
+
+void ConfigParser::noteDuplicate(Duplicate kind, size_t wordIndex, const std::string& message) {
+  if (firstDuplicate_[kind].empty()) firstDuplicate_[kind] = error(wordIndex, message);
+}
+
+template <typename Record>
+void ConfigParser::addByName(std::unordered_map<std::string, Record*>& map, Record* record,
+                             Duplicate kind, const char* what, size_t wordIndex) {
+  if (!map.emplace(lowerCopy(record->name), record).second) {
+    noteDuplicate(kind, wordIndex,
+                  std::string(what) + " \"" + record->name + "\" is defined twice");
+  }
+}
+
+void ConfigParser::addOurAddress(const Addr* address, size_t wordIndex) {
+  if (isOurAka(config, *address)) {
+    noteDuplicate(kDuplicateAddress, wordIndex, "address " + aka2str(*address) + " is given twice");
+    return;
+  }
+  config.index.ourAddresses.emplace(*address, address);
+}
+
+void ConfigParser::addLink(Link* link, size_t wordIndex) {
+  if (getLinkFromAddr(config, link->address)) {
+    noteDuplicate(kDuplicateLink, wordIndex,
+                  "link " + aka2str(link->address) + " is defined twice");
+    return;
+  }
+  config.index.links.emplace(link->address, link);
+}
+
+void ConfigParser::addFileArea(FileArea* area, size_t wordIndex) {
+  addByName(config.index.fileAreas, area, kDuplicateFileArea, "file area", wordIndex);
+}
+
+void ConfigParser::addEchoArea(MessageArea* area, size_t wordIndex) {
+  addByName(config.index.echoAreas, area, kDuplicateEchoArea, "echo area", wordIndex);
+}
+
+void ConfigParser::addNetmailArea(MessageArea* area, size_t wordIndex) {
+  addByName(config.index.netmailAreas, area, kDuplicateNetmailArea, "netmail area", wordIndex);
+}
+
+void ConfigParser::referDefaultOurAddress(const Addr** slot, uint32_t zoneHint) {
+  defaultOurAddresses_.push_back({slot, zoneHint});
+}
+
+void ConfigParser::referOurAddress(const Addr** slot, const Addr& given, size_t wordIndex) {
+  if (!slotsWithGivenWaiting_.count(slot)) {
+    const Addr* found = findOurAddress(config, given);
+    if (found && !laterMatchPossible(given, *found)) {
+      *slot = found;
+      return;
+    }
+  }
+  slotsWithGivenWaiting_.insert(slot);
+  givenOurAddresses_.push_back({slot, given, place(wordIndex)});
+}
+
+void ConfigParser::forgetGivenOurAddresses(const Addr** slot) {
+  if (!slotsWithGivenWaiting_.erase(slot)) return;
+  for (GivenOurAddress& waiting : givenOurAddresses_) {
+    if (waiting.slot == slot) waiting.slot = nullptr;
+  }
 }
 
 bool ConfigParser::resolveOurAddresses(std::string* err) {
-  for (const PendingOurAddress& pending : pendingOurAddresses_) {
-    if (pending.given) {
-      auto [begin, end] = config.index.ourAddresses.equal_range(*pending.given);
-      auto found = std::find_if(begin, end, [&](const auto& entry) {
-        return addrComp(*entry.second, *pending.given) == 0;
-      });
-      if (found == end) {
-        *err = pending.where.error(aka2str(*pending.given) +
-                                   " is not one of our addresses (see \"address\")");
-        return false;
-      }
-      *pending.slot = found->second;
-      continue;
-    }
-    if (config.addresses.empty()) continue;  // start-up reports the missing address
+  // Defaults first: a given address, set already or below, wins over them.
+  for (const DefaultOurAddress& pending : defaultOurAddresses_) {
+    if (*pending.slot || config.addresses.empty()) continue;  // start-up reports a missing one
     *pending.slot = &config.addresses.front();
     for (const Addr& ours : config.addresses) {
       if (ours.zone == pending.zoneHint) {
@@ -123,36 +209,86 @@ bool ConfigParser::resolveOurAddresses(std::string* err) {
       }
     }
   }
+  for (const GivenOurAddress& pending : givenOurAddresses_) {
+    const Addr* found = findOurAddress(config, pending.given);
+    if (!found) {
+      *err = errorAt(pending.where,
+                     aka2str(pending.given) + " is not one of our addresses (see \"address\")");
+      return false;
+    }
+    if (pending.slot) *pending.slot = found;
+  }
   return true;
 }
 
-void ConfigParser::addPendingSubscriber(FileArea* area, const Addr& address, Place where) {
+void ConfigParser::subscribeListed(FileArea& area) {
+  resolved_.clear();
+  for (const ListedLink& listed : listedLinks) {
+    Link* link = getLinkFromAddr(config, listed.address);
+    if (!link || laterMatchPossible(listed.address, link->address)) {
+      for (const ListedLink& waiting : listedLinks) addPendingSubscriber(&area, waiting);
+      return;
+    }
+    resolved_.push_back(link);
+  }
+  if (size_t repeated = firstRepeated(resolved_); repeated != std::string::npos) {
+    if (repeatedLink_.empty()) {
+      const ListedLink& listed = listedLinks[repeated];
+      repeatedLink_ =
+          error(listed.wordIndex, "link " + aka2str(listed.address) + " is listed twice");
+      pendingBeforeRepeated_ = pendingSubscribers_.size();
+    }
+    return;
+  }
+  area.subscribers.reserve(area.subscribers.size() + resolved_.size());
+  for (size_t i = 0; i < resolved_.size(); ++i) {
+    const ListedLink& listed = listedLinks[i];
+    Link& link = *resolved_[i];
+    if (&link == currentLink) {
+      openRights_.push_back({&area, area.subscribers.size()});
+      area.subscribers.push_back({&link, listed.canExport, listed.canImport, listed.mandatory});
+      continue;
+    }
+    area.subscribers.push_back(
+        subscriptionOf(link, area, listed.canExport, listed.canImport, listed.mandatory));
+  }
+}
+
+void ConfigParser::addPendingSubscriber(FileArea* area, const ListedLink& listed) {
+  const Addr& address = listed.address;
   uint32_t domain = 0;
   if (!address.domain.empty()) {
-    auto known = std::find(pendingDomains.begin(), pendingDomains.end(), address.domain);
-    if (known == pendingDomains.end()) known = pendingDomains.insert(known, address.domain);
-    domain = static_cast<uint32_t>(known - pendingDomains.begin()) + 1;
+    auto known = std::find(pendingDomains_.begin(), pendingDomains_.end(), address.domain);
+    if (known == pendingDomains_.end()) known = pendingDomains_.insert(known, address.domain);
+    domain = static_cast<uint32_t>(known - pendingDomains_.begin()) + 1;
   }
-  pendingSubscribers.push_back(
-      {area, address.zone, address.net, address.node, address.point, domain, -1, -1, -1, where});
+  pendingSubscribers_.push_back({area, address.zone, address.net, address.node, address.point,
+                                 domain, listed.canExport, listed.canImport, listed.mandatory,
+                                 place(listed.wordIndex)});
 }
 
 Addr ConfigParser::addressOf(const PendingSubscriber& pending) const {
   Addr address{pending.zone, pending.net, pending.node, pending.point, ""};
-  if (pending.domain) address.domain = pendingDomains[pending.domain - 1];
+  if (pending.domain) address.domain = pendingDomains_[pending.domain - 1];
   return address;
 }
 
 bool ConfigParser::resolveSubscribers(std::string* err) {
+  for (const OpenRights& open : openRights_) {
+    Subscriber& s = open.area->subscribers[open.index];
+    s = subscriptionOf(*s.link, *open.area, s.canExport, s.canImport, s.mandatory);
+  }
   // Subscribers arrive grouped by area; the set catches a link listed twice on one line.
   const FileArea* current = nullptr;
   std::unordered_set<const Link*> listed;
-  for (auto it = pendingSubscribers.begin(); it != pendingSubscribers.end(); ++it) {
+  size_t index = 0;
+  for (auto it = pendingSubscribers_.begin(); it != pendingSubscribers_.end(); ++it, ++index) {
+    if (!repeatedLink_.empty() && index == pendingBeforeRepeated_) break;
     const PendingSubscriber& pending = *it;
     Addr address = addressOf(pending);
     Link* link = getLinkFromAddr(config, address);
     if (!link) {
-      *err = pending.where.error("no \"Link\" is defined for " + aka2str(address));
+      *err = errorAt(pending.where, "no \"Link\" is defined for " + aka2str(address));
       return false;
     }
     FileArea& area = *pending.area;
@@ -160,21 +296,20 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
       current = &area;
       listed.clear();
       for (const Subscriber& s : area.subscribers) listed.insert(s.link);
-      auto next = std::find_if(it, pendingSubscribers.end(),
+      auto next = std::find_if(it, pendingSubscribers_.end(),
                                [&](const PendingSubscriber& p) { return p.area != &area; });
       area.subscribers.reserve(area.subscribers.size() + static_cast<size_t>(next - it));
     }
     if (!listed.insert(link).second) {
-      *err = pending.where.error("link " + aka2str(address) + " is listed twice");
+      *err = errorAt(pending.where, "link " + aka2str(address) + " is listed twice");
       return false;
     }
-    Subscriber subscriber = defaultSubscription(*link, area);
-    if (pending.canExport >= 0) subscriber.canExport = pending.canExport;
-    if (pending.canImport >= 0) subscriber.canImport = pending.canImport;
-    // In a -restricted area defaultSubscription makes it mandatory unless the line says
-    // -noMandatory.
-    if (pending.mandatory >= 0) subscriber.mandatory = pending.mandatory;
-    area.subscribers.push_back(subscriber);
+    area.subscribers.push_back(
+        subscriptionOf(*link, area, pending.canExport, pending.canImport, pending.mandatory));
+  }
+  if (!repeatedLink_.empty()) {
+    *err = repeatedLink_;
+    return false;
   }
   return true;
 }
@@ -182,7 +317,7 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
 bool ConfigParser::checkRobotArea(std::string* err) {
   if (!robotAreaPlace_ || config.robotArea.empty()) return true;
   if (getNetMailArea(config, config.robotArea)) return true;
-  *err = robotAreaPlace_->error("robotArea \"" + config.robotArea + "\" is no NetmailArea");
+  *err = errorAt(*robotAreaPlace_, "robotArea \"" + config.robotArea + "\" is no NetmailArea");
   return false;
 }
 

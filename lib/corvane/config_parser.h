@@ -1,13 +1,17 @@
-// Applies configuration lines to a Config. Internal to the configuration reader: forward
-// references (links named on area lines before their Link block, our addresses given after the
-// areas that use them) are collected and resolved by finish(), which also indexes what was added.
+// Applies configuration lines to a Config. Internal to the configuration reader. What a line adds
+// is indexed at once, so that the links named on later area lines are found as they are read;
+// what cannot be settled yet (links named before their Link block, our addresses given after the
+// areas that use them) and the errors found on the way (a name defined twice) wait for finish(),
+// which reports them in a fixed order after every line was applied.
 #ifndef CORVANE_CONFIG_PARSER_H_
 #define CORVANE_CONFIG_PARSER_H_
 
+#include <array>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "corvane/config.h"
@@ -15,22 +19,20 @@
 
 namespace corvane {
 
-// Where a value was written, for errors found after the line was read.
+// Where a value was written, for errors found after its line was applied.
 struct Place {
-  const ConfigLine* line = nullptr;  // kept by the parser until finish()
-  size_t column = 0;
-  std::string error(const std::string& message) const {
-    return formatConfigError(*line, column, message);
-  }
+  uint32_t line = 0;  // among the parser's kept lines
+  uint32_t column = 0;
 };
 
 class ConfigParser {
  public:
   explicit ConfigParser(Config& config) : config(config) {}
 
-  // False with `err` set when the line is not a valid statement.
-  bool apply(ConfigLine line, std::string* err);
-  // Resolves what the applied lines referred to and indexes what they added.
+  // False with `err` set when the line is not a valid statement. The line need not outlive the
+  // call.
+  bool apply(const ConfigLine& line, std::string* err);
+  // Resolves what the applied lines referred to and reports what they defined twice.
   bool finish(std::string* err);
 
   // --- state shared with the statement handlers ---
@@ -38,45 +40,107 @@ class ConfigParser {
   Link* currentLink = nullptr;
   const ConfigLine* line = nullptr;  // the line being applied
 
-  Place place(size_t wordIndex) const;
   std::string error(size_t wordIndex, const std::string& message) const;
 
-  // An `ourAddress` field to point at one of our addresses: the given one, or by default the
-  // first of our addresses in `zoneHint` (any zone when 0).
-  void referOurAddress(const Addr** slot, std::optional<Addr> given, uint32_t zoneHint,
-                       Place where);
-  // A link named on a FileArea line. Kept small, and in a deque that grows without copying: a
-  // hub's configuration names hundreds of thousands of them.
+  // An `ourAddress` field to point by default at the first of our addresses in `zoneHint` (any
+  // zone when 0), else at our first address.
+  void referDefaultOurAddress(const Addr** slot, uint32_t zoneHint);
+  // An `ourAddress` field to point at `given` (word `wordIndex` of the line), which must be one
+  // of our addresses; the last one given for a field wins over its default.
+  void referOurAddress(const Addr** slot, const Addr& given, size_t wordIndex);
+  // A BadArea line starts its record afresh: what earlier lines gave for its field no longer
+  // counts, though an address that is not ours is still an error.
+  void forgetGivenOurAddresses(const Addr** slot);
+
+  // Index what the line added; a second definition is reported by finish().
+  void addOurAddress(const Addr* address, size_t wordIndex);
+  void addLink(Link* link, size_t wordIndex);
+  void addFileArea(FileArea* area, size_t wordIndex);
+  void addEchoArea(MessageArea* area, size_t wordIndex);
+  void addNetmailArea(MessageArea* area, size_t wordIndex);
+
+  // The links a FileArea line names, in its order, with the rights its options give them.
+  struct ListedLink {
+    Addr address;
+    size_t wordIndex = 0;
+    int8_t canExport = -1, canImport = -1, mandatory = -1;  // -1: the link's default
+  };
+  std::vector<ListedLink> listedLinks;
+  // Subscribes the links in `listedLinks` to `area`: at once when every one is defined already,
+  // else when finish() knows them all.
+  void subscribeListed(FileArea& area);
+
+ private:
+  // A line kept for the errors finish() may find in it: only lines with something left to
+  // resolve are kept, not every line of a big configuration.
+  struct KeptLine {
+    uint32_t file;  // in keptFiles_
+    unsigned lineNumber;
+    std::string text;
+  };
+  std::vector<std::string> keptFiles_;
+  std::deque<KeptLine> keptLines_;
+  bool lineKept_ = false;  // the line being applied is keptLines_.back()
+
+  Place place(size_t wordIndex);
+  std::string errorAt(const Place& where, const std::string& message) const;
+
+  // The first of each kind of second definition, in the order finish() reports them.
+  enum Duplicate {
+    kDuplicateAddress,
+    kDuplicateLink,
+    kDuplicateFileArea,
+    kDuplicateEchoArea,
+    kDuplicateNetmailArea,
+    kDuplicateKinds
+  };
+  std::array<std::string, kDuplicateKinds> firstDuplicate_;
+  void noteDuplicate(Duplicate kind, size_t wordIndex, const std::string& message);
+  template <typename Record>
+  void addByName(std::unordered_map<std::string, Record*>& map, Record* record, Duplicate kind,
+                 const char* what, size_t wordIndex);
+
+  struct DefaultOurAddress {
+    const Addr** slot;
+    uint32_t zoneHint;
+  };
+  std::vector<DefaultOurAddress> defaultOurAddresses_;
+  struct GivenOurAddress {
+    const Addr** slot;  // null once the record was started afresh
+    Addr given;
+    Place where;
+  };
+  std::vector<GivenOurAddress> givenOurAddresses_;
+  std::unordered_set<const Addr**> slotsWithGivenWaiting_;
+
+  // A link named on a FileArea line before its Link block (or one that a later block could still
+  // be meant by). Kept small, and in a deque that grows without copying: a configuration that
+  // lists its areas before its links has hundreds of thousands of them.
   struct PendingSubscriber {
     FileArea* area;
     uint32_t zone, net, node, point;
-    uint32_t domain;                                        // 1 + index in pendingDomains; 0: none
-    int8_t canExport = -1, canImport = -1, mandatory = -1;  // -1: the link's default
+    uint32_t domain;  // 1 + index in pendingDomains_; 0: none
+    int8_t canExport, canImport, mandatory;
     Place where;
   };
-  std::deque<PendingSubscriber> pendingSubscribers;
-  std::vector<std::string> pendingDomains;
-  void addPendingSubscriber(FileArea* area, const Addr& address, Place where);
+  std::deque<PendingSubscriber> pendingSubscribers_;
+  std::vector<std::string> pendingDomains_;
+  void addPendingSubscriber(FileArea* area, const ListedLink& listed);
   Addr addressOf(const PendingSubscriber& pending) const;
-
-  std::vector<std::pair<const Addr*, Place>> newAddresses;
-  std::vector<std::pair<Link*, Place>> newLinks;
-  std::vector<std::pair<FileArea*, Place>> newFileAreas;
-  std::vector<std::pair<MessageArea*, Place>> newEchoAreas;
-  std::vector<std::pair<MessageArea*, Place>> newNetmailAreas;
-
- private:
-  std::deque<ConfigLine> lines_;  // every applied line, for errors found by finish()
-  std::optional<Place> robotAreaPlace_;
-  struct PendingOurAddress {
-    const Addr** slot;
-    std::optional<Addr> given;
-    uint32_t zoneHint;
-    Place where;
+  // A link listed twice on a line whose links were all known: reported by finish() among the
+  // pending subscribers' errors, after those of earlier lines.
+  std::string repeatedLink_;
+  size_t pendingBeforeRepeated_ = 0;
+  // Subscriptions of the link whose block is still open: its defaults may yet change.
+  struct OpenRights {
+    FileArea* area;
+    size_t index;
   };
-  std::vector<PendingOurAddress> pendingOurAddresses_;
+  std::vector<OpenRights> openRights_;
+  std::vector<Link*> resolved_;  // scratch of subscribeListed
 
-  bool indexAdded(std::string* err);
+  std::optional<Place> robotAreaPlace_;
+
   bool resolveOurAddresses(std::string* err);
   bool resolveSubscribers(std::string* err);
   bool checkRobotArea(std::string* err);

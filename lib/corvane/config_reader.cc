@@ -25,7 +25,7 @@ ConfigStatus readConfig(const std::string& fileName, std::unique_ptr<Config>* co
   ConfigParser parser(*result);
   ConfigLine line;
   while ((status = reader.next(&line, err)) == ReadStatus::kLine) {
-    if (!parser.apply(std::move(line), err)) return ConfigStatus::kError;
+    if (!parser.apply(line, err)) return ConfigStatus::kError;
   }
   if (status == ReadStatus::kError || !parser.finish(err)) return ConfigStatus::kError;
   *config = std::move(result);

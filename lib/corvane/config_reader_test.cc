@@ -236,6 +236,83 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
   }
 }
 
+// What is found only once every line is read (names defined twice, links named twice or never
+// defined, addresses that are not ours) comes after any error of a later line, and in one order
+// however the lines are arranged: second definitions, our addresses, then the areas' links in
+// line order.
+TEST_F(ConfigReaderTest, ErrorsFoundAfterTheLastLineComeInAFixedOrder) {
+  struct Case {
+    std::string text;
+    std::string error;  // after "<main>:"
+  } cases[] = {
+      {"address 2:5020/1\nLink 2:5020/2\nFileArea A /a 2:5020/2 -noExport 2:5020/2\n",
+       "3: link 2:5020/2 is listed twice\nFileArea A /a 2:5020/2 -noExport 2:5020/2\n"
+       "                                 ^\n"},
+      {"address 2:5020/1\nFileArea A /a\nFileArea a /b\nsysopName x y\n",
+       "4: unexpected word after the value of \"sysopName\" (quote values with blanks)\n"
+       "sysopName x y\n            ^\n"},
+      {"address 2:5020/1\nLink 2:5020/2\nFileArea A /a 2:5020/2 2:5020/2\nFileArea B /b\n"
+       "FileArea b /c -a 2:5020/7\n",
+       "5: file area \"b\" is defined twice\nFileArea b /c -a 2:5020/7\n         ^\n"},
+      {"address 2:5020/1\nLink 2:5020/2\nEchoArea E /e\nEchoArea e /f\nLink 2:5020/2\n",
+       "5: link 2:5020/2 is defined twice\nLink 2:5020/2\n     ^\n"},
+      {"address 2:5020/1\nLink 2:5020/2\nFileArea A /a 2:5020/2 2:5020/2\n"
+       "FileArea B /b -a 2:5020/7\n",
+       "4: 2:5020/7 is not one of our addresses (see \"address\")\n"
+       "FileArea B /b -a 2:5020/7\n                 ^\n"},
+      {"address 2:5020/1\nLink 2:5020/2\nFileArea A /a 2:5020/3\nFileArea B /b 2:5020/2 2:5020/2\n",
+       "3: no \"Link\" is defined for 2:5020/3\nFileArea A /a 2:5020/3\n              ^\n"},
+      {"address 2:5020/1\nLink 2:5020/2\nFileArea B /b 2:5020/2 2:5020/2\nFileArea A /a 2:5020/3\n",
+       "3: link 2:5020/2 is listed twice\nFileArea B /b 2:5020/2 2:5020/2\n"
+       "                       ^\n"},
+      {"address 2:5020/1\nFileArea A /a 2:5020/3 2:5020/3@fidonet\nLink 2:5020/3\n",
+       "2: link 2:5020/3@fidonet is listed twice\nFileArea A /a 2:5020/3 2:5020/3@fidonet\n"
+       "                       ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ConfigStatus::kError, read(c.text));
+    EXPECT_EQ(main() + ":" + c.error, err_);
+  }
+}
+
+// A Link block stays open until the next Link line: defaults it sets after an area line that
+// names the link still count for that area.
+TEST_F(ConfigReaderTest, LinkDefaultsAndOurAddressesSetAfterTheLinesThatUseThem) {
+  ASSERT_EQ(ConfigStatus::kOk,
+            read("address 2:5020/1\n"
+                 "Link 2:5020/2\n"
+                 "FileArea A /a 2:5020/2 2:5020/3 -noImport\n"
+                 "  exportDefault no\n"
+                 "  ourAddress 2:5020/1.5\n"  // not ours yet: the next one still wins
+                 "  ourAddress 2:5020/1\n"
+                 "Link 2:5020/3\n"
+                 "BadArea BAD1 /b1 -a 2:5020/1.5\n"
+                 "BadArea BAD2 /b2\n"  // starts the bad area afresh, with the default address
+                 "Link 1:2/4@fidonet\n"
+                 "FileArea B /b 1:2/4\n"
+                 "Link 1:2/4@othernet\n"
+                 "address 1:2/3 2:5020/1.5\n"))
+      << err_;
+  Config& c = *config_;
+  FileArea* a = getFileArea(c, "A");
+  ASSERT_NE(nullptr, a);
+  ASSERT_EQ(2u, a->subscribers.size());
+  const Subscriber& first = a->subscribers[0];
+  EXPECT_EQ((std::tuple{&c.links[0], 0, 1, 0}),
+            std::tuple(first.link, first.canExport, first.canImport, first.mandatory));
+  const Subscriber& second = a->subscribers[1];
+  EXPECT_EQ((std::tuple{&c.links[1], 1, 0, 0}),
+            std::tuple(second.link, second.canExport, second.canImport, second.mandatory));
+  EXPECT_EQ(&c.addresses[0], c.links[0].ourAddress);
+  EXPECT_EQ(&c.addresses[0], c.badArea.ourAddress);
+  EXPECT_EQ("BAD2", c.badArea.name);
+  EXPECT_EQ(&c.addresses[1], c.links[2].ourAddress);  // the first of ours in zone 1
+  // Without a domain, an area's link is the one the look-up finds among all links.
+  ASSERT_EQ(1u, getFileArea(c, "B")->subscribers.size());
+  EXPECT_EQ(getLink(c, "1:2/4"), getFileArea(c, "B")->subscribers[0].link);
+}
+
 // Files that would take unbounded time or memory to read are errors at the line that does it.
 TEST_F(ConfigReaderTest, BoundsOnExpansionIncludesAndLines) {
   // Nine doublings of 1 KiB by eight, as a hostile file might try.

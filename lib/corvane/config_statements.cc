@@ -55,16 +55,16 @@ const Option<BbsArea> kBbsAreaOptions[] = {
 // Subscriber options restrict or grant one right of the link named before them.
 struct SubscriberOption {
   const char* name;
-  int8_t ConfigParser::PendingSubscriber::*right;
+  int8_t ConfigParser::ListedLink::*right;
   int value;
 };
 const SubscriberOption kSubscriberOptions[] = {
-    {"-export", &ConfigParser::PendingSubscriber::canExport, 1},
-    {"-noExport", &ConfigParser::PendingSubscriber::canExport, 0},
-    {"-import", &ConfigParser::PendingSubscriber::canImport, 1},
-    {"-noImport", &ConfigParser::PendingSubscriber::canImport, 0},
-    {"-mandatory", &ConfigParser::PendingSubscriber::mandatory, 1},
-    {"-noMandatory", &ConfigParser::PendingSubscriber::mandatory, 0},
+    {"-export", &ConfigParser::ListedLink::canExport, 1},
+    {"-noExport", &ConfigParser::ListedLink::canExport, 0},
+    {"-import", &ConfigParser::ListedLink::canImport, 1},
+    {"-noImport", &ConfigParser::ListedLink::canImport, 0},
+    {"-mandatory", &ConfigParser::ListedLink::mandatory, 1},
+    {"-noMandatory", &ConfigParser::ListedLink::mandatory, 0},
 };
 
 const struct {
@@ -144,8 +144,8 @@ bool applyOption(ConfigParser& parser, const Option<Record>& option, Record& rec
         *err = parser.error(at + 1, "bad address \"" + value + "\"");
         return false;
       }
-      parser.referOurAddress(&(record.*std::get<const Addr * Record::*>(option.field)), address, 0,
-                             parser.place(at + 1));
+      parser.referOurAddress(&(record.*std::get<const Addr * Record::*>(option.field)), address,
+                             at + 1);
       return true;
     }
     case OptionKind::kBaseType:
@@ -186,7 +186,7 @@ bool readMessageArea(ConfigParser& parser, const ConfigLine& line, MessageArea& 
   if (!needWords(parser, w, 3, syntax.c_str(), err)) return false;
   area.name = w[1].text;
   area.basePath = w[2].text;
-  parser.referOurAddress(&area.ourAddress, std::nullopt, 0, parser.place(1));
+  parser.referDefaultOurAddress(&area.ourAddress, 0);
   if (mayBePassthrough && iequals(area.basePath, "passthrough")) {
     area.basePath.clear();
     area.baseType = MSGTYPE_PASSTHROUGH;
@@ -217,27 +217,29 @@ bool parseHexBytes(std::string_view text, std::string* bytes) {
   return true;
 }
 
-// Reads the options and links of a FileArea line, from w[3] on.
-bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, size_t firstPending,
-                   std::string* err) {
+// Reads the options of a FileArea line and the links it names (into parser.listedLinks), from
+// w[3] on.
+bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, std::string* err) {
+  std::vector<ConfigParser::ListedLink>& listed = parser.listedLinks;
+  listed.clear();
   for (size_t i = 3; i < w.size();) {
     const std::string& word = w[i].text;
     if (word.empty() || word[0] != '-') {
-      Addr address;
-      if (!string2addr(word, &address)) {
+      ConfigParser::ListedLink& link = listed.emplace_back();
+      if (!string2addr(word, &link.address)) {
         *err = parser.error(i, "bad link address \"" + word + "\"");
         return false;
       }
-      parser.addPendingSubscriber(&area, address, parser.place(i));
+      link.wordIndex = i;
       ++i;
       continue;
     }
     if (const SubscriberOption* option = findSubscriberOption(word)) {
-      if (parser.pendingSubscribers.size() == firstPending) {
+      if (listed.empty()) {
         *err = parser.error(i, "option \"" + word + "\" must follow a link address");
         return false;
       }
-      parser.pendingSubscribers.back().*option->right = static_cast<int8_t>(option->value);
+      listed.back().*option->right = static_cast<int8_t>(option->value);
       ++i;
       continue;
     }
@@ -264,8 +266,8 @@ bool statementLink(ConfigParser& parser, const ConfigLine& line, std::string* er
     return false;
   }
   parser.currentLink = &link;
-  parser.newLinks.emplace_back(&link, parser.place(1));
-  parser.referOurAddress(&link.ourAddress, std::nullopt, link.address.zone, parser.place(1));
+  parser.addLink(&link, 1);
+  parser.referDefaultOurAddress(&link.ourAddress, link.address.zone);
   return true;
 }
 
@@ -281,14 +283,13 @@ bool statementFileArea(ConfigParser& parser, const ConfigLine& line, std::string
     area.directory = w[2].text;
     addTrailingSeparator(area.directory);
   }
-  parser.referOurAddress(&area.ourAddress, std::nullopt, 0, parser.place(1));
-  auto firstPending = parser.pendingSubscribers.size();
-  if (!readAreaWords(parser, area, w, firstPending, err)) {
-    parser.pendingSubscribers.resize(firstPending);
+  parser.referDefaultOurAddress(&area.ourAddress, 0);
+  if (!readAreaWords(parser, area, w, err)) {
     parser.config.fileAreas.pop_back();
     return false;
   }
-  parser.newFileAreas.emplace_back(&area, parser.place(1));
+  parser.subscribeListed(area);
+  parser.addFileArea(&area, 1);
   return true;
 }
 
@@ -310,7 +311,7 @@ bool statementNetmailArea(ConfigParser& parser, const ConfigLine& line, std::str
     parser.config.netmailAreas.pop_back();
     return false;
   }
-  parser.newNetmailAreas.emplace_back(&area, parser.place(1));
+  parser.addNetmailArea(&area, 1);
   return true;
 }
 
@@ -320,11 +321,12 @@ bool statementEchoArea(ConfigParser& parser, const ConfigLine& line, std::string
     parser.config.echoAreas.pop_back();
     return false;
   }
-  parser.newEchoAreas.emplace_back(&area, parser.place(1));
+  parser.addEchoArea(&area, 1);
   return true;
 }
 
 bool statementBadArea(ConfigParser& parser, const ConfigLine& line, std::string* err) {
+  parser.forgetGivenOurAddresses(&parser.config.badArea.ourAddress);
   parser.config.badArea = MessageArea();
   return readMessageArea(parser, line, parser.config.badArea, false, err);
 }

@@ -65,13 +65,21 @@ bool expandVariable(std::string_view line, size_t* pos, const VariableLookup& lo
 
 bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
                       std::vector<ConfigWord>* words, WordError* error) {
-  words->clear();
+  // The words already in `words` are written over, so that a reader splitting line after line
+  // into the same vector reuses their buffers.
+  size_t count = 0;
+  auto finish = [&](bool ok) {
+    words->resize(count);
+    return ok;
+  };
   size_t pos = 0;
   size_t expanded = 0;
   while (true) {
     while (pos < line.size() && isBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] == '#') return true;
-    ConfigWord word;
+    if (pos >= line.size() || line[pos] == '#') return finish(true);
+    if (count == words->size()) words->emplace_back();
+    ConfigWord& word = (*words)[count++];
+    word.text.clear();
     word.column = pos;
     bool inQuotes = false;
     size_t quoteStart = 0;
@@ -85,7 +93,7 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
         quoteStart = pos;
         ++pos;
       } else if (c == '$') {
-        if (!expandVariable(line, &pos, lookup, &word.text, error)) return false;
+        if (!expandVariable(line, &pos, lookup, &word.text, error)) return finish(false);
       } else {
         size_t run = pos;
         while (run < line.size() && line[run] != '"' && line[run] != '$' &&
@@ -98,15 +106,14 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
     }
     if (inQuotes) {
       *error = {quoteStart, "unterminated quote"};
-      return false;
+      return finish(false);
     }
     expanded += word.text.size();
     if (expanded > kMaxExpandedLine) {
       *error = {word.column,
                 "the line expands to more than " + std::to_string(kMaxExpandedLine) + " bytes"};
-      return false;
+      return finish(false);
     }
-    words->push_back(std::move(word));
   }
 }
 

@@ -1,21 +1,24 @@
 #include "msgbase/netaddr.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace msgbase {
 namespace {
 
 // Consumes a decimal number of at most 65535 from the front of `text`.
+// By hand: a hub's configuration holds hundreds of thousands of addresses.
 bool takeNumber(std::string_view* text, uint16_t* value) {
-  const char* begin = text->data();
-  const char* end = begin + text->size();
-  if (begin == end || *begin < '0' || *begin > '9') return false;
-  unsigned long parsed = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, parsed);
-  if (ec != std::errc() || parsed > 0xffff) return false;
+  size_t digits = 0;
+  uint32_t parsed = 0;
+  for (; digits < text->size(); ++digits) {
+    const unsigned digit = static_cast<unsigned char>((*text)[digits]) - '0';
+    if (digit > 9) break;
+    parsed = parsed * 10 + digit;
+    if (parsed > 0xffff) return false;
+  }
+  if (digits == 0) return false;
   *value = static_cast<uint16_t>(parsed);
-  text->remove_prefix(static_cast<size_t>(ptr - begin));
+  text->remove_prefix(digits);
   return true;
 }
 
