@@ -134,25 +134,43 @@ std::string flowFileName(const Config& config, const Addr& address, int flavour)
   return outboundBase(config, address) + "." + kFlowExtensions[flavour];
 }
 
+OutboundNames outboundNames(const Config& config, const Addr& a) {
+  OutboundNames names;
+  if (config.outbound.empty()) {
+    names.error = "no outbound directory is configured (keyword \"outbound\")";
+    return names;
+  }
+  // Names hold each part in four hex digits: a larger part would make a name no mailer reads.
+  if (a.zone > 0xffff || a.net > 0xffff || a.node > 0xffff || a.point > 0xffff) {
+    names.error = aka2str(a) + ": the address has a part above 65535";
+    return names;
+  }
+  names.directory = outboundDirectory(config, a);
+  names.busyFile = busyFileName(config, a);
+  for (int flavour = flNormal; flavour <= flImmediate; ++flavour) {
+    names.flowFiles[flavour] = flowFileName(config, a, flavour);
+  }
+  return names;
+}
+
 int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
+                            std::string* err, BusyMark* mark) {
+  return NCreateOutboundFileName(outboundNames(config, link.address), link, flavour, kind, err,
+                                 mark);
+}
+
+int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour, int kind,
                             std::string* err, BusyMark* mark) {
   if (kind != kFlowFile || flavour < flNormal || flavour > flImmediate) {
     *err = "unknown outbound file kind or flavour";
     return kOutboundError;
   }
-  if (config.outbound.empty()) {
-    *err = "no outbound directory is configured (keyword \"outbound\")";
+  if (!names.error.empty()) {
+    *err = names.error;
     return kOutboundError;
   }
-  const Addr& a = link.address;
-  // Names hold each part in four hex digits: a larger part would make a name no mailer reads.
-  if (a.zone > 0xffff || a.net > 0xffff || a.node > 0xffff || a.point > 0xffff) {
-    *err = aka2str(a) + ": the address has a part above 65535";
-    return kOutboundError;
-  }
-  std::string dir = outboundDirectory(config, a);
-  link.flowFile = flowFileName(config, a, flavour);
-  link.busyFile = busyFileName(config, a);
+  link.flowFile = names.flowFiles[flavour];
+  link.busyFile = names.busyFile;
   // The directory usually exists: create it only when the busy file cannot be made for want of
   // it. The mailer may remove an empty point directory between our mkdir and our open: try again.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -167,8 +185,8 @@ int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int k
       *err = busy.error();
       if (!busy.missingError()) break;
     }
-    if (msgbase::_createDirectoryTree(dir) != 0) {
-      *err = dir + ": cannot create the outbound directory";
+    if (msgbase::_createDirectoryTree(names.directory) != 0) {
+      *err = names.directory + ": cannot create the outbound directory";
       break;
     }
   }

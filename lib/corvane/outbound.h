@@ -60,9 +60,22 @@ bool isBusyFileOf(const std::string& busyPath, const std::string& markPath,
 std::string busyFileName(const Config& config, const Addr& address);
 std::string flowFileName(const Config& config, const Addr& address, int flavour);
 
+// The outbound names of one address, worked out once for a run that takes the outbound of
+// one link many times.
+struct OutboundNames {
+  std::string directory;     // outboundDirectory
+  std::string busyFile;      // busyFileName
+  std::string flowFiles[5];  // flowFileName by Flavour
+  std::string error;         // why the address has no outbound; the names are empty then
+};
+OutboundNames outboundNames(const Config& config, const Addr& address);
+
 // Sets the link's `flowFile` and `busyFile` for `flavour` and tries to create the busy file
 // exclusively (through `mark` when given, else as an empty file).
 int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
+                            std::string* err, BusyMark* mark = nullptr);
+// The same with the link's names worked out before (outboundNames of its address).
+int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour, int kind,
                             std::string* err, BusyMark* mark = nullptr);
 
 // The outbound directory (with a trailing separator) that holds the files of `address`.

@@ -24,6 +24,15 @@ inline std::string_view directoryPart(std::string_view path) {
   return {};
 }
 
+// The length of the root that makes `path` absolute ("/", or "C:\\" on Windows), 0 when it is
+// relative. Platform-defined.
+size_t absoluteRootLength(std::string_view path);
+
+// True when `path` is absolute, separated by kPathSeparator only and without empty, "." or
+// ".." components (a final separator aside): what making it absolute and normal gives back
+// unchanged.
+bool isNormalAbsolutePath(std::string_view path);
+
 // Appends the separator unless `dir` is empty or already ends with it.
 inline void addTrailingSeparator(std::string& dir) {
   if (!dir.empty() && dir.back() != kPathSeparator) dir.push_back(kPathSeparator);

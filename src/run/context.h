@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "corvane/outbound.h"
 #include "msgbase/api.h"
 #include "run/command_line.h"
+#include "run/link_names.h"
 #include "run/new_file.h"
 #include "run/toss_counts.h"
 
@@ -33,6 +35,10 @@ struct RunContext {
   RobotBatch* robotBatch = nullptr;  // while the robot scans its area: edits and replies wait
   // Directories made in this run, not made again.
   std::unordered_set<std::string> madeDirectories = {};
+  // Per link and per directory, what forwarding needs again for every file: the names in the
+  // outbound, and the absolute form of the directories TIC files go to.
+  std::unordered_map<const corvane::Link*, LinkNames> linkNames = {};
+  std::unordered_map<std::string, std::string> absoluteDirectories = {};
   // The file forwarded last and its absolute path: one file goes to many links in a row.
   std::string forwardedPath = {};
   std::string forwardedAbsolutePath = {};

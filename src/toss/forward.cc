@@ -64,9 +64,29 @@ void releaseOutbound(corvane::Link& link, bool busy) {
 }  // namespace
 
 std::string absolutePath(const std::string& path) {
+  if (corvane::isNormalAbsolutePath(path)) return path;
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
+}
+
+const std::string& absoluteDirectory(RunContext& context, const std::string& dir) {
+  auto found = context.absoluteDirectories.find(dir);
+  if (found == context.absoluteDirectories.end()) {
+    std::string absolute = absolutePath(dir);
+    corvane::addTrailingSeparator(absolute);
+    found = context.absoluteDirectories.emplace(dir, std::move(absolute)).first;
+  }
+  return found->second;
+}
+
+const LinkNames& linkNamesOf(RunContext& context, const corvane::Link& link) {
+  auto found = context.linkNames.find(&link);
+  if (found == context.linkNames.end()) {
+    LinkNames names{aka2str(link.address), corvane::outboundNames(context.config, link.address)};
+    found = context.linkNames.emplace(&link, std::move(names)).first;
+  }
+  return found->second;
 }
 
 std::string separateTicDir(const corvane::Link& link) {
@@ -134,10 +154,10 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
                                                            "owner-" + std::to_string(getpid()));
   }
   std::string err;
-  int result = corvane::NCreateOutboundFileName(context.config, link, flavour, kind, &err,
-                                                context.busyMark.get());
+  int result = corvane::NCreateOutboundFileName(linkNamesOf(context, link).outbound, link, flavour,
+                                                kind, &err, context.busyMark.get());
   if (result == corvane::kOutboundError) {
-    w_log('9', "Outbound of %s: %s", aka2str(link.address).c_str(), err.c_str());
+    w_log('9', "Outbound of %s: %s", linkNamesOf(context, link).address.c_str(), err.c_str());
     link.flowFile.clear();
     link.busyFile.clear();
   }
@@ -212,13 +232,10 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   if (outbound == corvane::kOutboundError) return kForwardNoOutbound;
   bool busy = outbound == corvane::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
-  std::string dir = ticDirectory(context, link, busy);
-  if (fileBox) {
-    if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
-    dir = link.fileBoxDir;
-  }
+  if (fileBox && link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
+  const std::string dir = fileBox ? link.fileBoxDir : ticDirectory(context, link, busy);
   ensureDirectory(context, dir);
-  std::string address = aka2str(link.address);
+  const std::string& address = linkNamesOf(context, link).address;
 
   // A busy link's forwarding waits as a TIC file in busyDir, also for a link that gets no TIC
   // files: the retry attaches the file and drops the TIC then.
@@ -256,7 +273,10 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     }
   } else if (!busy) {
     std::string lines = absoluteFilePath(context, filePath) + "\n";
-    if (!ticPath.empty()) lines += "^" + absolutePath(ticPath) + "\n";
+    if (!ticPath.empty()) {
+      lines +=
+          "^" + absoluteDirectory(context, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
+    }
     std::string err;
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
@@ -326,22 +346,21 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
     corvane::Link& link = *s.link;
     const corvane::Addr& a = link.address;
     if (sameAddress(a, keptFrom) || sameAddress(a, keptTo) || sameAddress(a, tic.origin)) continue;
-    std::string address = aka2str(a);
     switch (checkExport(area, link)) {
       case kExportPaused:
-        w_log('7', "Link %s paused", address.c_str());
+        w_log('7', "Link %s paused", aka2str(a).c_str());
         continue;
       case kExportLevel:
-        w_log('7', "Link %s no access level", address.c_str());
+        w_log('7', "Link %s no access level", aka2str(a).c_str());
         continue;
       case kExportDenied:
-        w_log('7', "Not export to link %s", address.c_str());
+        w_log('7', "Not export to link %s", aka2str(a).c_str());
         continue;
       default:
         break;
     }
     if (toss && !addrNotInList(receivedSeenby, a)) {
-      w_log('7', "File %s already seenby %s", tic.file.c_str(), address.c_str());
+      w_log('7', "File %s already seenby %s", tic.file.c_str(), aka2str(a).c_str());
       continue;
     }
     links.push_back(&link);
@@ -400,7 +419,8 @@ int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea&
   std::vector<corvane::Link*> links = recipients(area, tic, toss, keptFrom, keptTo, receivedSeenby);
   if (journal) {
     std::vector<std::string> addresses;
-    for (const corvane::Link* link : links) addresses.push_back(aka2str(link->address));
+    for (const corvane::Link* link : links)
+      addresses.push_back(linkNamesOf(context, *link).address);
     journal->chooseLinks(tic, addresses);
   }
   // Only From, To and Pw change from link to link.

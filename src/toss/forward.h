@@ -42,6 +42,12 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
 // directory, not ours.
 std::string absolutePath(const std::string& path);
 
+// The absolute form of the directory `dir` (with a trailing separator), worked out once a run.
+const std::string& absoluteDirectory(RunContext& context, const std::string& dir);
+
+// The link's address text and outbound names, worked out once a run.
+const LinkNames& linkNamesOf(RunContext& context, const corvane::Link& link);
+
 // The directory beside a link's flow file that holds its TIC files with ticDirPerLink: the flow
 // file's path without its extension, ".sep" and the separator.
 std::string separateTicDir(const corvane::Link& link);
