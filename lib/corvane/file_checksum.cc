@@ -12,23 +12,29 @@ uint32_t filecrc32(const std::string& path, bool* ok, std::string* err) {
   if (ok != nullptr) *ok = false;
   struct stat st = {};
   FileDescriptor fd(openRegularFile(path, &st));
-  if (fd.get() < 0) {
+  uint32_t crc = 0;
+  uint64_t length = 0;
+  if (fd.get() < 0 || !descriptorCrc32(fd.get(), &crc, &length)) {
     failWithErrno(err, path, errno);
     return 0;
   }
-  std::vector<unsigned char>& buf = chunkBuffer();
-  uLong crc = crc32_z(0L, Z_NULL, 0);
-  for (;;) {
-    const ssize_t n = readSome(fd.get(), buf.data(), buf.size());
-    if (n == 0) break;
-    if (n < 0) {
-      failWithErrno(err, path, errno);
-      return 0;
-    }
-    crc = crc32_z(crc, buf.data(), static_cast<z_size_t>(n));
-  }
   if (ok != nullptr) *ok = true;
-  return static_cast<uint32_t>(crc);
+  return crc;
+}
+
+bool descriptorCrc32(int fd, uint32_t* crc, uint64_t* length) {
+  std::vector<unsigned char>& buf = chunkBuffer();
+  uLong sum = crc32_z(0L, Z_NULL, 0);
+  *length = 0;
+  for (;;) {
+    const ssize_t n = readSome(fd, buf.data(), buf.size());
+    if (n == 0) break;
+    if (n < 0) return false;
+    sum = crc32_z(sum, buf.data(), static_cast<z_size_t>(n));
+    *length += static_cast<uint64_t>(n);
+  }
+  *crc = static_cast<uint32_t>(sum);
+  return true;
 }
 
 }  // namespace corvane

@@ -37,6 +37,9 @@ int move_file_using(RenameStep renameStep, const std::string& from, const std::s
 // not null) to whether the file could be read to the end; a file that cannot be read gives 0
 // and `*ok` false, so that it is not mistaken for a file whose checksum happens to be 0.
 uint32_t filecrc32(const std::string& path, bool* ok, std::string* err = nullptr);
+// The same for what is left to read of the open file `fd`, with the number of bytes read in
+// `*length`; false (errno set) when a read fails.
+bool descriptorCrc32(int fd, uint32_t* crc, uint64_t* length);
 
 // On a case-sensitive file system, changes the letter case of each component of `path` that
 // does not exist as spelled to that of an existing entry of its directory which differs only in

@@ -20,6 +20,7 @@
 #include "toss/forward.h"
 #include "toss/hidden.h"
 #include "toss/place.h"
+#include "toss/received_file.h"
 #include "toss/savetic.h"
 
 namespace movra {
@@ -34,9 +35,11 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Why a TIC file for one of our areas cannot be handled at all, or empty.
-std::string unusable(const corvane::Config& config, const TicRecord& tic, const std::string& dir) {
-  if (std::string why = unusableFile(tic, dir); !why.empty()) return why;
+// Why a TIC file for one of our areas cannot be handled at all, or empty; the file, when it is
+// there, is left open in `received`.
+std::string unusable(const corvane::Config& config, const TicRecord& tic, const std::string& dir,
+                     ReceivedFile* received) {
+  if (std::string why = unusableFile(tic, dir, received); !why.empty()) return why;
   if (tic.area.empty()) return "no Area line";
   if (isDescriptionFileName(config, tic.file)) {
     return "File \"" + tic.file + "\" would replace the area's description file";
@@ -115,13 +118,6 @@ bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic) {
   w_log('6', "File %s arrived as %s, renamed", tic.file.c_str(),
         corvane::GetFilenameFromPathname(candidate).c_str());
   return true;
-}
-
-// The size of the received file; 0 also when it cannot be taken.
-uint64_t receivedSize(const std::string& path) {
-  std::error_code ec;
-  uint64_t size = fs::file_size(path, ec);
-  return ec ? 0 : size;
 }
 
 // A TIC file addressed to another system that may have it: the file and the TIC go into the
@@ -215,6 +211,12 @@ void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
 // on.
 using Verdict = std::optional<int>;
 
+// Logs why the TIC file is refused: ticBad.
+int refuse(const std::string& ticPath, const std::string& why) {
+  w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
+  return ticBad;
+}
+
 // Reads the TIC file into `tic` and logs what it names.
 Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecord* tic) {
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
@@ -232,8 +234,7 @@ Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecor
 // A TIC file addressed to another node: passed on when its file name is usable.
 int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
   if (std::string why = unusableFile(tic, directoryOf(ticPath)); !why.empty()) {
-    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
-    return ticBad;
+    return refuse(ticPath, why);
   }
   return passOn(context, ticPath, tic, mode);
 }
@@ -253,24 +254,26 @@ Verdict checkSender(corvane::Config& config, const TicRecord& tic, corvane::Link
   return std::nullopt;
 }
 
-// The names the TIC file gives are usable on this node.
-Verdict checkUsable(corvane::Config& config, const std::string& ticPath, const TicRecord& tic) {
-  if (std::string why = unusable(config, tic, directoryOf(ticPath)); !why.empty()) {
-    w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
-    return ticBad;
+// The names the TIC file gives are usable on this node; the file, when it is there, is opened.
+Verdict checkUsable(corvane::Config& config, const std::string& ticPath, const TicRecord& tic,
+                    ReceivedFile* received) {
+  if (std::string why = unusable(config, tic, directoryOf(ticPath), received); !why.empty()) {
+    return refuse(ticPath, why);
   }
   return std::nullopt;
 }
 
-// The file beside the TIC file, in its on-disk spelling, received completely; otherwise the
-// TIC file waits, or goes when the file is placed already or the link wants it so.
+// The file beside the TIC file, open in its on-disk spelling, received completely; otherwise
+// the TIC file waits, or goes when the file is placed already or the link wants it so.
 Verdict locateFile(RunContext& context, const std::string& ticPath, const corvane::Link& link,
-                   TicRecord& tic, std::string* path) {
-  std::string& filePath = *path;
-  filePath = directoryOf(ticPath) + tic.file;
-  corvane::adaptcase(filePath);
+                   TicRecord& tic, ReceivedFile* received) {
+  const std::string filePath =
+      received->isOpen() ? received->path() : directoryOf(ticPath) + tic.file;
   tic.file = corvane::GetFilenameFromPathname(filePath);
-  if (!msgbase::fexist(filePath) && !takeNameFromNeighbour(filePath, tic)) {
+  if (!received->isOpen() && takeNameFromNeighbour(filePath, tic) && !received->open(filePath)) {
+    return refuse(ticPath, received->error());
+  }
+  if (!received->isOpen()) {
     if (alreadyPlaced(context, tic)) {
       w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
             tic.file.c_str(), tic.area.c_str());
@@ -284,7 +287,7 @@ Verdict locateFile(RunContext& context, const std::string& ticPath, const corvan
     w_log('6', "File %s from filearea %s not received, wait", tic.file.c_str(), tic.area.c_str());
     return ticWait;
   }
-  if (isHidden(filePath)) {
+  if (hasHiddenMark(filePath)) {
     w_log('6', "File %s from filearea %s not completely received, wait", tic.file.c_str(),
           tic.area.c_str());
     return ticWait;
@@ -316,20 +319,28 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
 // The file's content as the TIC file describes it: a size above zero (a mailer may create the
 // file before it writes it: an empty file waits, whatever its CRC) and its CRC (a neighbour of
 // the right CRC is taken instead).
-Verdict checkContent(const corvane::FileArea& area, const std::string& filePath, TicRecord& tic) {
+// The size is the one the CRC was taken over. The file is closed afterwards.
+Verdict checkContent(const corvane::FileArea& area, ReceivedFile& received, TicRecord& tic) {
   auto zeroSize = [&]() {
     w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
     return ticWait;
   };
-  if (receivedSize(filePath) == 0) return zeroSize();
-  if (!area.skipCrc) {
-    uint32_t crc = crcOf(filePath);
-    if (crc != tic.crc) {
-      int exchanged = exchangeWithNeighbour(filePath, tic, crc);
-      if (exchanged != ticDone) return exchanged;
-    }
+  if (received.size() == 0) return zeroSize();
+  uint64_t size = received.size();
+  uint32_t crc = 0;
+  if (!area.skipCrc && !received.checksum(&crc, &size)) {
+    crc = 0;  // unreadable: no CRC matches
+    size = received.size();
   }
-  tic.size = receivedSize(filePath);
+  received.close();
+  if (!area.skipCrc && crc != tic.crc) {
+    int exchanged = exchangeWithNeighbour(received.path(), tic, crc);
+    if (exchanged != ticDone) return exchanged;
+    // The declared file has the name now.
+    size = received.open(received.path()) ? received.size() : 0;
+    received.close();
+  }
+  tic.size = size;
   if (tic.size == 0) return zeroSize();
   return std::nullopt;
 }
@@ -368,15 +379,16 @@ int placeAndForward(RunContext& context, const std::string& ticPath, corvane::Fi
 
 }  // namespace
 
-std::string unusableFile(const TicRecord& tic, const std::string& dir) {
+std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedFile* received) {
   if (tic.file.empty()) return "no File line";
   if (std::string why = corvane::plainNameError(tic.file); !why.empty()) {
     return "File \"" + corvane::clipForLog(tic.file) + "\" is not a plain file name: " + why;
   }
-  std::string err;
+  ReceivedFile own;
+  ReceivedFile& file = received ? *received : own;
   std::string path = dir + tic.file;
-  if (corvane::adaptcase(path) && !corvane::isRegularEntry(path, &err)) return err;
-  return "";
+  if (!file.open(path) && file.missing() && corvane::adaptcase(path)) file.open(path);
+  return file.isOpen() || file.missing() ? "" : file.error();
 }
 
 int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
@@ -388,14 +400,14 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   }
   corvane::Link* link = nullptr;
   if (Verdict v = checkSender(config, tic, &link)) return *v;
-  if (Verdict v = checkUsable(config, ticPath, tic)) return *v;
-  std::string filePath;
-  if (Verdict v = locateFile(context, ticPath, *link, tic, &filePath)) return *v;
+  ReceivedFile received;
+  if (Verdict v = checkUsable(config, ticPath, tic, &received)) return *v;
+  if (Verdict v = locateFile(context, ticPath, *link, tic, &received)) return *v;
   corvane::FileArea* area = nullptr;
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
-  if (Verdict v = checkContent(*area, filePath, tic)) return *v;
+  if (Verdict v = checkContent(*area, received, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
-  return placeAndForward(context, ticPath, *area, tic, filePath);
+  return placeAndForward(context, ticPath, *area, tic, received.path());
 }
 
 }  // namespace movra

@@ -9,6 +9,8 @@
 
 namespace movra {
 
+class ReceivedFile;
+
 // Where a TIC file was found.
 enum InboundMode : int {
   kInboundLocal = 0,
@@ -19,7 +21,9 @@ enum InboundMode : int {
 // Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound
 // directory `dir`, where the file must lie as itself: a path, a drive or a symbolic link could
 // reach any file of the system, for our areas as for the outbound a foreign TIC goes on to.
-std::string unusableFile(const TicRecord& tic, const std::string& dir);
+// The file, when it is there, is opened into `received` (when given) for the checks that follow.
+std::string unusableFile(const TicRecord& tic, const std::string& dir,
+                         ReceivedFile* received = nullptr);
 
 // Reads, checks and (when accepted) places and forwards the file of the TIC file at `ticPath`.
 // A TicResult (toss/place.h).

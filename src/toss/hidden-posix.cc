@@ -7,7 +7,10 @@ namespace movra {
 
 bool isHidden(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return true;
+  return stat(path.c_str(), &st) != 0 || hasHiddenMark(path);
+}
+
+bool hasHiddenMark(const std::string& path) {
   std::string name = corvane::GetFilenameFromPathname(path);
   return !name.empty() && name[0] == '.';
 }

@@ -14,4 +14,8 @@ bool isHidden(const std::string& path) {
   return !name.empty() && name[0] == '.';
 }
 
+bool hasHiddenMark(const std::string& path) {
+  return isHidden(path);  // the attribute is asked by name
+}
+
 }  // namespace movra

@@ -9,6 +9,8 @@ namespace movra {
 // True when the file carries the platform's hidden mark (a name beginning with "."; on Windows
 // also the hidden attribute), and when it cannot be looked at at all.
 bool isHidden(const std::string& path);
+// The same for a file that is open (so known to be there): on POSIX its name alone tells.
+bool hasHiddenMark(const std::string& path);
 
 }  // namespace movra
 

@@ -1,0 +1,37 @@
+#include "toss/received_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "corvane/files.h"
+
+namespace movra {
+
+bool ReceivedFile::open(const std::string& path) {
+  close();
+  path_ = path;
+  error_.clear();
+  size_ = 0;
+  struct stat st = {};
+  const int fd = corvane::openRegularEntry(path, O_RDONLY, &st);
+  if (fd < 0) {
+    missing_ = errno == ENOENT;
+    error_ = path + ": " + corvane::regularEntryError(errno);
+    return false;
+  }
+  fd_.emplace(fd);
+  missing_ = false;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool ReceivedFile::checksum(uint32_t* crc, uint64_t* length) {
+  if (isOpen() && corvane::descriptorCrc32(fd_->get(), crc, length)) return true;
+  error_ = path_ + ": " + std::generic_category().message(isOpen() ? errno : EBADF);
+  return false;
+}
+
+}  // namespace movra
