@@ -39,11 +39,12 @@ using msgbase::MSGTYPE_SQUISH;
 // Bit of `Link::pauseFlags`: file-echo traffic to the link is paused.
 inline constexpr int kFileEchoPause = 2;
 
+// Small: a hub's configuration holds millions of them.
 struct Subscriber {
   Link* link = nullptr;
-  int canExport = 1;  // files of the area may be sent to the link
-  int canImport = 1;  // files may be accepted from the link
-  int mandatory = 0;  // the link may not unsubscribe
+  int8_t canExport = 1;  // files of the area may be sent to the link
+  int8_t canImport = 1;  // files may be accepted from the link
+  int8_t mandatory = 0;  // the link may not unsubscribe
 };
 
 struct Link {

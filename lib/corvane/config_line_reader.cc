@@ -14,11 +14,24 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+enum class LoadResult { kOk, kMissing, kError };
+
+// Far more than any configuration needs; refused so that a mistaken include cannot eat memory.
+constexpr uintmax_t kMaxConfigFile = 64 << 20;
+
+}  // namespace
+
 struct ConfigLineReader::Source {
   std::string name;
   std::string identity;  // canonical path, for include loops
-  std::string content;
+  // Read block by block: a hub's configuration of tens of megabytes is never held whole.
+  std::ifstream in;
+  uintmax_t unread = 0;  // of the size the file had when it was opened
+  std::string buffer;    // buffer[pos..] is read and not delivered yet
   size_t pos = 0;
+  long offset = 0;  // of buffer[0] in the file's text (after a byte-order mark)
   unsigned lineNumber = 0;
   // One entry per open "if": whether its current branch is taken, and the line it began on.
   struct Branch {
@@ -28,18 +41,17 @@ struct ConfigLineReader::Source {
     ConfigLine line;
   };
   std::vector<Branch> branches;
+
+  // Opens the file and reads its first block.
+  LoadResult open(const std::string& fileName, std::string* cause);
+  // Appends the next block of the file to what is left in the buffer; false on a read error.
+  bool readBlock();
+  bool atEnd() const { return pos >= buffer.size() && unread == 0; }
 };
 
-namespace {
-
-enum class LoadResult { kOk, kMissing, kError };
-
-// Far more than any configuration needs; refused so that a mistaken include cannot eat memory.
-constexpr uintmax_t kMaxConfigFile = 64 << 20;
-
-LoadResult loadFile(const std::string& name, std::string* content, std::string* cause) {
+LoadResult ConfigLineReader::Source::open(const std::string& fileName, std::string* cause) {
   std::error_code ec;
-  fs::file_status status = fs::status(name, ec);
+  fs::file_status status = fs::status(fileName, ec);
   if (!fs::exists(status)) {
     *cause = std::strerror(ENOENT);
     return LoadResult::kMissing;
@@ -48,33 +60,60 @@ LoadResult loadFile(const std::string& name, std::string* content, std::string* 
     *cause = fs::is_directory(status) ? "is a directory" : "is not a regular file";
     return LoadResult::kError;
   }
-  uintmax_t size = fs::file_size(name, ec);
+  uintmax_t size = fs::file_size(fileName, ec);
   if (ec || size > kMaxConfigFile) {
     *cause = ec ? ec.message() : "is too large for a configuration file";
     return LoadResult::kError;
   }
-  std::ifstream in(name, std::ios::binary);
+  in.open(fileName, std::ios::binary);
   if (!in) {
     *cause = std::strerror(errno);
     return LoadResult::kError;
   }
-  content->resize(static_cast<size_t>(size));
-  in.read(content->data(), static_cast<std::streamsize>(size));
-  content->resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) {
+  unread = size;
+  if (!readBlock()) {
     *cause = "read error";
     return LoadResult::kError;
   }
   // A byte-order mark some editors write says nothing a configuration needs.
-  if (content->rfind("\xEF\xBB\xBF", 0) == 0) content->erase(0, 3);
+  if (buffer.rfind("\xEF\xBB\xBF", 0) == 0) buffer.erase(0, 3);
   return LoadResult::kOk;
 }
 
+bool ConfigLineReader::Source::readBlock() {
+  constexpr uintmax_t kBlock = 64 << 10;
+  buffer.erase(0, pos);
+  offset += static_cast<long>(pos);
+  pos = 0;
+  const size_t kept = buffer.size();
+  const size_t wanted = static_cast<size_t>(std::min(kBlock, unread));
+  buffer.resize(kept + wanted);
+  in.read(buffer.data() + kept, static_cast<std::streamsize>(wanted));
+  const size_t got = static_cast<size_t>(in.gcount());
+  buffer.resize(kept + got);
+  unread = got < wanted ? 0 : unread - got;  // a file cut short ends where it ends
+  return !in.bad();
+}
+
+namespace {
+
 // Column of the first byte no text file holds, or npos.
 size_t binaryColumn(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\r') return i;
+  constexpr uint64_t kEach20 = 0x2020202020202020, kEach80 = 0x8080808080808080;
+  for (size_t i = 0; i < text.size();) {
+    if (i + 8 <= text.size()) {
+      // Eight bytes at once: with no byte below 0x20 (a tab is one) no top bit is left here.
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if (!((eight - kEach20) & ~eight & kEach80)) {
+        i += 8;
+        continue;
+      }
+    }
+    for (size_t end = std::min(i + 8, text.size()); i < end; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c < 0x20 && c != '\t' && c != '\r') return i;
+    }
   }
   return std::string_view::npos;
 }
@@ -138,7 +177,7 @@ ReadStatus ConfigLineReader::push(const std::string& fileName, std::string* err)
   fs::path canonical = fs::weakly_canonical(fileName, ec);
   source->identity = ec ? fileName : canonical.string();
   std::string cause;
-  LoadResult loaded = loadFile(fileName, &source->content, &cause);
+  LoadResult loaded = source->open(fileName, &cause);
   if (loaded != LoadResult::kOk) {
     if (stack_.empty() && loaded == LoadResult::kMissing) return ReadStatus::kNotFound;
     *err = fileName + ": " + cause + "\n";
@@ -223,7 +262,18 @@ ReadStatus ConfigLineReader::directive(const ConfigLine& line, bool* handled, st
 ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
   while (!stack_.empty()) {
     Source& source = *stack_.back();
-    if (source.pos >= source.content.size()) {
+    size_t newline = source.buffer.find('\n', source.pos);
+    // Read on until the line is whole, the file ends, or the line is longer than any may be.
+    while (newline == std::string::npos && source.unread > 0 &&
+           source.buffer.size() - source.pos <= kMaxConfigLine + 1) {
+      const size_t scanned = source.buffer.size() - source.pos;
+      if (!source.readBlock()) {
+        *err = source.name + ": read error\n";
+        return ReadStatus::kError;
+      }
+      newline = source.buffer.find('\n', scanned);
+    }
+    if (source.atEnd()) {
       if (!source.branches.empty()) {
         const ConfigLine& open = source.branches.back().line;
         *err = formatConfigError(open, 0, "\"if\" without \"endif\"");
@@ -233,19 +283,18 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
       continue;
     }
     size_t begin = source.pos;
-    size_t newline = source.content.find('\n', begin);
-    size_t stop = newline == std::string::npos ? source.content.size() : newline;
+    size_t stop = newline == std::string::npos ? source.buffer.size() : newline;
     source.pos = newline == std::string::npos ? stop : newline + 1;
     ++source.lineNumber;
 
     // Filled in place: the caller's line keeps its buffers from one line to the next.
     ConfigLine& current = *line;
-    current.text.assign(source.content, begin, stop - begin);
+    current.text.assign(source.buffer, begin, stop - begin);
     if (!current.text.empty() && current.text.back() == '\r') current.text.pop_back();
     current.file = source.name;
     current.lineNumber = source.lineNumber;
-    current.start = static_cast<long>(begin);
-    current.end = static_cast<long>(source.pos);
+    current.start = source.offset + static_cast<long>(begin);
+    current.end = source.offset + static_cast<long>(source.pos);
 
     if (current.text.size() > kMaxConfigLine) {
       current.text.resize(160);  // enough to show which line it is

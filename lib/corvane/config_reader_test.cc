@@ -357,6 +357,39 @@ TEST_F(ConfigReaderTest, BoundsOnExpansionIncludesAndLines) {
       << err_;
 }
 
+// A big file is read in blocks: lines that cross a block's end, a line near the longest allowed
+// and CR LF line ends come out whole, with the offsets that edits of the file rely on.
+TEST_F(ConfigReaderTest, LinesAcrossBlocksKeepTheirTextAndOffsets) {
+  std::string text =
+      "\xEF\xBB\xBF"
+      "address 2:5020/1\r\nLink 2:5020/2\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += "FileArea AREA" + std::to_string(i) + " /srv/files/area" + std::to_string(i) +
+            " -d \"Area number " + std::to_string(i) + "\" 2:5020/2" + (i % 2 ? "\r\n" : "\n");
+    if (i == 1500) text += "originLine \"" + std::string(kMaxConfigLine - 14, 'o') + "\"\n";
+  }
+  ASSERT_EQ(ConfigStatus::kOk, read(text)) << err_.substr(0, 300);
+  EXPECT_EQ(3000u, config_->fileAreas.size());
+  EXPECT_EQ("Area number 2999", config_->fileAreas.back().description);
+  EXPECT_EQ(kMaxConfigLine - 14, config_->originLine.size());
+
+  const std::string content = text.substr(3);  // offsets count from after the byte-order mark
+  ConfigLineReader reader;
+  ASSERT_EQ(ReadStatus::kLine, reader.open(main(), &err_)) << err_;
+  ConfigLine line;
+  long expectedStart = 0;
+  unsigned lines = 0;
+  while (reader.next(&line, &err_) == ReadStatus::kLine) {
+    ++lines;
+    ASSERT_EQ(expectedStart, line.start) << line.lineNumber;
+    ASSERT_EQ(content.substr(line.start, line.text.size()), line.text) << line.lineNumber;
+    ASSERT_EQ('\n', content[line.end - 1]) << line.lineNumber;
+    expectedStart = line.end;
+  }
+  EXPECT_EQ(3003u, lines);
+  EXPECT_EQ(static_cast<long>(content.size()), expectedStart);
+}
+
 TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
   ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "Link 2:5020/2\n")) << err_;
   std::string err;

@@ -1,12 +1,29 @@
 #include "corvane/config_words.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace corvane {
 namespace {
 
+// What each byte is to the splitter, looked up once per byte: a hub's configuration is tens of
+// megabytes.
+enum : uint8_t { kBlankChar = 1, kQuoteChar = 2, kDollarChar = 4 };
+constexpr std::array<uint8_t, 256> kCharClass = [] {
+  std::array<uint8_t, 256> table{};
+  table[' '] = table['\t'] = kBlankChar;
+  table['"'] = kQuoteChar;
+  table['$'] = kDollarChar;
+  return table;
+}();
+
+uint8_t classOf(char c) {
+  return kCharClass[static_cast<unsigned char>(c)];
+}
+
 bool isBlank(char c) {
-  return c == ' ' || c == '\t';
+  return classOf(c) & kBlankChar;
 }
 
 bool isNameChar(char c) {
@@ -95,12 +112,11 @@ bool splitConfigWords(std::string_view line, const VariableLookup& lookup,
       } else if (c == '$') {
         if (!expandVariable(line, &pos, lookup, &word.text, error)) return finish(false);
       } else {
+        const uint8_t stop =
+            inQuotes ? kQuoteChar | kDollarChar : kBlankChar | kQuoteChar | kDollarChar;
         size_t run = pos;
-        while (run < line.size() && line[run] != '"' && line[run] != '$' &&
-               (inQuotes || !isBlank(line[run]))) {
-          ++run;
-        }
-        word.text.append(line.substr(pos, run - pos));
+        while (run < line.size() && !(classOf(line[run]) & stop)) ++run;
+        word.text.append(line.data() + pos, run - pos);
         pos = run;
       }
     }

@@ -60,7 +60,7 @@ std::optional<NetAddr> parseNetAddr(std::string_view text, std::string* domain) 
     text = {};
   }
   if (!text.empty()) return std::nullopt;
-  if (domain != nullptr) *domain = std::string(domainName);
+  if (domain != nullptr) domain->assign(domainName);
   return a;
 }
 
