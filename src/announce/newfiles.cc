@@ -6,12 +6,15 @@
 #include "announce/post.h"
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
+#include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
 
 namespace movra {
 namespace {
+
+using corvane::w_log;
 
 constexpr size_t kWrapAt = 50;
 constexpr size_t kSegment = 54;
@@ -150,7 +153,9 @@ void reportNewFiles(RunContext& context) {
   const CommandLine& cl = context.commandLine;
   std::string areaName = cl.doAnnounce ? cl.announceAreaArg : config.announceArea;
   if (!newFilesReported(context)) return;
-  std::vector<NewFile>& files = context.newFiles;
+  std::vector<NewFile> files;
+  std::string err;
+  if (!context.newFiles.takeAll(&files, &err)) w_log('9', "New-files report: %s", err.c_str());
   std::stable_sort(files.begin(), files.end(), compareNewFiles);
   bool netmail = corvane::getNetMailArea(config, areaName) != nullptr;
   std::vector<bool> used(files.size(), false);
@@ -176,7 +181,6 @@ void reportNewFiles(RunContext& context) {
     }
   }
   if (files.empty()) return;
-  files.clear();
   if (config.postedAreasLog.empty()) return;
   corvane::appendToFile(config.postedAreasLog, areaName + "\n");
 }

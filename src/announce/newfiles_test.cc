@@ -32,8 +32,15 @@ TEST(NewFilesTest, FormatDescLines) {
   EXPECT_EQ("one\r" + k24 + "two\r", formatDescLines({"one", "two"}));
 }
 
-class ReportTest : public movra_test::MessageNodeTest {
+// Each report is made once from records held in memory and once from records that all went
+// through the temporary file: the texts are the same.
+class ReportTest : public movra_test::MessageNodeTest,
+                   public ::testing::WithParamInterface<size_t> {
  protected:
+  void loadWith(const std::string& lines) {
+    load(lines);
+    context_->newFiles = NewFileList(config_->addresses, GetParam());
+  }
   void add(const char* area, const char* file, uint32_t size, std::vector<std::string> desc,
            const char* origin = "2:222/2") {
     TicRecord tic;
@@ -41,12 +48,15 @@ class ReportTest : public movra_test::MessageNodeTest {
     tic.size = size;
     tic.desc = std::move(desc);
     corvane::string2addr(origin, &tic.origin);
-    context_->newFiles.push_back(makeNewFile(*config_, *corvane::getFileArea(*config_, area), tic));
+    std::string err;
+    ASSERT_TRUE(context_->newFiles.add(
+        makeNewFile(*config_, *corvane::getFileArea(*config_, area), tic), &err))
+        << err;
   }
 };
 
-TEST_F(ReportTest, OneMessagePerAddressAreaByArea) {
-  load(
+TEST_P(ReportTest, OneMessagePerAddressAreaByArea) {
+  loadWith(
       "EchoArea ANNOUNCE $configDir/ann -b msg\nannounceArea ANNOUNCE\n"
       "postedAreasLog $configDir/posted.log\n"
       "FileArea BAREA $configDir/b -d \"Area B\"\nFileArea AAREA $configDir/a\n"
@@ -81,8 +91,8 @@ TEST_F(ReportTest, OneMessagePerAddressAreaByArea) {
             logLines());
 }
 
-TEST_F(ReportTest, OriginsAndNetmail) {
-  load("NetmailArea NETMAIL $configDir/net -b jam\nFileArea A $configDir/a\nreportOrigin\n");
+TEST_P(ReportTest, OriginsAndNetmail) {
+  loadWith("NetmailArea NETMAIL $configDir/net -b jam\nFileArea A $configDir/a\nreportOrigin\n");
   commandLine_.doAnnounce = true;
   commandLine_.announceAreaArg = "NETMAIL";
   add("A", "A.ZIP", 7, {"described"});
@@ -97,8 +107,8 @@ TEST_F(ReportTest, OriginsAndNetmail) {
             stored[0].body.substr(0, stored[0].body.find(" \r---")));
 }
 
-TEST_F(ReportTest, NothingToReportOrNowhereToPost) {
-  load(
+TEST_P(ReportTest, NothingToReportOrNowhereToPost) {
+  loadWith(
       "FileArea A $configDir/a\nEchoArea NOBASE passthrough\npostedAreasLog "
       "$configDir/posted.log\n");
   reportNewFiles(*context_);  // no report area: the list stays
@@ -116,6 +126,12 @@ TEST_F(ReportTest, NothingToReportOrNowhereToPost) {
   reportNewFiles(*context_);  // nothing new: no second line
   EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, ReportTest,
+                         ::testing::Values(NewFileList::kDefaultBound, size_t{0}),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return info.param == 0 ? "Spilled" : "Held";
+                         });
 
 }  // namespace
 }  // namespace movra

@@ -14,7 +14,7 @@
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/link_names.h"
-#include "run/new_file.h"
+#include "run/new_file_list.h"
 #include "run/toss_counts.h"
 
 namespace movra {
@@ -27,7 +27,7 @@ struct RunContext {
   corvane::Config& config;
   const CommandLine& commandLine;
   const std::string& versionString;
-  std::vector<NewFile> newFiles = {};  // files placed in this run, for the new-files report
+  NewFileList newFiles = NewFileList(config.addresses);  // placed in this run, for the report
   // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
   // requests would otherwise open (and for *.MSG list) the area once per reply.
   std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};

@@ -108,7 +108,10 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
     journal.note(WorkStep::kReported);  // no report takes it
     return;
   }
-  context.newFiles.push_back(makeNewFile(context.config, area, r.tic));
+  std::string err;
+  if (!context.newFiles.add(makeNewFile(context.config, area, r.tic), &err)) {
+    w_log('9', "New files are kept in memory: %s", err.c_str());
+  }
   if (r.mode == kForwardHatch) {
     reportNewFiles(context);
     journal.note(WorkStep::kReported);
