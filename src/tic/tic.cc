@@ -213,7 +213,10 @@ TicTextParts ticTextParts(const TicRecord& t) {
 }
 
 std::string ticText(const TicTextParts& parts, const TicRecord& t) {
-  std::string text = parts.head;
+  std::string text;
+  // Room for From, To and Pw too: the text is made once per link.
+  text.reserve(parts.head.size() + parts.tail.size() + 128);
+  text = parts.head;
   if (t.from.zone) appendLine(text, "From", corvane::aka2str(t.from));
   if (t.to.zone) appendLine(text, "To", corvane::aka2str(t.to));
   text += parts.tail;

@@ -26,7 +26,9 @@ std::string destinationDir(const corvane::Config& config, const corvane::FileAre
   return area.passthrough ? config.passFileAreaDir : area.directory;
 }
 
-void runFileCommands(RunContext& context, const corvane::FileArea& area, const TicRecord& tic) {
+// Whether a command ran.
+bool runFileCommands(RunContext& context, const corvane::FileArea& area, const TicRecord& tic) {
+  bool ran = false;
   for (const corvane::FileCommand& command : context.config.fileCommands) {
     if (!corvane::iequals(command.areaName, area.name) ||
         !corvane::patimat(tic.file, command.fileMask)) {
@@ -38,7 +40,9 @@ void runFileCommands(RunContext& context, const corvane::FileArea& area, const T
     std::string err;
     int code = runShellCommand(line, &err);
     if (code != 0) w_log('9', "Exec failed, code %d", code);
+    ran = true;
   }
+  return ran;
 }
 
 // Moves (toss) or copies (hatch, forwardCopy) the file into place; the path links get, or
@@ -105,7 +109,7 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
     return;
   }
   if (area.hidden || !newFilesReported(context)) {
-    journal.note(WorkStep::kReported);  // no report takes it
+    journal.noteLater(WorkStep::kReported);  // no report takes it
     return;
   }
   std::string err;
@@ -199,8 +203,8 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
   TicRecord& tic = r.tic;
   if (!r.isDone(WorkStep::kPlaced)) {
     // An interrupted run may have moved it already.
-    bool moved =
-        r.mode == kForwardToss && !msgbase::fexist(r.source) && msgbase::fexist(r.forwardPath);
+    bool moved = journal.resumed() && r.mode == kForwardToss && !msgbase::fexist(r.source) &&
+                 msgbase::fexist(r.forwardPath);
     if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
       journal.remove();
       return ticAcs;
@@ -214,7 +218,7 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
   const std::vector<std::string> lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
   if (!r.isDone(WorkStep::kDescribed) &&
       (area.passthrough || describe(config, area, tic.file, lines))) {
-    journal.note(WorkStep::kDescribed);
+    journal.noteLater(WorkStep::kDescribed);  // a description written again replaces itself
   }
   if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) {
     appendAnnFile(config, r.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
@@ -224,16 +228,20 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
     int forwarded = forwardToSubscribers(context, r.mode, area, tic, r.forwardPath, &journal);
     if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
     if (forwarded == kForwardNoOutbound) context.outboundError = true;
-    if (forwardedOrParked(forwarded)) journal.note(WorkStep::kForwarded);
+    // Every link is noted as served: a later run would serve none again.
+    if (forwardedOrParked(forwarded)) journal.noteLater(WorkStep::kForwarded);
   }
   listNewFile(context, journal, area);
   if (!r.isDone(WorkStep::kCommands)) {
-    runFileCommands(context, area, tic);
-    journal.note(WorkStep::kCommands);
+    if (runFileCommands(context, area, tic)) {
+      journal.note(WorkStep::kCommands);
+    } else {
+      journal.noteLater(WorkStep::kCommands);
+    }
   }
   if (r.mode == kForwardToss && !r.isDone(WorkStep::kSaved)) {
     if (sameFile(r.ticPath, r.ticIdentity)) saveTic(config, r.ticPath, tic, &area);
-    journal.note(WorkStep::kSaved);
+    journal.noteLater(WorkStep::kSaved);  // a copy made again is the same copy
   }
   bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded);
   if (finished && r.isDone(WorkStep::kReported)) {

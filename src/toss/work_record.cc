@@ -173,6 +173,7 @@ std::unique_ptr<WorkJournal> WorkJournal::resume(WorkRecord record, std::string*
   }
   std::unique_ptr<WorkJournal> journal(new WorkJournal(std::move(record)));
   journal->fd_ = fd;
+  journal->resumed_ = true;
   return journal;
 }
 
@@ -180,7 +181,9 @@ WorkJournal::~WorkJournal() {
   close();
 }
 
-bool WorkJournal::append(const std::string& text) {
+bool WorkJournal::append(const std::string& line) {
+  std::string text = std::move(later_) + line;
+  later_.clear();
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
@@ -198,6 +201,11 @@ bool WorkJournal::append(const std::string& text) {
 bool WorkJournal::note(WorkStep step) {
   if (!record_.isDone(step)) record_.done.push_back(step);
   return append(std::string("done ") + stepName(step) + "\n");
+}
+
+void WorkJournal::noteLater(WorkStep step) {
+  if (!record_.isDone(step)) record_.done.push_back(step);
+  later_ += std::string("done ") + stepName(step) + "\n";
 }
 
 bool WorkJournal::chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& links) {
@@ -230,11 +238,13 @@ std::string WorkJournal::ticNameFor(const std::string& address) const {
 }
 
 void WorkJournal::close() {
+  if (fd_ >= 0 && !later_.empty()) append("");
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 void WorkJournal::remove() {
+  later_.clear();  // nothing of it is needed any more
   close();
   msgbase::removeFile(record_.path);
 }

@@ -76,11 +76,17 @@ class WorkJournal {
   WorkJournal& operator=(const WorkJournal&) = delete;
 
   WorkRecord& record() { return record_; }
+  // Taken up from an earlier run or an earlier attempt (resume), not made now.
+  bool resumed() const { return resumed_; }
   bool isDone(WorkStep step) const { return record_.isDone(step); }
 
   // Each appends one line; false when it cannot be written (the step is done all the same,
   // a later run sees it as not done and checks again).
   bool note(WorkStep step);
+  // As note, for a step that does no harm when a later run does it again (it did nothing, or
+  // doing it twice gives the same result): its line goes out with the next line written, or
+  // not at all when the record is removed first.
+  void noteLater(WorkStep step);
   // The TIC as sent and the links to serve, with a TIC file name for each.
   bool chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& addresses);
   // A new TIC file name for a link, when the chosen one was taken.
@@ -90,7 +96,7 @@ class WorkJournal {
   // The TIC file name chosen for the link, or empty when it has none.
   std::string ticNameFor(const std::string& address) const;
 
-  // Closes the file (the record stays until remove()).
+  // Writes what noteLater held back and closes the file (the record stays until remove()).
   void close();
   // Removes the record: the work is finished.
   void remove();
@@ -101,6 +107,8 @@ class WorkJournal {
 
   WorkRecord record_;
   int fd_ = -1;
+  std::string later_;  // lines of noteLater not written yet
+  bool resumed_ = false;
 };
 
 enum ReadWorkResult : int {
