@@ -120,7 +120,8 @@ TEST_F(ResendTest, ASendThatQueuedNothingSaysSo) {
   EXPECT_EQ("Error: File F.ZIP could not be sent!\r",
             resendFile(*context_, link(), request_, " F.ZIP MINE"));
   EXPECT_EQ("8 FileFix %Resend: File F.ZIP could not be sent", logLines().back());
-  EXPECT_EQ(1, context_->failures);
+  // Its work record stays for a later run, and counts as work left undone.
+  EXPECT_EQ(1u, context_->unfinishedWork.size());
 }
 
 TEST_F(ResendTest, UnknownLinkGetsNoReply) {

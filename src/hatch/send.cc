@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -10,6 +11,8 @@
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/forward.h"
+#include "toss/place.h"
+#include "toss/work_record.h"
 
 namespace movra {
 namespace {
@@ -18,6 +21,31 @@ using corvane::w_log;
 
 void consoleError(const RunContext& context, const char* text) {
   if (!context.commandLine.quiet) std::fputs(text, stderr);
+}
+
+// The forwarding as a work record of its own with only the link to serve, so that a run killed
+// or failing before the link has it leaves the send to a later run. A ForwardResult.
+int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::string& path,
+                    const TicRecord& tic, const corvane::Link& link) {
+  WorkRecord record;
+  record.mode = kForwardSend;
+  record.area = area.name;
+  record.source = record.destination = record.forwardPath = path;
+  record.tic = tic;
+  record.done = {WorkStep::kPlaced,   WorkStep::kDescribed, WorkStep::kAnnounced,
+                 WorkStep::kCommands, WorkStep::kSaved,     WorkStep::kReported};
+  record.chooseLinks(tic, {corvane::aka2str(link.address)});
+  std::string err;
+  std::unique_ptr<WorkJournal> journal =
+      WorkJournal::create(context.config, std::move(record), &err);
+  if (!journal) {
+    w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
+    ++context.failures;
+    return kForwardFailed;
+  }
+  int forwarded = kForwardFailed;
+  finishDistribution(context, *journal, area, &forwarded);
+  return forwarded;
 }
 
 }  // namespace
@@ -66,6 +94,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
     corvane::adaptcase(copy);
     if (corvane::copy_file(sendPath, copy) != 0) {
       w_log('9', "File %s not found or not copyable", sendPath.c_str());
+      ++context.failures;
       return kSendNoArea;
     }
     w_log('6', "Copied %s to %s", sendPath.c_str(), copy.c_str());
@@ -78,6 +107,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   tic.crc = corvane::filecrc32(sendPath, &readable);
   if (ec || !readable) {
     w_log('9', "Cannot read %s", sendPath.c_str());
+    ++context.failures;
     return kSendNoFile;
   }
   if (area->ourAddress) tic.from = *area->ourAddress;
@@ -90,8 +120,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   }
   tic.path.push_back(makePathLine(tic.from, context.versionString));
   tic.seenby.push_back(link->address);
-  int forwarded = forwardToLink(context, sendPath, tic, *link);
-  if (forwarded >= kForwardDeferred) ++context.failures;
+  int forwarded = forwardRecorded(context, *area, sendPath, tic, *link);
   if (forwardedOrParked(forwarded)) return kSent;
   consoleError(context, "Error: File not sent (see the log)\n");
   return kSendFailed;

@@ -8,7 +8,6 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
-#include "corvane/outbound.h"
 #include "corvane/paths.h"
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
@@ -19,6 +18,7 @@
 #include "toss/dupe_base.h"
 #include "toss/forward.h"
 #include "toss/hidden.h"
+#include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/received_file.h"
 #include "toss/savetic.h"
@@ -118,57 +118,6 @@ bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic) {
   w_log('6', "File %s arrived as %s, renamed", tic.file.c_str(),
         corvane::GetFilenameFromPathname(candidate).c_str());
   return true;
-}
-
-// A TIC file addressed to another system that may have it: the file and the TIC go into the
-// addressee's outbound, both to be deleted once sent.
-int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
-  corvane::Config& config = context.config;
-  corvane::Link* to = corvane::getLinkFromAddr(config, tic.to);
-  bool allowed =
-      to && (to->forwardForeignTics == 1 ||
-             (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
-  if (!allowed) {
-    w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
-    return ticNtu;
-  }
-  int outbound = openLinkOutbound(context, *to, to->fileFlavour, corvane::kFlowFile);
-  if (outbound == corvane::kOutboundError) {
-    ++context.failures;
-    context.outboundError = true;
-  }
-  if (outbound != corvane::kOutboundFree) return ticWait;
-  auto release = [&]() {
-    msgbase::removeFile(to->busyFile);
-    to->busyFile.clear();
-    to->flowFile.clear();
-  };
-  saveTic(config, ticPath, tic, nullptr);
-  std::string newTic = corvane::makeUniqueDosFileName(directoryOf(to->flowFile), "tic");
-  std::string err;
-  if (newTic.empty() || corvane::move_file(ticPath, newTic, &err) != 0) {
-    w_log('9', "Cannot move %s into the outbound: %s", ticPath.c_str(), err.c_str());
-    ++context.failures;
-    release();
-    return ticWait;
-  }
-  std::string filePath = directoryOf(ticPath) + tic.file;
-  corvane::adaptcase(filePath);
-  tic.file = corvane::GetFilenameFromPathname(filePath);
-  bool written = corvane::appendToFile(to->flowFile, "^" + absolutePath(filePath) + "\n^" +
-                                                         absolutePath(newTic) + "\n") == 0;
-  if (!written) {
-    // Take the TIC file back, so that a later run passes it on.
-    w_log('9', "Cannot append to flow file %s", to->flowFile.c_str());
-    ++context.failures;
-    if (corvane::move_file(newTic, ticPath) != 0) {
-      w_log('9', "File %s not found or not moveable", newTic.c_str());
-    }
-    release();
-    return ticWait;
-  }
-  release();
-  return ticDone;
 }
 
 // The file of an interrupted run: already placed (same name, size and CRC) while its TIC file

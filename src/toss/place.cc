@@ -197,7 +197,8 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
   return result;
 }
 
-int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area) {
+int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                       int* forwardResult) {
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
   TicRecord& tic = r.tic;
@@ -230,6 +231,7 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
     if (forwarded == kForwardNoOutbound) context.outboundError = true;
     // Every link is noted as served: a later run would serve none again.
     if (forwardedOrParked(forwarded)) journal.noteLater(WorkStep::kForwarded);
+    if (forwardResult) *forwardResult = forwarded;
   }
   listNewFile(context, journal, area);
   if (!r.isDone(WorkStep::kCommands)) {

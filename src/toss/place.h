@@ -34,9 +34,11 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
                    const std::string& sourcePath, const std::string& ticPath = "");
 
 // Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
-// gives it. The journal is closed afterwards; the record stays in context.finishedWork (to be
-// removed once its file is announced) or in context.unfinishedWork, or is removed.
-int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area);
+// gives it, and in `forwarded` (when given) the worst ForwardResult of the links served now.
+// The journal is closed afterwards; the record stays in context.finishedWork (to be removed
+// once its file is announced) or in context.unfinishedWork, or is removed.
+int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                       int* forwarded = nullptr);
 
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The
 // description files and directories are never removed.

@@ -14,6 +14,7 @@
 #include "corvane/log.h"
 #include "corvane/outbound.h"
 #include "msgbase/file_io.h"
+#include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/work_record.h"
 
@@ -56,6 +57,10 @@ void finishRecord(RunContext& context, const std::string& path) {
   int read = readWorkRecord(config, path, &record, &err);
   if (read == kRecordNotBegun) {
     msgbase::removeFile(path);  // cut short while being written: no work had begun
+    return;
+  }
+  if (read == kRecordRead && record.mode == kForwardPassOn) {
+    resumePassOn(context, std::move(record));
     return;
   }
   corvane::FileArea* area =

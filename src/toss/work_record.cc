@@ -15,6 +15,7 @@
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "toss/forward.h"
 
 namespace movra {
 namespace {
@@ -84,6 +85,15 @@ std::vector<std::string> wholeLines(const std::string& text) {
   return lines;
 }
 
+// The TIC as forwarded and the links chosen, each with its TIC file's name.
+std::string linksText(const WorkRecord& r) {
+  std::string text = ticLines("F ", r.forwarded);
+  for (const std::string& address : r.linkOrder) {
+    text += "L " + address + " " + r.links.at(address).ticName + "\n";
+  }
+  return text + "links\n";
+}
+
 std::string recordText(const WorkRecord& r) {
   std::string text = std::string(kHeader) + "\n";
   text += "pid " + std::to_string(r.pid) + "\n";
@@ -99,6 +109,8 @@ std::string recordText(const WorkRecord& r) {
   if (!r.annFile.empty()) text += "annfile " + r.annFile + "\n";
   text += ticLines("T ", r.tic);
   text += "begin\n";
+  for (WorkStep step : r.done) text += std::string("done ") + stepName(step) + "\n";
+  if (r.linksChosen) text += linksText(r);
   return text;
 }
 
@@ -128,6 +140,18 @@ bool sameFile(const std::string& path, const FileIdentity& identity) {
 
 bool WorkRecord::isDone(WorkStep step) const {
   return std::find(done.begin(), done.end(), step) != done.end();
+}
+
+void WorkRecord::chooseLinks(const TicRecord& tic, const std::vector<std::string>& addresses) {
+  linksChosen = true;
+  forwarded = tic;
+  for (const std::string& address : addresses) addLink(address, corvane::uniqueDosName());
+}
+
+void WorkRecord::addLink(const std::string& address, const std::string& ticName) {
+  linksChosen = true;
+  if (!links.count(address)) linkOrder.push_back(address);
+  links[address] = {ticName, false};
 }
 
 std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, WorkRecord record,
@@ -209,17 +233,8 @@ void WorkJournal::noteLater(WorkStep step) {
 }
 
 bool WorkJournal::chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& links) {
-  record_.linksChosen = true;
-  record_.forwarded = forwarded;
-  std::string text = ticLines("F ", forwarded);
-  for (const std::string& address : links) {
-    std::string name = corvane::uniqueDosName();
-    record_.links[address] = {name, false};
-    record_.linkOrder.push_back(address);
-    text += "L " + address + " " + name + "\n";
-  }
-  text += "links\n";
-  return append(text);
+  record_.chooseLinks(forwarded, links);
+  return append(linksText(record_));
 }
 
 bool WorkJournal::renameTic(const std::string& address, const std::string& ticName) {
@@ -314,7 +329,7 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
     }
   }
   if (!begun) return kRecordNotBegun;
-  if (record->area.empty() || record->destination.empty()) {
+  if ((record->area.empty() && record->mode != kForwardPassOn) || record->destination.empty()) {
     *err = path + ": no area or destination";
     return kRecordUnreadable;
   }

@@ -40,7 +40,7 @@ enum class WorkStep { kPlaced, kDescribed, kAnnounced, kForwarded, kCommands, kS
 struct WorkRecord {
   std::string path;  // the record's own file
   pid_t pid = 0;     // the process that made it
-  int mode = 0;      // kForwardToss or kForwardHatch
+  int mode = 0;      // a ForwardMode (toss/forward.h)
   std::string area;
   std::string ticPath;  // toss: the received TIC file
   FileIdentity ticIdentity;
@@ -60,13 +60,16 @@ struct WorkRecord {
   std::vector<std::string> linkOrder;
 
   bool isDone(WorkStep step) const;
+  // The TIC as sent and the links to serve, each with a new TIC file name.
+  void chooseLinks(const TicRecord& tic, const std::vector<std::string>& addresses);
+  void addLink(const std::string& address, const std::string& ticName);
 };
 
 // An open record of this run: made before the first step, appended to as steps are done.
 class WorkJournal {
  public:
-  // Writes the new record (all but the progress) into the work directory; null (with `err`)
-  // when it cannot be written, in which case nothing is left.
+  // Writes the new record (with the steps already done and the links already chosen) into the
+  // work directory; null (with `err`) when it cannot be written, in which case nothing is left.
   static std::unique_ptr<WorkJournal> create(const corvane::Config& config, WorkRecord record,
                                              std::string* err);
   // Takes up a record read by readWorkRecord, to append to it.

@@ -23,21 +23,25 @@ struct Damage {
   int lostForwards = 0;
   int duplicatedForwards = 0;
   int tornFiles = 0;
-  int leftovers = 0;  // busy files, work records, TIC files of ours nobody sends
+  int leftovers = 0;     // busy files, work records, a received TIC that stayed
+  int unlistedTics = 0;  // TIC files of ours that no flow line names and nobody sends
   void add(const Damage& d) {
     lostFiles += d.lostFiles;
     lostForwards += d.lostForwards;
+    unlistedTics += d.unlistedTics;
     duplicatedForwards += d.duplicatedForwards;
     tornFiles += d.tornFiles;
     leftovers += d.leftovers;
   }
   bool none() const {
-    return lostFiles + lostForwards + duplicatedForwards + tornFiles + leftovers == 0;
+    return lostFiles + lostForwards + duplicatedForwards + tornFiles + leftovers + unlistedTics ==
+           0;
   }
   std::string text() const {
     return std::to_string(lostFiles) + " files lost, " + std::to_string(lostForwards) +
            " forwards lost, " + std::to_string(duplicatedForwards) + " duplicated, " +
-           std::to_string(tornFiles) + " torn files, " + std::to_string(leftovers) + " leftovers";
+           std::to_string(tornFiles) + " torn files, " + std::to_string(leftovers) +
+           " leftovers, " + std::to_string(unlistedTics) + " unlisted TICs";
   }
 };
 
@@ -46,6 +50,7 @@ struct Received {
   std::vector<std::string> links;  // flow-file links that get it: 2:5020/3 -> "139c0003"
   bool fileBox = false;            // and link 2:5020/5 through its filebox
   bool passthrough = false;
+  bool foreign = false;  // addressed to E 2:5020/7, passed on to it
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -58,7 +63,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // Our address 2:5020/1; A 2:5020/2 sends and may create areas; B 2:5020/3 and C 2:5020/4 have
-// flow files (C with its TIC files beside its flow file); D 2:5020/5 fetches from its filebox.
+// flow files; D 2:5020/5 fetches from its filebox; TICs for E 2:5020/7 are passed on to it.
+// OLD.ZIP waits in NODELIST for a send to C.
 class FaultNode {
  public:
   FaultNode() {
@@ -71,29 +77,38 @@ class FaultNode {
         .line("Link 2:5020/4")
         .line("Link 2:5020/5")
         .line("  fileBox $configDir/box")
+        .line("Link 2:5020/7")
+        .line("  forwardForeignTics 1")
         .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 2:5020/4 2:5020/5")
         .line("FileArea PASS passthrough 2:5020/2 2:5020/3");
     add({"a1.tic", "ONE.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
     add({"a2.tic", "TWO.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
     add({"a3.tic", "PAS.ZIP", "PASS", {"139c0003"}, false, true});
     add({"a4.tic", "NEW.ZIP", "NEWAREA", {}, false, false});
+    add({"a5.tic", "FOR.ZIP", "ELSEWHERE", {"139c0007"}, false, false, true});
+    writeFile(node_.path("files/nodelist/OLD.ZIP"), "content of OLD.ZIP");
+    writeFile(node_.path("files/nodelist/files.bbs"), "OLD.ZIP About OLD.ZIP\n");
   }
 
   void add(const Received& r) {
     node_.receive("in", r.tic, r.file, "content of " + r.file, r.area,
-                  "From 2:5020/2\r\nOrigin 2:5020/2\r\nDesc About " + r.file + "\r\nPw pwa\r\n");
+                  std::string(r.foreign ? "To 2:5020/7\r\n" : "") +
+                      "From 2:5020/2\r\nOrigin 2:5020/2\r\nDesc About " + r.file +
+                      "\r\nPw pwa\r\n");
     received_.push_back(r);
   }
 
-  // A toss (or with `command` empty, a run that only does the retry) with the fault.
+  // A toss (or with `command` empty, a run that only does the retry) with the fault; with
+  // `send`, followed by the send of OLD.ZIP to C.
   RunResult run(const std::string& fault, const std::string& countFile = "",
-                const std::string& command = "toss") {
+                const std::string& command = "toss", bool send = false) {
     setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
     if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
     std::vector<std::string> args = {"-q"};
     if (!command.empty()) args.push_back(command);
+    if (send) args.insert(args.end(), {"send", "OLD.ZIP", "NODELIST", "2:5020/4"});
     RunResult r = started_ ? node_.runAsIs(args) : node_.run(args);
     started_ = true;
     unsetenv("MOVRA_FAULT");
@@ -111,10 +126,19 @@ class FaultNode {
   Node& node() { return node_; }
 
   // A file received with a TIC that stays (rejected or waiting) is not lost: it is where it came.
-  Damage check() const {
+  // `sent`: the send of OLD.ZIP was asked for and may have been done; `mayHaveFailed`: the run
+  // that asked for it was killed or failed.
+  Damage check(bool sent = false, bool mayHaveFailed = false) const {
     Damage d;
     std::string config = readFile(node_.path("movra.conf"));
     for (const Received& r : received_) {
+      if (r.foreign) {
+        if (!fs::exists(node_.path("in/" + r.file))) ++d.lostFiles;
+        if (fs::exists(node_.path("in/" + r.tic))) ++d.leftovers;  // the clean run passes it on
+        if (ticStays(r.tic)) continue;                             // or refused it
+        count(d, passedOn(r.links.front(), node_.path("in/" + r.file)));
+        continue;
+      }
       std::string dir = r.passthrough         ? "pass/"
                         : r.area == "NEWAREA" ? "files/newarea/"
                                               : "files/" + lower(r.area) + "/";
@@ -128,6 +152,11 @@ class FaultNode {
       for (const std::string& base : r.links) count(d, served(base, node_.path(dir + r.file)));
       if (r.fileBox) count(d, boxed(r.file));
     }
+    if (sent) {
+      int times = served("139c0004", node_.path("files/nodelist/OLD.ZIP"));
+      if (times != 0 || !mayHaveFailed) count(d, times);
+    }
+    d.unlistedTics = unlistedTics();
     d.tornFiles += tornLines(node_.path("files/nodelist/files.bbs"));
     std::string marker = "FileArea newarea";
     size_t first = config.find(marker);
@@ -189,6 +218,61 @@ class FaultNode {
     }
     return n;
   }
+  // How often the TIC passed on to the link with flow files `base` is listed with its file.
+  int passedOn(const std::string& base, const std::string& file) const {
+    int n = 0;
+    std::vector<std::string> flow = lines(readFile(node_.path("out/" + base + ".flo")));
+    for (size_t i = 0; i + 1 < flow.size(); ++i) {
+      if (flow[i] == "^" + file && flow[i + 1].rfind("^", 0) == 0 &&
+          namesFile(flow[i + 1].substr(1), fs::path(file).filename().string(), true)) {
+        ++n;
+      }
+    }
+    return n;
+  }
+  // TIC files nobody will send: in ticOutDir, a .sep directory or the outbound without a flow
+  // line naming them, in the filebox without their file, in busyDir naming none of our files.
+  int unlistedTics() const {
+    std::set<std::string> listed;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(node_.path("out"), ec)) {
+      if (e.path().extension() != ".flo") continue;
+      for (const std::string& l : lines(readFile(e.path().string()))) {
+        if (l.rfind("^", 0) == 0) listed.insert(l.substr(1));
+      }
+    }
+    int n = 0;
+    auto tics = [&](const std::string& dir, auto&& unlisted) {
+      std::error_code dirError;
+      for (const auto& e : fs::directory_iterator(node_.path(dir), dirError)) {
+        if (e.path().extension() == ".tic" && unlisted(e.path())) ++n;
+      }
+    };
+    auto notListed = [&](const fs::path& tic) { return !listed.count(tic.string()); };
+    tics("ticout", notListed);
+    tics("out", notListed);
+    for (const auto& e : fs::directory_iterator(node_.path("out"), ec)) {
+      if (e.path().extension() == ".sep") tics("out/" + e.path().filename().string(), notListed);
+    }
+    tics("box", [&](const fs::path& tic) {
+      std::string file = fileNamed(tic.string());
+      return file.empty() || !fs::exists(node_.path("box/" + file));
+    });
+    tics("busy/busy.mvr", [&](const fs::path& tic) {
+      std::string file = fileNamed(tic.string());
+      for (const Received& r : received_) {
+        if (r.file == file) return false;
+      }
+      return file != "OLD.ZIP";
+    });
+    return n;
+  }
+  static std::string fileNamed(const std::string& tic) {
+    for (const std::string& l : lines(readFile(tic))) {
+      if (l.rfind("File ", 0) == 0) return l.substr(5, l.size() - 5 - (l.back() == '\r'));
+    }
+    return "";
+  }
   int boxed(const std::string& file) const {
     if (!fs::exists(node_.path("box/" + file))) return 0;
     int n = 0;
@@ -198,10 +282,12 @@ class FaultNode {
     }
     return n;
   }
-  static bool namesFile(const std::string& tic, const std::string& file) {
+  // A TIC of ours names the file and carries the link's password (none here); a TIC passed on
+  // is the sender's, password and all.
+  static bool namesFile(const std::string& tic, const std::string& file, bool passed = false) {
     std::string text = readFile(tic);
-    return text.find("\r\nFile " + file + "\r\n") != std::string::npos &&
-           text.find("\r\nPw ") == std::string::npos;
+    return text.find("File " + file + "\r\n") != std::string::npos &&
+           (passed || text.find("\r\nPw ") == std::string::npos);
   }
 
   Node node_;
@@ -225,9 +311,9 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
   {
     FaultNode probe;
     std::string countFile = probe.node().path("counts");
-    ASSERT_EQ(0, probe.run("", countFile).exitCode);
+    ASSERT_EQ(0, probe.run("", countFile, "toss", true).exitCode);
     counts = readCounts(countFile);
-    Damage d = probe.check();
+    Damage d = probe.check(true);
     ASSERT_TRUE(d.none()) << d.text();
   }
   Damage total;
@@ -237,10 +323,10 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
       for (long call = 1; call <= n; ++call) {
         FaultNode node;
         std::string fault = kind + ":" + std::to_string(call) + ":" + what;
-        int code = node.run(fault).exitCode;
+        int code = node.run(fault, "", "toss", true).exitCode;
         nonZeroExits += code != 0;
         RunResult clean = node.clean();
-        Damage d = node.check();
+        Damage d = node.check(true, code != 0);
         std::string errors;
         for (const std::string& l : node.node().log()) {
           if (l.rfind("9 ", 0) == 0) errors += "\n  " + l;
@@ -300,12 +386,18 @@ TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
 TEST(FaultTest, KilledAtRandomMomentsLosesAndRepeatsNothing) {
   FaultNode node;
   for (int i = 0; i < 60; ++i) {
-    node.add({"k" + std::to_string(i) + ".tic",
-              "K" + std::to_string(i) + ".ZIP",
-              "NODELIST",
-              {"139c0003", "139c0004"},
-              true,
-              false});
+    std::string name = "K" + std::to_string(i) + ".ZIP";
+    if (i % 6 == 5) {
+      node.add(
+          {"k" + std::to_string(i) + ".tic", name, "ELSEWHERE", {"139c0007"}, false, false, true});
+    } else {
+      node.add({"k" + std::to_string(i) + ".tic",
+                name,
+                "NODELIST",
+                {"139c0003", "139c0004"},
+                true,
+                false});
+    }
   }
   writeFile(node.node().path("out/139c0006.bsy"), "1\n");  // a peer's, of no link of ours
   std::mt19937 random(11);
