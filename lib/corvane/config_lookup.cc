@@ -36,7 +36,8 @@ MessageArea* getNetMailArea(Config& config, std::string_view name) {
 Link* getLinkFromAddr(Config& config, const Addr& address) {
   auto [begin, end] = config.index.links.equal_range(address);
   for (auto it = begin; it != end; ++it) {
-    if (addrComp(it->second->address, address) == 0) return it->second;
+    // The key is the link's address: comparing it spares a visit to the link's record.
+    if (addrComp(it->first, address) == 0) return it->second;
   }
   return nullptr;
 }

@@ -26,20 +26,20 @@ bool laterMatchPossible(const Addr& written, const Addr& found) {
 }
 
 // The index of the first link that an earlier one in `links` repeats, or npos.
-size_t firstRepeated(const std::vector<Link*>& links) {
+template <typename Resolved>
+size_t firstRepeated(const std::vector<Resolved>& links) {
   constexpr size_t kScanned = 32;  // a pairwise scan beats sorting on lines this short
   if (links.size() <= kScanned) {
     for (size_t i = 1; i < links.size(); ++i) {
-      if (std::find(links.begin(), links.begin() + static_cast<long>(i), links[i]) !=
-          links.begin() + static_cast<long>(i)) {
-        return i;
+      for (size_t earlier = 0; earlier < i; ++earlier) {
+        if (links[earlier].link == links[i].link) return i;
       }
     }
     return std::string::npos;
   }
   std::vector<std::pair<Link*, size_t>> sorted;
   sorted.reserve(links.size());
-  for (size_t i = 0; i < links.size(); ++i) sorted.emplace_back(links[i], i);
+  for (size_t i = 0; i < links.size(); ++i) sorted.emplace_back(links[i].link, i);
   std::sort(sorted.begin(), sorted.end());
   size_t first = std::string::npos;
   for (size_t i = 1; i < sorted.size(); ++i) {
@@ -52,10 +52,29 @@ size_t firstRepeated(const std::vector<Link*>& links) {
   return first;
 }
 
-// The link's default rights for `area`, and where a right is 0 or 1 that one instead.
-Subscriber subscriptionOf(Link& link, const FileArea& area, int canExport, int canImport,
-                          int mandatory) {
-  Subscriber subscriber = defaultSubscription(link, area);
+// A subscription with the link's default rights where they apply to the area.
+Subscriber fromDefaults(Link& link, const FileArea& area, bool defaultsApply, int exportDefault,
+                        int importDefault, int mandatoryDefault) {
+  Subscriber subscriber;
+  subscriber.link = &link;
+  if (defaultsApply) {
+    subscriber.canExport = static_cast<int8_t>(exportDefault);
+    subscriber.canImport = static_cast<int8_t>(importDefault);
+    subscriber.mandatory = static_cast<int8_t>(mandatoryDefault);
+  }
+  if (area.restricted) subscriber.mandatory = 1;
+  return subscriber;
+}
+
+// The link's default rights for `area` (taken from `settled` when it knows them), and where a
+// right is 0 or 1 that one instead.
+Subscriber subscriptionOf(Link& link, const FileArea& area,
+                          const std::optional<ConfigLinkTable::Settled>& settled, int canExport,
+                          int canImport, int mandatory) {
+  Subscriber subscriber = settled && settled->defaultsKnown
+                              ? fromDefaults(link, area, true, settled->exportDefault,
+                                             settled->importDefault, settled->mandatoryDefault)
+                              : defaultSubscription(link, area);
   if (canExport >= 0) subscriber.canExport = canExport;
   if (canImport >= 0) subscriber.canImport = canImport;
   // In a -restricted area defaultSubscription makes it mandatory unless the line says
@@ -128,6 +147,7 @@ bool ConfigParser::finish(std::string* err) {
   pendingDomains_.clear();
   repeatedLink_.clear();
   openRights_.clear();
+  linkTable_ = ConfigLinkTable();
   robotAreaPlace_.reset();
   return ok;
 }
@@ -154,6 +174,8 @@ void ConfigParser::addOurAddress(const Addr* address, size_t wordIndex) {
 }
 
 void ConfigParser::addLink(Link* link, size_t wordIndex) {
+  if (currentLink && currentLink != link) linkTable_.close(*currentLink);
+  linkTable_.add(link);
   if (getLinkFromAddr(config, link->address)) {
     noteDuplicate(kDuplicateLink, wordIndex,
                   "link " + aka2str(link->address) + " is defined twice");
@@ -224,12 +246,16 @@ bool ConfigParser::resolveOurAddresses(std::string* err) {
 void ConfigParser::subscribeListed(FileArea& area) {
   resolved_.clear();
   for (const ListedLink& listed : listedLinks) {
+    if (std::optional<ConfigLinkTable::Settled> settled = linkTable_.settled(listed.address)) {
+      resolved_.push_back({settled->link, settled});
+      continue;
+    }
     Link* link = getLinkFromAddr(config, listed.address);
     if (!link || laterMatchPossible(listed.address, link->address)) {
       for (const ListedLink& waiting : listedLinks) addPendingSubscriber(&area, waiting);
       return;
     }
-    resolved_.push_back(link);
+    resolved_.push_back({link, std::nullopt});
   }
   if (size_t repeated = firstRepeated(resolved_); repeated != std::string::npos) {
     if (repeatedLink_.empty()) {
@@ -243,14 +269,14 @@ void ConfigParser::subscribeListed(FileArea& area) {
   area.subscribers.reserve(area.subscribers.size() + resolved_.size());
   for (size_t i = 0; i < resolved_.size(); ++i) {
     const ListedLink& listed = listedLinks[i];
-    Link& link = *resolved_[i];
+    Link& link = *resolved_[i].link;
     if (&link == currentLink) {
       openRights_.push_back({&area, area.subscribers.size()});
       area.subscribers.push_back({&link, listed.canExport, listed.canImport, listed.mandatory});
       continue;
     }
-    area.subscribers.push_back(
-        subscriptionOf(link, area, listed.canExport, listed.canImport, listed.mandatory));
+    area.subscribers.push_back(subscriptionOf(link, area, resolved_[i].settled, listed.canExport,
+                                              listed.canImport, listed.mandatory));
   }
 }
 
@@ -276,7 +302,7 @@ Addr ConfigParser::addressOf(const PendingSubscriber& pending) const {
 bool ConfigParser::resolveSubscribers(std::string* err) {
   for (const OpenRights& open : openRights_) {
     Subscriber& s = open.area->subscribers[open.index];
-    s = subscriptionOf(*s.link, *open.area, s.canExport, s.canImport, s.mandatory);
+    s = subscriptionOf(*s.link, *open.area, std::nullopt, s.canExport, s.canImport, s.mandatory);
   }
   // Subscribers arrive grouped by area; the set catches a link listed twice on one line.
   const FileArea* current = nullptr;
@@ -304,8 +330,8 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
       *err = errorAt(pending.where, "link " + aka2str(address) + " is listed twice");
       return false;
     }
-    area.subscribers.push_back(
-        subscriptionOf(*link, area, pending.canExport, pending.canImport, pending.mandatory));
+    area.subscribers.push_back(subscriptionOf(*link, area, std::nullopt, pending.canExport,
+                                              pending.canImport, pending.mandatory));
   }
   if (!repeatedLink_.empty()) {
     *err = repeatedLink_;
@@ -322,18 +348,11 @@ bool ConfigParser::checkRobotArea(std::string* err) {
 }
 
 Subscriber defaultSubscription(Link& link, const FileArea& area) {
-  Subscriber subscriber;
-  subscriber.link = &link;
   bool defaultsApply = link.defaultRightsGroups.empty() ||
                        std::find(link.defaultRightsGroups.begin(), link.defaultRightsGroups.end(),
                                  area.group) != link.defaultRightsGroups.end();
-  if (defaultsApply) {
-    subscriber.canExport = link.exportDefault;
-    subscriber.canImport = link.importDefault;
-    subscriber.mandatory = link.mandatoryDefault;
-  }
-  if (area.restricted) subscriber.mandatory = 1;
-  return subscriber;
+  return fromDefaults(link, area, defaultsApply, link.exportDefault, link.importDefault,
+                      link.mandatoryDefault);
 }
 
 }  // namespace corvane

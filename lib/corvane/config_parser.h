@@ -16,6 +16,7 @@
 
 #include "corvane/config.h"
 #include "corvane/config_line_reader.h"
+#include "corvane/config_link_table.h"
 
 namespace corvane {
 
@@ -54,6 +55,7 @@ class ConfigParser {
 
   // Index what the line added; a second definition is reported by finish().
   void addOurAddress(const Addr* address, size_t wordIndex);
+  // Also closes the block of the link before it.
   void addLink(Link* link, size_t wordIndex);
   void addFileArea(FileArea* area, size_t wordIndex);
   void addEchoArea(MessageArea* area, size_t wordIndex);
@@ -137,7 +139,12 @@ class ConfigParser {
     size_t index;
   };
   std::vector<OpenRights> openRights_;
-  std::vector<Link*> resolved_;  // scratch of subscribeListed
+  ConfigLinkTable linkTable_;
+  struct Resolved {
+    Link* link;
+    std::optional<ConfigLinkTable::Settled> settled;  // nothing: found through the index
+  };
+  std::vector<Resolved> resolved_;  // scratch of subscribeListed
 
   std::optional<Place> robotAreaPlace_;
 

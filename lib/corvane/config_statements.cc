@@ -265,8 +265,8 @@ bool statementLink(ConfigParser& parser, const ConfigLine& line, std::string* er
     *err = parser.error(1, "bad address \"" + w[1].text + "\"");
     return false;
   }
-  parser.currentLink = &link;
   parser.addLink(&link, 1);
+  parser.currentLink = &link;
   parser.referDefaultOurAddress(&link.ourAddress, link.address.zone);
   return true;
 }
