@@ -9,6 +9,8 @@
 // in a bigger files.bbs).
 //
 //   filelist_bench [--sizes=250,1000] [--rounds=5] [--movra=PATH] [--minimal=PATH]
+//   filelist_bench --make-node=DIR [--files=N]   lays out one node and stops, for a profiler:
+//       CORVANE_CONFIG=DIR/movra.conf perf record movra filelist DIR/filelist.txt
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -123,6 +125,14 @@ int main(int argc, char** argv) {
   using movra_bench::option;
   const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
   const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/filelist_minimal");
+  if (std::string dir = option(argc, argv, "make-node"); !dir.empty()) {
+    int files = std::atoi(option(argc, argv, "files", "1000").c_str());
+    if (!makeNode(fs::absolute(dir).string(), files)) {
+      std::fprintf(stderr, "cannot generate the node in %s\n", dir.c_str());
+      return 1;
+    }
+    return 0;
+  }
   int rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
   const std::string base = movra_bench::benchDir();
   if (base.empty()) return 1;

@@ -1,18 +1,45 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include "corvane/file_status.h"
 
 namespace corvane {
+namespace {
 
-bool getFileStatus(const std::string& path, FileStatus* status) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+void fill(const struct stat& st, FileStatus* status) {
   status->regular = S_ISREG(st.st_mode);
   status->directory = S_ISDIR(st.st_mode);
   status->size = st.st_size;
   status->mtime = st.st_mtim.tv_sec;
   status->mtimeNanoseconds =
       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool getFileStatus(const std::string& path, FileStatus* status) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  fill(st, status);
+  return true;
+}
+
+bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* entries) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return false;
+  const int fd = ::dirfd(listing);
+  for (struct dirent* entry; (entry = ::readdir(listing)) != nullptr;) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    DirectoryEntry& added = entries->emplace_back();
+    added.name = name;
+    struct stat st {};
+    if (::fstatat(fd, name, &st, 0) == 0) fill(st, &added.status);
+  }
+  ::closedir(listing);
   return true;
 }
 

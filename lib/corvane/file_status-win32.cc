@@ -12,11 +12,9 @@ int64_t combine(DWORD high, DWORD low) {
   return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
-}  // namespace
-
-bool getFileStatus(const std::string& path, FileStatus* status) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+// The status from the attributes, size and write time that both look-ups give.
+template <typename Data>
+void fill(const Data& data, FileStatus* status) {
   status->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status->regular = !status->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   status->size = combine(data.nFileSizeHigh, data.nFileSizeLow);
@@ -25,6 +23,31 @@ bool getFileStatus(const std::string& path, FileStatus* status) {
       kUnixEpochInFileTime;
   status->mtimeNanoseconds = sinceEpoch * 100;
   status->mtime = static_cast<std::time_t>(sinceEpoch / 10000000);
+}
+
+}  // namespace
+
+bool getFileStatus(const std::string& path, FileStatus* status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  fill(data, status);
+  return true;
+}
+
+bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* entries) {
+  std::string pattern = dir;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  WIN32_FIND_DATAA data{};
+  HANDLE find = FindFirstFileA((pattern + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    DirectoryEntry& added = entries->emplace_back();
+    added.name = name;
+    fill(data, &added.status);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
   return true;
 }
 

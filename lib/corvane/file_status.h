@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -21,6 +22,17 @@ struct FileStatus {
 // Fills `*status` for the file `path` names (a symbolic link is followed); false when there is
 // no such file or it cannot be looked at.
 bool getFileStatus(const std::string& path, FileStatus* status);
+
+struct DirectoryEntry {
+  std::string name;
+  FileStatus status;  // regular and directory both false when the entry cannot be looked at
+};
+
+// Adds every entry of the directory `dir` but "." and ".." to `entries`, in the order the
+// system lists them, each with its status as getFileStatus gives it; false when the directory
+// cannot be read. Each entry is looked at relative to the open directory, so that a directory
+// of thousands of files does not have its path walked again for every one.
+bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* entries);
 
 }  // namespace corvane
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "corvane/file_replacement.h"
+#include "corvane/file_status.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -456,6 +458,73 @@ TEST(MakeUniqueDosFileNameTest, FreshEightThreeNames) {
   EXPECT_EQ(bare.rfind(dir, 0), 0u) << bare;  // a separator is added
   EXPECT_EQ(bare.size(), dir.size() + 8);
   EXPECT_EQ(makeUniqueDosFileName("", "pkt").size(), 12u);
+}
+
+TEST(FileReplacementTest, PiecesOfAnySizeMakeTheNewContent) {
+  movra_test::ScopedTempDir dir;
+  const std::string path = dir.file("list.txt");
+  writeFile(path, "old");
+  ASSERT_EQ(0, chmod(path.c_str(), 0640));
+  FileReplacement replacement(path);
+  ASSERT_EQ(0, replacement.open());
+  // Small pieces gathered, one across the gathering buffer's end, one larger than it.
+  const std::string pieces[] = {"head\n", std::string(70000, 'a'), std::string(200000, 'b'), "end"};
+  std::string expected;
+  for (const std::string& piece : pieces) {
+    replacement.write(piece);
+    expected += piece;
+  }
+  EXPECT_EQ("old", readFile(path));  // nobody sees the new content before the commit
+  ASSERT_EQ(0, replacement.commit(false));
+  EXPECT_EQ(expected, readFile(path));
+  struct stat st {};
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+}
+
+TEST(FileReplacementTest, WithoutACommitTheOldFileStays) {
+  movra_test::ScopedTempDir dir;
+  const std::string path = dir.file("list.txt");
+  writeFile(path, "old");
+  {
+    FileReplacement replacement(path);
+    ASSERT_EQ(0, replacement.open());
+    replacement.write("new");
+    EXPECT_FALSE(replacement.temporaryPath().empty());
+    EXPECT_TRUE(fs::exists(replacement.temporaryPath()));
+  }
+  EXPECT_EQ("old", readFile(path));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+  FileReplacement nowhere(dir.file("no/such/dir/list.txt"));
+  std::string err;
+  EXPECT_EQ(-1, nowhere.open(&err));
+  EXPECT_EQ(-1, nowhere.commit(false, &err));
+  EXPECT_NE(std::string::npos, err.find("no/such/dir/list.txt: ")) << err;
+}
+
+TEST(ListDirectoryStatusTest, EveryEntryWithItsStatus) {
+  movra_test::ScopedTempDir dir;
+  writeFile(dir.file("a.zip"), "12345");
+  fs::create_directory(dir.file("sub"));
+  fs::create_symlink(dir.file("missing"), dir.file("dangling"));
+  fs::create_symlink(dir.file("a.zip"), dir.file("link"));
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(listDirectoryStatus(dir.path().string(), &entries));
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& x, const DirectoryEntry& y) { return x.name < y.name; });
+  ASSERT_EQ(4u, entries.size());
+  EXPECT_EQ("a.zip", entries[0].name);
+  EXPECT_TRUE(entries[0].status.regular);
+  EXPECT_EQ(5, entries[0].status.size);
+  EXPECT_GT(entries[0].status.mtime, 0);
+  EXPECT_EQ("dangling", entries[1].name);
+  EXPECT_FALSE(entries[1].status.regular || entries[1].status.directory);
+  EXPECT_EQ("link", entries[2].name);  // followed, as getFileStatus does
+  EXPECT_TRUE(entries[2].status.regular);
+  EXPECT_EQ("sub", entries[3].name);
+  EXPECT_TRUE(entries[3].status.directory);
+  EXPECT_FALSE(listDirectoryStatus(dir.file("nowhere"), &entries));
 }
 
 }  // namespace

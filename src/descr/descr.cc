@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "corvane/charset.h"
 #include "corvane/file_status.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr size_t kNameField = 12;
 constexpr size_t kLineWidth = 78;
+constexpr size_t kIndexedLine = 1023;  // longer lines are indexed in pieces
 
 bool hasCounter(const corvane::Config& config) {
   return config.downloadCounter && config.downloadCounterDigits >= 1 &&
@@ -43,36 +45,76 @@ bool isLineEndChar(char c) {
   return c == '\r' || c == '\n';
 }
 
-std::string firstWord(const std::string& line) {
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  size_t end = line.find_first_of(" \t", start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
 }
 
-// Reads `path` line by line, without line ends; false when it cannot be opened.
+// The position of the first blank of `text` from `from` on, or npos. (A plain loop: this runs
+// for every line of every description file, where find_first_of searches the set per byte.)
+size_t blankAt(std::string_view text, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (isBlank(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
+
+// `text` without the leading characters that `skip` is true for.
+template <typename Skip>
+std::string_view skipLeading(std::string_view text, Skip skip) {
+  size_t i = 0;
+  while (i < text.size() && skip(text[i])) ++i;
+  return text.substr(i);
+}
+
+// The first word of `line` (between blanks), or empty; `*start` gets its position.
+std::string_view firstWordOf(std::string_view line, size_t* start) {
+  std::string_view rest = skipLeading(line, isBlank);
+  *start = line.size() - rest.size();
+  return rest.substr(0, blankAt(rest));
+}
+
+std::string firstWord(const std::string& line) {
+  size_t start = 0;
+  return std::string(firstWordOf(line, &start));
+}
+
+// Reads `path` line by line and calls `visit(piece, startsLine)` for each line without its line
+// end, a line longer than `maxLine` in pieces of that length (`startsLine` false for all but the
+// first); false when it cannot be opened.
 template <typename Visit>
 bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   std::string line;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF || any) {
-    if (c == EOF || c == '\n' || line.size() == maxLine) {
-      if (c != EOF && c != '\n') std::ungetc(c, file);
-      visit(line);
+  bool starts = true;
+  char buffer[1 << 16];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    for (size_t at = 0; at < got;) {
+      const char* feed = static_cast<const char*>(std::memchr(buffer + at, '\n', got - at));
+      const size_t end = feed ? static_cast<size_t>(feed - buffer) : got;
+      while (at < end) {
+        if (line.size() == maxLine) {
+          visit(line, starts);
+          line.clear();
+          starts = false;
+        }
+        const size_t take = std::min(end - at, maxLine - line.size());
+        line.append(buffer + at, take);
+        at += take;
+      }
+      if (!feed) break;
+      visit(line, starts);
       line.clear();
-      any = false;
-      if (c == EOF) break;
-      continue;
+      starts = true;
+      at = end + 1;
     }
-    line.push_back(static_cast<char>(c));
-    any = true;
   }
+  if (!line.empty()) visit(line, starts);
   std::fclose(file);
   return true;
 }
+
+}  // namespace
 
 // What the program knows of a description file, read once and kept for the run while the
 // file's size and time stay as we last saw them: every name's description lines as a reader
@@ -83,11 +125,17 @@ bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
 struct DescriptionIndex {
   std::unordered_map<std::string, std::vector<std::string>> entries;
   std::vector<std::string> open;  // lower-case names whose entry a next continuation extends
-  bool counter = false;           // descriptions read with the download counter taken off
+  // The names on the entries' first lines, as written, for finding the entries whose files are
+  // gone; `namesCut` when a first line was too long for its name to be known from its piece.
+  std::vector<std::string> firstNames;
+  bool namesCut = false;
+  bool counter = false;  // descriptions read with the download counter taken off
   bool untidy = false;
   int64_t size = -1;
   int64_t mtimeNanoseconds = 0;
 };
+
+namespace {
 
 std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
   // Process-wide: the files.bbs functions get only the configuration, and an index is used only
@@ -96,30 +144,33 @@ std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
   return indexes;
 }
 
-std::string restAfterName(const std::string& line, const std::string& word, bool counter) {
-  size_t start = line.find(word) + word.size();
-  std::string rest(corvane::stripLeadingChars(std::string_view(line).substr(start + 1), " "));
+// The description on an entry's first line: what follows the blank after the name (which ends
+// at `nameEnd`), without leading blanks and, with `counter`, without a download counter.
+std::string restAfterName(std::string_view line, size_t nameEnd, bool counter) {
+  auto isSpace = [](char c) { return c == ' '; };
+  std::string_view rest = skipLeading(line.substr(nameEnd + 1), isSpace);
   size_t close = rest.find(']');
-  if (counter && !rest.empty() && rest[0] == '[' && close != std::string::npos) {
-    rest = std::string(corvane::stripLeadingChars(std::string_view(rest).substr(close + 1), " "));
+  if (counter && !rest.empty() && rest[0] == '[' && close != std::string_view::npos) {
+    rest = skipLeading(rest.substr(close + 1), isSpace);
   }
-  return rest;
+  return std::string(rest);
 }
 
 // Takes one line of the file (without its line feed) into the index.
-void indexLine(DescriptionIndex& index, std::string line) {
+void indexLine(DescriptionIndex& index, std::string_view line) {
   if (line.empty() || isLineEndChar(line[0]) || line.back() == '\r') index.untidy = true;
   if (line.empty() || isLineEndChar(line[0])) return;
-  if (line.back() == '\r') line.pop_back();
+  if (line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return;
   bool continuation = line[0] == '\t' || line[0] == ' ' || line[0] == '>';
   if (continuation) {
-    std::string stripped(corvane::stripLeadingChars(line, " >"));
+    std::string stripped(skipLeading(line, [](char c) { return c == ' ' || c == '>'; }));
     for (const std::string& name : index.open) index.entries[name].push_back(stripped);
   } else {
     index.open.clear();
   }
-  std::string word = firstWord(line);
+  size_t start = 0;
+  std::string_view word = firstWordOf(line, &start);
   if (word.empty()) {
     index.untidy = true;
     return;
@@ -127,10 +178,25 @@ void indexLine(DescriptionIndex& index, std::string line) {
   std::string key = corvane::lowerCopy(word);
   if (std::find(index.open.begin(), index.open.end(), key) != index.open.end()) return;
   std::vector<std::string>& lines = index.entries[key];
-  if (line.find(word) + word.size() < line.size()) {
-    lines.push_back(restAfterName(line, word, index.counter));
-  }
+  const size_t nameEnd = start + word.size();
+  if (nameEnd < line.size()) lines.push_back(restAfterName(line, nameEnd, index.counter));
   index.open.push_back(key);
+}
+
+// Takes the name of an entry's first line into `firstNames`: a line (without its CR) that does
+// not start with a blank or '>', up to its first blank. `whole` tells that `line` is the whole
+// line and not only its first piece.
+void noteFirstName(DescriptionIndex& index, std::string_view line, bool whole) {
+  const size_t blank = blankAt(line);
+  if (!whole && blank == std::string_view::npos) {
+    index.namesCut = true;
+    return;
+  }
+  if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '>' || line[0] == '\r') {
+    return;
+  }
+  index.firstNames.emplace_back(line.substr(0, blank));
 }
 
 void indexText(DescriptionIndex& index, std::string_view text) {
@@ -138,7 +204,8 @@ void indexText(DescriptionIndex& index, std::string_view text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    indexLine(index, std::string(text.substr(start, end - start)));
+    noteFirstName(index, text.substr(start, end - start), true);
+    indexLine(index, text.substr(start, end - start));
     start = end + 1;
   }
 }
@@ -171,7 +238,11 @@ DescriptionIndex* currentIndex(const std::string& path, const bool* counter) {
   bool rule = counter ? *counter : index.counter;
   index = DescriptionIndex();
   index.counter = rule;
-  if (!forEachLine(path, 1023, [&](const std::string& line) { indexLine(index, line); })) {
+  bool read = forEachLine(path, kIndexedLine, [&](const std::string& piece, bool starts) {
+    if (starts) noteFirstName(index, piece, piece.size() < kIndexedLine);
+    indexLine(index, piece);
+  });
+  if (!read) {
     descriptionIndexes().erase(path);
     return nullptr;
   }
@@ -252,7 +323,7 @@ int removeDescription(const corvane::Config& config, const std::string& path,
   char continuation = config.descPrefix.empty() ? '>' : config.descPrefix[0];
   std::string kept;
   bool inside = false;
-  bool read = forEachLine(path, SIZE_MAX, [&](std::string line) {
+  bool read = forEachLine(path, SIZE_MAX, [&](std::string line, bool) {
     if (line.empty() || isLineEndChar(line[0])) return;
     if (line.back() == '\r') line.pop_back();
     if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == continuation)) return;
@@ -283,16 +354,57 @@ void forgetDescriptions(const std::string& path) {
   descriptionIndexes().erase(path);
 }
 
+namespace {
+
+int describeFrom(const DescriptionIndex& index, const std::string& fileName, TicRecord& tic) {
+  corvane::w_log('O', "getDesc OK for file: %s", fileName.c_str());
+  auto found = index.entries.find(corvane::lowerCopy(fileName));
+  if (found == index.entries.end()) return 1;
+  tic.desc.insert(tic.desc.end(), found->second.begin(), found->second.end());
+  return 0;
+}
+
+}  // namespace
+
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic) {
   bool counter = hasCounter(config);
   DescriptionIndex* index = currentIndex(path, &counter);
-  if (!index) return 1;
-  corvane::w_log('O', "getDesc OK for file: %s", fileName.c_str());
-  auto found = index->entries.find(corvane::lowerCopy(fileName));
-  if (found == index->entries.end()) return 1;
-  tic.desc.insert(tic.desc.end(), found->second.begin(), found->second.end());
-  return 0;
+  return index ? describeFrom(*index, fileName, tic) : 1;
+}
+
+int AreaDescriptions::get(const std::string& fileName, TicRecord& tic) {
+  if (!checked_) {
+    bool counter = hasCounter(config_);
+    index_ = currentIndex(path_, &counter);
+    checked_ = index_ != nullptr;
+  }
+  return index_ ? describeFrom(*index_, fileName, tic) : 1;
+}
+
+int AreaDescriptions::add(const std::string& fileName, const std::vector<std::string>& lines) {
+  checked_ = false;  // an entry written beside another change is seen at the next look-up
+  return addDescription(config_, path_, fileName, lines);
+}
+
+std::vector<std::string> vanishedDescriptions(const std::string& path,
+                                              const std::unordered_set<std::string>& present) {
+  DescriptionIndex* index = currentIndex(path, nullptr);
+  if (!index) return {};
+  const std::vector<std::string>* names = &index->firstNames;
+  DescriptionIndex whole;
+  if (index->namesCut) {
+    forEachLine(path, SIZE_MAX,
+                [&](const std::string& line, bool) { noteFirstName(whole, line, true); });
+    names = &whole.firstNames;
+  }
+  std::vector<std::string> gone;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : *names) {
+    std::string key = corvane::lowerCopy(name);
+    if (!present.count(key) && seen.insert(key).second) gone.push_back(name);
+  }
+  return gone;
 }
 
 }  // namespace movra

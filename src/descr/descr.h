@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "corvane/config.h"
@@ -43,6 +44,32 @@ void forgetDescriptions(const std::string& path);
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic);
+
+struct DescriptionIndex;
+
+// The descriptions of one description file for a caller that looks up every file of an area in
+// turn (the file list): the file is checked against what is kept of it once, at the first
+// look-up, rather than at every one. Entries it adds keep it current.
+class AreaDescriptions {
+ public:
+  AreaDescriptions(corvane::Config& config, const std::string& path)
+      : config_(config), path_(path) {}
+  // As getDesc.
+  int get(const std::string& fileName, TicRecord& tic);
+  // As addDescription.
+  int add(const std::string& fileName, const std::vector<std::string>& lines);
+
+ private:
+  corvane::Config& config_;
+  const std::string path_;
+  DescriptionIndex* index_ = nullptr;
+  bool checked_ = false;
+};
+
+// The names of the entries of `path` that match none of `present` (lower-case file names)
+// without regard to case, each once: the entries whose files are gone.
+std::vector<std::string> vanishedDescriptions(const std::string& path,
+                                              const std::unordered_set<std::string>& present);
 
 // Whether `name` (in any letter case) is that of an area's description file: files.bbs, or the
 // descFileName taken from archives. Such a file is never replaced by a received file nor

@@ -105,6 +105,60 @@ TEST_F(DescrTest, LongLinesAreReadInPieces) {
   EXPECT_EQ(1017u, lines[0].size());  // the first 1023 characters less the name and the blank
 }
 
+TEST_F(DescrTest, AFileLargerThanAReadIsIndexedWhole) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    text += "F" + std::to_string(i) + ".ZIP first " + std::to_string(i) + "\r\n  second\n";
+  }
+  ASSERT_GT(text.size(), 2u * 65536);
+  writeFile(bbs(), text);
+  for (int i = 0; i < 6000; ++i) {
+    ASSERT_EQ((std::vector<std::string>{"first " + std::to_string(i), "second"}),
+              desc("f" + std::to_string(i) + ".zip"))
+        << i;
+  }
+}
+
+TEST_F(DescrTest, VanishedDescriptionsNameEntriesOfNoPresentFile) {
+  const std::string longName(1500, 'n');  // longer than an indexed piece, with no blank
+  writeFile(bbs(),
+            "A.ZIP here\n  GONE.ZIP on a continuation line\n>B.ZIP quoted\nGONE.ZIP gone\n"
+            "gone.zip again\nC.ZIP\r\n\n\tD.ZIP tab\n" +
+                longName + "\n" + longName + " with text\n");
+  std::unordered_set<std::string> present = {"a.zip", "c.zip"};
+  EXPECT_EQ((std::vector<std::string>{"GONE.ZIP", longName}), vanishedDescriptions(bbs(), present));
+  writeFile(bbs(), "A.ZIP here\nGONE.ZIP gone\n");
+  EXPECT_EQ((std::vector<std::string>{"GONE.ZIP"}), vanishedDescriptions(bbs(), present));
+  present.insert("gone.zip");
+  EXPECT_TRUE(vanishedDescriptions(bbs(), present).empty());
+  std::filesystem::remove(bbs());
+  EXPECT_TRUE(vanishedDescriptions(bbs(), present).empty());
+}
+
+TEST_F(DescrTest, AreaDescriptionsSeeTheirOwnAdditions) {
+  writeFile(bbs(), "A.ZIP first\n");
+  AreaDescriptions area(config_, bbs());
+  TicRecord a, b, again;
+  EXPECT_EQ(0, area.get("a.zip", a));
+  EXPECT_EQ((std::vector<std::string>{"first"}), a.desc);
+  EXPECT_EQ(1, area.get("B.ZIP", b));
+  ASSERT_EQ(0, area.add("B.ZIP", {"added"}));
+  EXPECT_EQ(0, area.get("b.zip", again));
+  EXPECT_EQ((std::vector<std::string>{"added"}), again.desc);
+  EXPECT_EQ("A.ZIP first\nB.ZIP        added\n", readFile(bbs()));
+  forgetDescriptions(bbs());
+}
+
+TEST_F(DescrTest, AreaDescriptionsOfAMissingFileGetItOnceAdded) {
+  AreaDescriptions area(config_, bbs());
+  TicRecord a, b;
+  EXPECT_EQ(1, area.get("A.ZIP", a));
+  ASSERT_EQ(0, area.add("A.ZIP", {"new"}));
+  EXPECT_EQ(0, area.get("a.zip", b));
+  EXPECT_EQ((std::vector<std::string>{"new"}), b.desc);
+  forgetDescriptions(bbs());
+}
+
 TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
   writeFile(bbs(), "A.ZIP a\n  a2\nB.ZIP b\n  b2\n>b3\n\nC.ZIP c\r\n  c2\nB.ZIP again\nD.ZIP d\n");
   ASSERT_EQ(0, removeDescription(config_, bbs(), "b.zip"));

@@ -1,9 +1,11 @@
 #include "filelist/filelist.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <unordered_set>
 
+#include "corvane/file_replacement.h"
 #include "corvane/file_status.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
@@ -22,45 +24,47 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const std::string kRule = std::string(77, '-') + "\n";
 const std::string kDoubleRule = std::string(77, '=') + "\n";
 
-std::string fileLine(const std::string& name, uint64_t size, time_t mtime,
-                     const std::vector<std::string>& desc) {
+// Adds the list's entry of one file to `text`: the name in a field of 12, the size in 8, the
+// date, the description's lines.
+void appendFileLine(std::string& text, const std::string& name, uint64_t size, time_t mtime,
+                    const std::vector<std::string>& desc) {
   const std::tm local = msgbase::localTime(mtime > 0 ? mtime : 0);
-  std::string line = corvane::strprintf("%-12s%8llu %02u-%s-%02u", name.c_str(),
-                                        static_cast<unsigned long long>(size),
-                                        static_cast<unsigned>(local.tm_mday), kMonths[local.tm_mon],
-                                        static_cast<unsigned>(local.tm_year % 100));
-  if (desc.empty()) return line + " Description not avaliable\n";
-  line += " " + desc[0] + "\n";
-  for (size_t i = 1; i < desc.size(); ++i) line += std::string(31, ' ') + desc[i] + "\n";
-  return line;
+  char fields[64];
+  const int length =
+      std::snprintf(fields, sizeof fields, "%8llu %02u-%s-%02u",
+                    static_cast<unsigned long long>(size), static_cast<unsigned>(local.tm_mday),
+                    kMonths[local.tm_mon], static_cast<unsigned>(local.tm_year % 100));
+  text += name;
+  if (name.size() < 12) text.append(12 - name.size(), ' ');
+  text.append(fields, static_cast<size_t>(std::max(length, 0)));
+  if (desc.empty()) {
+    text += " Description not avaliable\n";
+    return;
+  }
+  text += ' ';
+  text += desc[0];
+  text += '\n';
+  for (size_t i = 1; i < desc.size(); ++i) {
+    text.append(31, ' ');
+    text += desc[i];
+    text += '\n';
+  }
 }
 
 // Removes the entries of files.bbs whose files are gone: names that match no regular file of
 // the area's listing (`present`, lower case) without regard to case.
 void tidyDescriptions(const corvane::Config& config, const std::string& bbs,
                       const std::unordered_set<std::string>& present) {
-  std::FILE* file = std::fopen(bbs.c_str(), "r");
-  if (!file) return;
-  std::vector<std::string> gone;
-  std::unordered_set<std::string> seen;
-  while (auto line = corvane::readLine(file)) {
-    const std::string& text = *line;
-    if (text.empty() || text[0] == ' ' || text[0] == '\t' || text[0] == '>' || text[0] == '\r') {
-      continue;
-    }
-    std::string name = text.substr(0, text.find_first_of(" \t"));
-    std::string key = corvane::lowerCopy(name);
-    if (!present.count(key) && seen.insert(key).second) gone.push_back(name);
+  for (const std::string& name : vanishedDescriptions(bbs, present)) {
+    removeDescription(config, bbs, name);
   }
-  std::fclose(file);
-  for (const std::string& name : gone) removeDescription(config, bbs, name);
 }
 
 }  // namespace
 
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
-              const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
-              uint64_t* totalSize) {
+              const std::string& description, corvane::FileReplacement& out, bool bbs,
+              uint32_t* totalFiles, uint64_t* totalSize) {
   corvane::Config& config = context.config;
   // The directory's case is found on disk rather than forced, for case-sensitive systems.
   std::string dir = directory;
@@ -68,40 +72,42 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
   msgbase::_createDirectoryTree(dir);
   std::string bbsPath = dir + "files.bbs";
   corvane::adaptcase(bbsPath);
-  std::vector<std::string> entries;
-  if (!corvane::listDirectory(dir, "*", &entries)) return;
+  std::vector<corvane::DirectoryEntry> entries;
+  if (!corvane::listDirectoryStatus(dir, &entries)) return;
   w_log('C', "Processing: %s", name.c_str());
   std::string bbsName = corvane::GetFilenameFromPathname(bbsPath);
   uint32_t count = 0;
   uint64_t sum = 0;
   std::string text;
   std::unordered_set<std::string> present;  // the regular files, lower case
-  for (const std::string& entry : entries) {
-    if (entry == "." || entry == "..") continue;
-    std::string path = dir + entry;
-    corvane::FileStatus st;
-    if (!corvane::getFileStatus(path, &st) || !st.regular) continue;
-    present.insert(corvane::lowerCopy(entry));
-    if (corvane::iequals(entry, bbsName)) continue;
+  AreaDescriptions descriptions(config, bbsPath);
+  // A list kept in one of its own areas is being written beside itself: that file is no file
+  // of the area.
+  const std::string ownTemporary = corvane::GetFilenameFromPathname(out.temporaryPath());
+  for (const corvane::DirectoryEntry& entry : entries) {
+    const corvane::FileStatus& st = entry.status;
+    if (!st.regular || entry.name == ownTemporary) continue;
+    present.insert(corvane::lowerCopy(entry.name));
+    if (corvane::iequals(entry.name, bbsName)) continue;
     if (count == 0) {
       text += corvane::strprintf("%s: %s", bbs ? "BbsArea" : "FileArea", name.c_str());
       text += description.empty() ? "\n" : " (" + description + ")\n";
       text += kRule;
     }
     TicRecord tic;
-    if (getDesc(config, bbsPath, entry, tic) != 0) {
+    if (descriptions.get(entry.name, tic) != 0) {
       tic.desc = {"Description not avaliable"};
-      addDescription(config, bbsPath, entry, tic.desc);
+      descriptions.add(entry.name, tic.desc);
     }
     sum += static_cast<uint64_t>(st.size);
     ++count;
-    text += fileLine(entry, static_cast<uint64_t>(st.size), st.mtime, tic.desc);
+    appendFileLine(text, entry.name, static_cast<uint64_t>(st.size), st.mtime, tic.desc);
   }
   if (count > 0) {
     text += kRule;
     text += corvane::strprintf("Total files in area: %4d, total size: %10llu bytes\n\n",
                                static_cast<int>(count), static_cast<unsigned long long>(sum));
-    *out += text;
+    out.write(text);
   }
   tidyDescriptions(config, bbsPath, present);
   forgetDescriptions(bbsPath);
@@ -117,7 +123,11 @@ void writeFilelist(RunContext& context) {
     w_log('6', "Not found output file");
     return;
   }
-  std::string list;
+  // Written beside as it is made and renamed at the end, so that readers of the list never see
+  // half of it. When the new file cannot be made, the areas are still listed (their files.bbs
+  // tidied) and the failure is logged at the end, as for a failed write.
+  corvane::FileReplacement list(cl.filelistFile);
+  list.open();
   std::FILE* dirlist = nullptr;
   if (!cl.dirlistFile.empty()) {
     dirlist = std::fopen(cl.dirlistFile.c_str(), "w");
@@ -127,22 +137,21 @@ void writeFilelist(RunContext& context) {
   uint64_t totalSize = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
     if (area.passthrough || area.hidden) continue;
-    listArea(context, area.name, area.directory, area.description, &list, false, &totalFiles,
+    listArea(context, area.name, area.directory, area.description, list, false, &totalFiles,
              &totalSize);
     if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
   }
   for (const corvane::BbsArea& area : config.bbsAreas) {
-    listArea(context, area.name, area.directory, area.description, &list, true, &totalFiles,
+    listArea(context, area.name, area.directory, area.description, list, true, &totalFiles,
              &totalSize);
     if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
   }
-  list += kDoubleRule;
-  list +=
-      corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
-                         static_cast<int>(totalFiles), static_cast<unsigned long long>(totalSize));
-  list += kDoubleRule + "\n";
-  // Written beside and renamed, so that readers of the list never see half of it.
-  if (corvane::replaceFileContent(cl.filelistFile, list, false) != 0) {
+  list.write(kDoubleRule);
+  list.write(corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
+                                static_cast<int>(totalFiles),
+                                static_cast<unsigned long long>(totalSize)));
+  list.write(kDoubleRule + "\n");
+  if (list.commit(false) != 0) {
     w_log('6', "Could not open for write file %s", cl.filelistFile.c_str());
   }
   if (dirlist) std::fclose(dirlist);

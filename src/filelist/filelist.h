@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "corvane/file_replacement.h"
 #include "run/context.h"
 
 namespace movra {
@@ -13,8 +14,8 @@ void writeFilelist(RunContext& context);
 
 // Lists one area onto `out` and tidies its files.bbs; adds to the totals.
 void listArea(RunContext& context, const std::string& name, const std::string& directory,
-              const std::string& description, std::string* out, bool bbs, uint32_t* totalFiles,
-              uint64_t* totalSize);
+              const std::string& description, corvane::FileReplacement& out, bool bbs,
+              uint32_t* totalFiles, uint64_t* totalSize);
 
 }  // namespace movra
 

@@ -83,6 +83,26 @@ TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
   EXPECT_EQ("B.TXT        Description not avaliable\n", readFile(node.path("files/two/files.bbs")));
 }
 
+TEST(FilelistTest, AListKeptInOneOfItsAreasListsItselfButNotItsNewCopy) {
+  Node node;
+  node.line("FileArea ONE $configDir/files/one");
+  writeFile(node.path("files/one/A.ZIP"), "12345");
+  writeFile(node.path("files/one/files.bbs"), "A.ZIP        Archive A\n");
+  const std::string list = node.path("files/one/FILES.LST");
+  ASSERT_EQ(0, node.run({"-q", "filelist", list}).exitCode);
+  EXPECT_NE(std::string::npos, readFile(list).find("Total files in area:    1,"));
+  // The second run finds the first one's list, never the copy it is writing.
+  ASSERT_EQ(0, node.run({"-q", "filelist", list}).exitCode);
+  const std::string second = readFile(list);
+  EXPECT_NE(std::string::npos, second.find("Total files in area:    2,")) << second;
+  EXPECT_NE(std::string::npos, second.find("FILES.LST    ")) << second;
+  EXPECT_EQ(std::string::npos, second.find(".edit")) << second;
+  EXPECT_EQ("A.ZIP        Archive A\nFILES.LST    Description not avaliable\n",
+            readFile(node.path("files/one/files.bbs")));
+  EXPECT_EQ(
+      3, std::distance(fs::directory_iterator(node.path("files/one")), fs::directory_iterator()));
+}
+
 TEST(FilelistTest, NoAreasAndNoOutputFile) {
   Node node;
   ASSERT_EQ(0, node.run({"-q", "filelist", node.path("list.txt")}).exitCode);

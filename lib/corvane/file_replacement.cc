@@ -1,0 +1,95 @@
+#include "corvane/file_replacement.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "corvane/paths.h"
+
+namespace corvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kWriteSize = 1 << 16;
+
+}  // namespace
+
+int FileReplacement::open(std::string* err) {
+  if (path_.empty() || path_.find('\0') != std::string::npos) return fail(err, ENOENT);
+  fs::path target(path_);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return fail(err, ec.value());
+  }
+  target_ = target.string();
+  existed_ = ::stat(target_.c_str(), &old_) == 0;
+  if (!existed_ && errno != ENOENT) return fail(err, errno);
+  dir_ = target.parent_path().string();
+  addTrailingSeparator(dir_);
+  // A new file gets the usual mode less the umask; an existing one its own mode at the commit.
+  const int raw =
+      createHiddenFile(dir_, target.filename().string() + ".edit", existed_ ? 0600 : 0666, &tmp_);
+  if (raw < 0) return fail(err, errno);
+  out_.emplace(raw);
+  return 0;
+}
+
+void FileReplacement::write(std::string_view text) {
+  if (writeError_ != 0 || !out_) return;
+  if (pending_.size() + text.size() <= kWriteSize) {
+    pending_.append(text);
+    return;
+  }
+  if (flush() && !writeAll(out_->get(), text)) writeError_ = errno;
+}
+
+bool FileReplacement::flush() {
+  if (writeError_ == 0 && !pending_.empty() && !writeAll(out_->get(), pending_)) {
+    writeError_ = errno;
+  }
+  pending_.clear();
+  return writeError_ == 0;
+}
+
+int FileReplacement::commit(bool durable, std::string* err) {
+  if (!out_) return fail(err, EBADF);
+  if (!flush()) return fail(err, writeError_);
+  if (existed_) {
+    // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+    // Only root may give a file away; a member of the file's group may still keep the group.
+    if ((old_.st_uid != geteuid() || old_.st_gid != getegid()) &&
+        fchown(out_->get(), old_.st_uid, old_.st_gid) != 0 &&
+        fchown(out_->get(), static_cast<uid_t>(-1), old_.st_gid) != 0) {
+      // The file is ours now; its mode still holds.
+    }
+    if (fchmod(out_->get(), old_.st_mode & 07777) != 0) return fail(err, errno);
+  }
+  if (durable && fsync(out_->get()) != 0) return fail(err, errno);
+  const int closed = out_->close();
+  out_.reset();
+  if (closed != 0) return fail(err, errno);
+  if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(err, errno);
+  tmp_.clear();
+  if (durable) syncDirectory(dir_);
+  return 0;
+}
+
+int FileReplacement::fail(std::string* err, int errnum) {
+  abandon();
+  return failWithErrno(err, path_, errnum);
+}
+
+void FileReplacement::abandon() {
+  out_.reset();  // closes the file
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  tmp_.clear();
+}
+
+}  // namespace corvane
