@@ -19,6 +19,7 @@ constexpr int kLockWaitMs = 10000;
 struct SerialState {
   std::string path;
   std::optional<uint32_t> last;  // of this process
+  uint32_t reserved = 0;         // serials after `last` already taken from the file
   bool reported = false;         // a failing file is logged once
 };
 
@@ -52,8 +53,9 @@ std::optional<uint32_t> parseRecord(const std::string& data) {
   return static_cast<uint32_t>(value);
 }
 
-// The next serial taken under the file's lock; nullopt when the file cannot be used.
-std::optional<uint32_t> nextFromFile(SerialState& s, std::string* err) {
+// The next serial taken under the file's lock, with `more` after it kept for this process;
+// nullopt when the file cannot be used.
+std::optional<uint32_t> nextFromFile(SerialState& s, uint32_t more, std::string* err) {
   msgbase::RandomFile file;
   if (!file.open(s.path, msgbase::OpenMode::kCreate) || !file.lockFirstByte(kLockWaitMs)) {
     *err = file.error();
@@ -65,7 +67,7 @@ std::optional<uint32_t> nextFromFile(SerialState& s, std::string* err) {
   std::optional<uint32_t> last = s.last;
   if (stored && (!last || later(*stored, *last))) last = stored;
   uint32_t next = after(last);
-  bool written = file.writeAt(0, strprintf(kRecordFormat, next));
+  bool written = file.writeAt(0, strprintf(kRecordFormat, next + more));
   if (!written) *err = file.error();
   file.unlockFirstByte();
   if (!written) return std::nullopt;
@@ -76,15 +78,30 @@ std::optional<uint32_t> nextFromFile(SerialState& s, std::string* err) {
 
 void setMsgIdSerialFile(const std::string& path) {
   state().path = path;
+  state().reserved = 0;
   state().reported = false;
+}
+
+void reserveMsgIdSerials(uint32_t count) {
+  SerialState& s = state();
+  if (s.path.empty() || count <= s.reserved + 1) return;
+  std::string err;
+  std::optional<uint32_t> first = nextFromFile(s, count - 1, &err);
+  if (!first) return;  // nextMsgIdSerial takes them one by one and reports the file
+  s.last = *first - 1;
+  s.reserved = count;
 }
 
 uint32_t nextMsgIdSerial() {
   SerialState& s = state();
+  if (s.reserved > 0 && s.last) {
+    --s.reserved;
+    return *(s.last = *s.last + 1);
+  }
   std::optional<uint32_t> next;
   if (!s.path.empty()) {
     std::string err;
-    next = nextFromFile(s, &err);
+    next = nextFromFile(s, 0, &err);
     if (!next && !s.reported) {
       w_log('9', "Cannot keep MSGID serials in %s: %s", s.path.c_str(), err.c_str());
       s.reported = true;

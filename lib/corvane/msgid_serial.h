@@ -18,6 +18,11 @@ void setMsgIdSerialFile(const std::string& path);
 // that serials stay fresh when the file is lost.
 uint32_t nextMsgIdSerial();
 
+// Takes the next `count` serials from the file under one lock, for a caller about to write
+// that many messages; nextMsgIdSerial hands them out before it goes to the file again. Those
+// left unused are never given, which is harmless: serials only have to be new.
+void reserveMsgIdSerials(uint32_t count);
+
 }  // namespace corvane
 
 #endif  // CORVANE_MSGID_SERIAL_H_

@@ -12,16 +12,20 @@
 namespace corvane {
 namespace {
 
-// Serials written by `processes` processes at once, each taking `count`, one a line.
+// Serials written by `processes` processes at once, each taking `count`, one a line. With
+// `block`, the odd processes reserve serials `block` at a time, as the robot does per batch.
 std::vector<uint32_t> serialsFromProcesses(const std::string& file, int processes, int count,
-                                           const std::string& outDir) {
+                                           const std::string& outDir, int block = 0) {
   std::vector<pid_t> pids;
   for (int p = 0; p < processes; ++p) {
     pid_t pid = fork();
     if (pid == 0) {
       setMsgIdSerialFile(file);
       std::string lines;
-      for (int i = 0; i < count; ++i) lines += std::to_string(nextMsgIdSerial()) + "\n";
+      for (int i = 0; i < count; ++i) {
+        if (block > 0 && p % 2 == 1 && i % block == 0) reserveMsgIdSerials(block);
+        lines += std::to_string(nextMsgIdSerial()) + "\n";
+      }
       movra_test::writeFile(outDir + "/" + std::to_string(p), lines);
       _exit(0);
     }
@@ -51,6 +55,14 @@ TEST(MsgIdSerialTest, UniqueAcrossRunsAndProcessesAtOnce) {
   auto together = serialsFromProcesses(file, 4, 200, dir.path().string());
   ASSERT_EQ(800u, together.size());
   for (uint32_t s : together) EXPECT_TRUE(seen.insert(s).second) << s;
+  // Reserved blocks (of 7, so that they end inside a process's run) beside single serials.
+  auto reserving = serialsFromProcesses(file, 4, 200, dir.path().string(), 7);
+  ASSERT_EQ(800u, reserving.size());
+  for (uint32_t s : reserving) EXPECT_TRUE(seen.insert(s).second) << s;
+  // A run after them starts after every serial reserved, used or not.
+  for (uint32_t s : serialsFromProcesses(file, 1, 3, dir.path().string())) {
+    EXPECT_GT(s, *seen.rbegin());
+  }
 }
 
 TEST(MsgIdSerialTest, ADamagedOrMissingFileRestartsFromTheClock) {

@@ -19,16 +19,30 @@ const corvane::Subscriber* findSubscriber(const corvane::FileArea& area,
   return nullptr;
 }
 
+SenderLinks senderLinks(const corvane::Config& config, const corvane::Message& request) {
+  SenderLinks links;
+  auto [begin, end] = config.index.links.equal_range(request.origAddr);
+  for (auto it = begin; it != end; ++it) {
+    if (corvane::addrComp(it->second->address, request.origAddr) == 0) links.push_back(it->second);
+  }
+  return links;
+}
+
 int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const corvane::Link& link) {
+               const SenderLinks& sender, const corvane::Link& link) {
   for (const corvane::Subscriber& s : area.subscribers) {
-    if (corvane::addrComp(s.link->address, request.origAddr) == 0) return kLinked;
+    if (std::find(sender.begin(), sender.end(), s.link) != sender.end()) return kLinked;
   }
   if (!area.group.empty() && !grpInArray(area.group, link.accessGroups) &&
       !grpInArray(area.group, config.publicGroups)) {
     return kDenied;
   }
   return area.hidden ? kHidden : kOpen;
+}
+
+int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+               const corvane::Message& request, const corvane::Link& link) {
+  return linkAccess(config, area, senderLinks(config, request), link);
 }
 
 int areaRights(const corvane::Config& config, const corvane::FileArea& area,

@@ -22,8 +22,16 @@ enum AreaAccess : int {
 // True when `group` is one of `groups` (compared exactly).
 bool grpInArray(const std::string& group, const std::vector<std::string>& groups);
 
+// The configured links whose address is the request's sender's: one, or several that differ
+// only in their domains. A subscription of any of them is the sender's.
+using SenderLinks = std::vector<const corvane::Link*>;
+SenderLinks senderLinks(const corvane::Config& config, const corvane::Message& request);
+
 int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
                const corvane::Message& request, const corvane::Link& link);
+// The same for a sender looked up once, as a list of every area asks it.
+int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+               const SenderLinks& sender, const corvane::Link& link);
 int areaRights(const corvane::Config& config, const corvane::FileArea& area,
                const corvane::Message& request, const std::string& mask, const corvane::Link& link);
 

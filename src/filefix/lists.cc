@@ -37,16 +37,21 @@ const char* rightsMark(corvane::Config& config, const corvane::FileArea& area,
 std::string availableList(RunContext& context, const corvane::Message& request,
                           const corvane::Link& link) {
   corvane::Config& config = context.config;
-  size_t longest = 0;
+  size_t longest = 0, descriptions = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
     longest = std::max(longest, area.name.size());
+    descriptions += area.description.size();
   }
   const std::string address = aka2str(link.address);
   std::string reply = "Available fileareas for " + address + "\r\r";
+  // A line per area: mark, name, dots, description.
+  reply.reserve(reply.size() + config.fileAreas.size() * (longest + 6) + descriptions +
+                sizeof kLegend + 128);
+  const SenderLinks sender = senderLinks(config, request);
   int available = 0;
   int active = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
-    int access = linkAccess(config, area, request, link);
+    int access = linkAccess(config, area, sender, link);
     if (access == kDenied || access == kHidden) continue;
     if (access == kLinked) {
       reply += rightsMark(config, area, link);
@@ -79,8 +84,9 @@ std::string linkedList(RunContext& context, const corvane::Message& request,
                                                                   : "\rActive fileareas on ";
   reply += address + "\r\r";
   unsigned count = 0;
+  const SenderLinks sender = senderLinks(config, request);
   for (const corvane::FileArea& area : config.fileAreas) {
-    if (linkAccess(config, area, request, link) != kLinked) continue;
+    if (linkAccess(config, area, sender, link) != kLinked) continue;
     reply += marks ? rightsMark(config, area, link) : " ";
     reply += area.name;
     reply += '\r';
@@ -101,8 +107,9 @@ std::string unlinkedList(RunContext& context, const corvane::Message& request,
   const std::string address = aka2str(link.address);
   std::string reply = "Unlinked areas to " + address + "\r\r";
   unsigned count = 0;
+  const SenderLinks sender = senderLinks(config, request);
   for (const corvane::FileArea& area : config.fileAreas) {
-    if (linkAccess(config, area, request, link) != kOpen) continue;
+    if (linkAccess(config, area, sender, link) != kOpen) continue;
     reply += " " + area.name + "\r";
     ++count;
   }

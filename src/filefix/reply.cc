@@ -27,6 +27,7 @@ std::string statusRow(std::string name, const std::string& status) {
 void finishReply(RunContext& context, const std::string& text, corvane::Message& reply) {
   reply.text = corvane::createKludges(context.config.kludgeOption, "", reply.origAddr,
                                       reply.destAddr, context.versionString);
+  reply.text.reserve(reply.text.size() + text.size() + context.versionString.size() + 32);
   reply.text +=
       "\x01"
       "FLAGS NPD\r";

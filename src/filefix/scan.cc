@@ -5,6 +5,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
+#include "corvane/msgid_serial.h"
 #include "corvane/strings.h"
 #include "filefix/batch.h"
 #include "filefix/request.h"
@@ -128,6 +129,9 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     bool selected = isRobotName(header.to) && ourAddress(config, widen(header.dest)) &&
                     !(header.attr & msgbase::MSGREAD);
     if (!selected) continue;
+    // The replies of a batch take their MSGID serials from one reservation, not one locked
+    // read and write of the serial file each.
+    if (batch.requests.empty()) corvane::reserveMsgIdSerials(RobotBatch::kBatchRequests);
     corvane::Message request = requestOf(config, header, *msg);
     msg.reset();
     bool answered = processRequest(context, request) != kRequestNotForUs;
