@@ -14,6 +14,7 @@
 
 #include "corvane/addr.h"
 #include "corvane/message.h"
+#include "msgbase/api.h"
 
 namespace movra {
 
@@ -32,6 +33,10 @@ struct RobotBatch {
   struct Request {
     uint32_t number;
     bool answered;  // marked received; every request is killed with killRobotRequests
+    // The request as the scan read it, opened for a rewrite of its header, so that marking it
+    // does not look it up and read it again; null when it could be opened for reading only.
+    std::unique_ptr<msgbase::MsgHandle> opened;
+    msgbase::XMSG header;
   };
   std::vector<Request> requests;
 };

@@ -72,12 +72,18 @@ namespace {
 
 // Marks an answered request received; kills every request with killRobotRequests.
 void markReceived(const corvane::Config& config, msgbase::MsgArea& base,
-                  const corvane::MessageArea& area, const RobotBatch::Request& request) {
+                  const corvane::MessageArea& area, RobotBatch::Request& request) {
   const uint32_t number = request.number;
   if (request.answered) {
-    auto msg = base.openMsg(msgbase::MOPEN_RW, number);
-    msgbase::XMSG header;
-    bool marked = msg && msg->read(&header, 0, 0, nullptr, nullptr) >= 0;
+    std::unique_ptr<msgbase::MsgHandle> reopened;
+    msgbase::MsgHandle* msg = request.opened.get();
+    msgbase::XMSG header = request.header;
+    if (!msg) {
+      reopened = base.openMsg(msgbase::MOPEN_RW, number);
+      msg = reopened.get();
+      if (msg && msg->read(&header, 0, 0, nullptr, nullptr) < 0) msg = nullptr;
+    }
+    bool marked = msg != nullptr;
     if (marked) {
       header.attr |= msgbase::MSGREAD;
       marked = msg->write(false, &header, {}, 0, {}) == 0;
@@ -100,7 +106,7 @@ void flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
     writeNetmail(context, *reply, config.robotArea);
     corvane::freeMsgBuffers(*reply);
   }
-  for (const RobotBatch::Request& request : batch.requests) {
+  for (RobotBatch::Request& request : batch.requests) {
     markReceived(config, base, area, request);
   }
   batch = RobotBatch();
@@ -122,7 +128,11 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   RobotBatch batch;
   context.robotBatch = &batch;
   for (uint32_t number = 1; number <= count; ++number) {
-    auto msg = base->openMsg(msgbase::MOPEN_READ, number);
+    // Opened for a rewrite at once, for the mark that an answered request gets; a message that
+    // may only be read is still read.
+    auto msg = base->openMsg(msgbase::MOPEN_RW, number);
+    const bool writable = msg != nullptr;
+    if (!msg) msg = base->openMsg(msgbase::MOPEN_READ, number);
     if (!msg) continue;
     msgbase::XMSG header;
     if (msg->read(&header, 0, 0, nullptr, nullptr) < 0) continue;
@@ -133,9 +143,8 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     // read and write of the serial file each.
     if (batch.requests.empty()) corvane::reserveMsgIdSerials(RobotBatch::kBatchRequests);
     corvane::Message request = requestOf(config, header, *msg);
-    msg.reset();
     bool answered = processRequest(context, request) != kRequestNotForUs;
-    batch.requests.push_back({number, answered});
+    batch.requests.push_back({number, answered, writable ? std::move(msg) : nullptr, header});
     if (batch.requests.size() >= RobotBatch::kBatchRequests)
       flushBatch(context, *base, area, batch);
   }
