@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "corvane/config_line_reader.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_vars.h"
@@ -311,6 +315,40 @@ TEST_F(ConfigReaderTest, LinkDefaultsAndOurAddressesSetAfterTheLinesThatUseThem)
   // Without a domain, an area's link is the one the look-up finds among all links.
   ASSERT_EQ(1u, getFileArea(c, "B")->subscribers.size());
   EXPECT_EQ(getLink(c, "1:2/4"), getFileArea(c, "B")->subscribers[0].link);
+}
+
+// A subscriber's rights come from its link's defaults the same way whether the Link block was
+// closed before the area line, is still open, or comes after it.
+TEST_F(ConfigReaderTest, SubscriberRightsDoNotDependOnWhereTheLinkBlockIs) {
+  const std::string links =
+      "Link 2:5020/2\n  exportDefault no\n"
+      "Link 2:5020/3\n  importDefault no\n"
+      "Link 2:5020/4\n  mandatoryDefault yes\n"
+      "Link 2:5020/5\n  defaultRightsGroups X\n  exportDefault no\n"
+      "Link 2:5020/6@fidonet\n  importDefault no\n"
+      "Link 2:5020/7\n";
+  const std::string areas =
+      "FileArea A /a -g N 2:5020/2 2:5020/3 2:5020/4 2:5020/5 2:5020/6 2:5020/7 -noExport\n"
+      "FileArea R /r -g X -restricted 2:5020/5 2:5020/3 -noMandatory\n";
+  const std::string lastDefault = "  mandatoryDefault yes\n";  // for 2:5020/7, after the areas
+  using Rights = std::tuple<std::string, int, int, int>;
+  const std::vector<Rights> wantA = {{"2:5020/2", 0, 1, 0},         {"2:5020/3", 1, 0, 0},
+                                     {"2:5020/4", 1, 1, 1},         {"2:5020/5", 1, 1, 0},
+                                     {"2:5020/6@fidonet", 1, 0, 0}, {"2:5020/7", 0, 1, 1}};
+  const std::vector<Rights> wantR = {{"2:5020/5", 0, 1, 1}, {"2:5020/3", 1, 0, 0}};
+  auto rights = [&](const char* area) {
+    std::vector<Rights> got;
+    for (const Subscriber& s : getFileArea(*config_, area)->subscribers) {
+      got.emplace_back(aka2str(s.link->address), s.canExport, s.canImport, s.mandatory);
+    }
+    return got;
+  };
+  for (const std::string& order : {links + areas + lastDefault, areas + links + lastDefault}) {
+    SCOPED_TRACE(order);
+    ASSERT_EQ(ConfigStatus::kOk, read("address 2:5020/1\n" + order)) << err_;
+    EXPECT_EQ(wantA, rights("A"));
+    EXPECT_EQ(wantR, rights("R"));
+  }
 }
 
 // Files that would take unbounded time or memory to read are errors at the line that does it.
