@@ -26,6 +26,11 @@ namespace {
 
 using corvane::w_log;
 
+// The configuration of a run that ended normally, left for the end of the process: a big hub's
+// is millions of small records, and freeing them one by one would cost a fifth of the run for
+// memory the system takes back at once. Held here, it stays reachable for leak checkers.
+const corvane::Config* configLeftToExit = nullptr;
+
 // The file goes while it is still locked: a run waiting for the lock then finds that the file
 // it locked is no longer the one at the path, and starts again with a fresh file.
 void releaseLock() {
@@ -238,7 +243,7 @@ void shutdown() {
   w_log('1', "End");
   corvane::closeLog();
   releaseLock();
-  corvane::disposeConfig(state.config);
+  configLeftToExit = state.config.release();
 }
 
 void exit_movra(const std::string& message) {

@@ -48,8 +48,8 @@ void logMissingDirectories(const corvane::Config& config);
 // Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase, msgIdFile).
 void fillDefaults(corvane::Config& config);
 
-// Ends the run normally: logs "End", closes the log, removes the lock file, releases the
-// configuration.
+// Ends the run normally: logs "End", closes the log, removes the lock file. The configuration
+// stays in memory until the process ends.
 void shutdown();
 
 // The fatal exit: logs the message, prints it on standard error (unless logEchoToScreen says the
