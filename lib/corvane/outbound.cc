@@ -74,7 +74,7 @@ BusyMark::BusyMark(std::string path)
     : path_(std::move(path)), content_(std::to_string(getpid()) + "\n") {}
 
 BusyMark::~BusyMark() {
-  if (made_) ::unlink(path_.c_str());
+  if (made_ && !kept_) ::unlink(path_.c_str());
 }
 
 bool BusyMark::ensureMark() {
@@ -108,6 +108,15 @@ int BusyMark::take(const std::string& busyPath, std::string* err) {
     linkable_ = false;  // no hard links between the two places: the mark is written in
   }
   return writeNewFile(busyPath, content_, err);
+}
+
+bool BusyMark::release(const std::string& busyPath, std::string* err) {
+  if (::unlink(busyPath.c_str()) == 0 || errno == ENOENT) return true;
+  int errnum = errno;
+  kept_ = true;
+  if (!made_) made_ = writeNewFile(path_, content_) == 0;
+  failWithErrno(err, busyPath, errnum);
+  return false;
 }
 
 bool isBusyFileOf(const std::string& busyPath, const std::string& markPath,

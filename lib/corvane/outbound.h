@@ -32,13 +32,16 @@ class BusyMark {
  public:
   // `path`: where the mark file goes (a directory of the program's own, made when missing).
   explicit BusyMark(std::string path);
-  ~BusyMark();  // removes the mark file
+  ~BusyMark();  // removes the mark file, unless a busy file made through it stays
   BusyMark(const BusyMark&) = delete;
   BusyMark& operator=(const BusyMark&) = delete;
 
   const std::string& path() const { return path_; }
   // Creates the busy file `busyPath` exclusively: 0 made, 1 it exists, -1 with `err`.
   int take(const std::string& busyPath, std::string* err);
+  // Removes the busy file `busyPath` made by take; false (with `err`) when it stays, in which
+  // case the mark stays too, so that a later process knows the busy file for a dead one's.
+  bool release(const std::string& busyPath, std::string* err);
 
  private:
   bool ensureMark();
@@ -47,7 +50,8 @@ class BusyMark {
   std::string content_;
   bool made_ = false;
   bool linkable_ = true;
-  long touched_ = 0;  // when the mark's time was last set, in seconds of the monotonic clock
+  bool kept_ = false;  // a busy file could not be removed
+  long touched_ = 0;   // when the mark's time was last set, in seconds of the monotonic clock
 };
 
 // True when the busy file `busyPath` was made through the mark file `markPath` of a process

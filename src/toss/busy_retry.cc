@@ -23,12 +23,6 @@ bool isParkedTicName(const std::string& name) {
   return name.size() == 12 && corvane::iequals(name.substr(8), ".tic");
 }
 
-void releaseLink(corvane::Link& link) {
-  msgbase::removeFile(link.busyFile);
-  link.busyFile.clear();
-  link.flowFile.clear();
-}
-
 // Gives the parked TIC file its place in the outbound as a second name (or a copy where the two
 // directories cannot share files); the parked one goes only once the flow line is written, so
 // that a run killed in between leaves it to a later retry. True also when an earlier retry put
@@ -76,13 +70,12 @@ void retryBusyTics(RunContext& context) {
     int outbound = openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
     if (outbound == corvane::kOutboundError) ++context.failures;
     if (outbound != corvane::kOutboundFree) {
-      link->busyFile.clear();
-      link->flowFile.clear();
+      releaseLinkOutbound(context, *link, false);
       continue;
     }
     corvane::FileArea* area = corvane::getFileArea(config, tic.area);
     if (!area) {
-      releaseLink(*link);
+      releaseLinkOutbound(context, *link);
       continue;
     }
     std::string filePath =
@@ -97,7 +90,7 @@ void retryBusyTics(RunContext& context) {
       if (!placeParked(parked, ticPath)) {
         w_log('9', "File %s not found or not moveable", parked.c_str());
         ++context.failures;
-        releaseLink(*link);
+        releaseLinkOutbound(context, *link);
         continue;
       }
     }
@@ -118,7 +111,7 @@ void retryBusyTics(RunContext& context) {
       w_log('6', "Forwarding save file %s for %s", tic.file.c_str(),
             corvane::aka2str(link->address).c_str());
     }
-    releaseLink(*link);
+    releaseLinkOutbound(context, *link);
   }
 }
 

@@ -88,9 +88,7 @@ void cleanPassthroughDir(RunContext& context) {
                   corvane::kOutboundFree;
       std::string dir = separateTicDir(link);
       if (!collect(context, dir, names)) unread.push_back(dir);
-      if (!busy) msgbase::removeFile(link.busyFile);
-      link.busyFile.clear();
-      link.flowFile.clear();
+      releaseLinkOutbound(context, link, !busy);
     }
   }
   if (!collect(context, config.ticOutDir, names)) unread.push_back(config.ticOutDir);

@@ -55,12 +55,6 @@ std::string ticDirectory(RunContext& context, const corvane::Link& link, bool bu
   return config.ticDirPerLink ? separateTicDir(link) : config.ticOutDir;
 }
 
-void releaseOutbound(corvane::Link& link, bool busy) {
-  if (!busy) msgbase::removeFile(link.busyFile);
-  link.flowFile.clear();
-  link.busyFile.clear();
-}
-
 }  // namespace
 
 std::string absolutePath(const std::string& path) {
@@ -164,6 +158,16 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
   return result;
 }
 
+void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
+  std::string err;
+  if (held && !context.busyMark->release(link.busyFile, &err)) {
+    w_log('9', "Cannot remove busy file: %s", err.c_str());
+    ++context.failures;
+  }
+  link.flowFile.clear();
+  link.busyFile.clear();
+}
+
 namespace {
 
 // Writes the link's TIC file into `dir` under the name the work record chose for the link (a
@@ -250,7 +254,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     if (ticPath.empty()) {
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
-      releaseOutbound(link, busy);
+      releaseLinkOutbound(context, link, !busy);
       return kForwardFailed;
     }
   }
@@ -268,7 +272,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       w_log('9', "File %s not found or not copyable", filePath.c_str());
       // A TIC file without its file would be fetched alone, and the file is sent again later.
       if (!ticPath.empty()) msgbase::removeFile(ticPath);
-      releaseOutbound(link, busy);
+      releaseLinkOutbound(context, link, !busy);
       return kForwardFailed;
     }
   } else if (!busy) {
@@ -285,7 +289,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                     corvane::move_file(
                         ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
-      releaseOutbound(link, busy);
+      releaseLinkOutbound(context, link, !busy);
       if (!parked) return kForwardFailed;
       result = kForwardDeferred;
     }
@@ -303,7 +307,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
             corvane::GetFilenameFromPathname(ticPath).c_str(), address.c_str());
     }
   }
-  releaseOutbound(link, busy);
+  releaseLinkOutbound(context, link, !busy);
   return result;
 }
 

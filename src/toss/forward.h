@@ -64,6 +64,10 @@ void ensureDirectory(RunContext& context, const std::string& dir);
 // written), kOutboundBusy, or kOutboundError when the busy file cannot be created (logged at
 // level '9'; the caller decides what that means for its work).
 int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind);
+// Gives the outbound back: the busy file goes when `held` (openLinkOutbound gave
+// kOutboundFree). A busy file that stays is logged at level '9' and counted as a failure; a
+// later run removes it.
+void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
 
 // What became of a file forwarded to one link, worst last.
 enum ForwardResult : int {

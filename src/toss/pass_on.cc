@@ -20,12 +20,6 @@ namespace {
 using corvane::aka2str;
 using corvane::w_log;
 
-void releaseOutbound(corvane::Link& link) {
-  msgbase::removeFile(link.busyFile);
-  link.busyFile.clear();
-  link.flowFile.clear();
-}
-
 // With the addressee's outbound held: the TIC file moved to the record's destination (unless an
 // interrupted run moved it) and listed in the flow file (unless it is listed). A TicResult:
 // ticDone once listed (the record is gone), ticWait when the TIC file is back in the inbound and
@@ -34,11 +28,14 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
   const WorkRecord& r = journal.record();
   const std::string& newTic = r.destination;
   const std::string ticLine = "^" + absolutePath(newTic);
-  if (resumed && flowFileLists(link.flowFile, ticLine)) {
-    journal.served(r.linkOrder.front());
+  // Listed: the work is done. A copy across file systems killed before it removed its source
+  // left the inbound's TIC file, which would be passed on again.
+  auto listed = [&]() {
+    if (sameFile(r.ticPath, r.ticIdentity)) msgbase::removeFile(r.ticPath);
     journal.remove();
     return ticDone;
-  }
+  };
+  if (resumed && flowFileLists(link.flowFile, ticLine)) return listed();
   std::string err;
   if (!msgbase::fexist(newTic) &&
       (!sameFile(r.ticPath, r.ticIdentity) || corvane::move_file(r.ticPath, newTic, &err) != 0)) {
@@ -61,11 +58,7 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
     journal.close();
     return ticAcs;
   }
-  journal.served(r.linkOrder.front());
-  // A copy across file systems may have left the inbound's TIC file behind.
-  if (sameFile(r.ticPath, r.ticIdentity)) msgbase::removeFile(r.ticPath);
-  journal.remove();
-  return ticDone;
+  return listed();
 }
 
 }  // namespace
@@ -108,13 +101,12 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   if (!journal) {
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
-    releaseOutbound(*to);
+    releaseLinkOutbound(context, *to);
     return ticWait;
   }
   saveTic(config, ticPath, tic, nullptr);
-  journal->note(WorkStep::kSaved);
   int result = finishPassOn(context, *journal, *to, false);
-  releaseOutbound(*to);
+  releaseLinkOutbound(context, *to);
   return result;
 }
 
@@ -122,7 +114,7 @@ void resumePassOn(RunContext& context, WorkRecord record) {
   corvane::Config& config = context.config;
   const std::string address = record.linkOrder.empty() ? "" : record.linkOrder.front();
   // Nothing left the inbound: the toss passes the TIC file on as it finds it.
-  if (address.empty() || record.links[address].served ||
+  if (address.empty() ||
       (!msgbase::fexist(record.destination) && sameFile(record.ticPath, record.ticIdentity))) {
     msgbase::removeFile(record.path);
     return;
@@ -150,7 +142,7 @@ void resumePassOn(RunContext& context, WorkRecord record) {
   }
   if (outbound != corvane::kOutboundFree) return;  // a later run, when the link is free
   finishPassOn(context, *journal, *link, true);
-  releaseOutbound(*link);
+  releaseLinkOutbound(context, *link);
 }
 
 }  // namespace movra

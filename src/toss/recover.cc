@@ -39,15 +39,22 @@ bool isOver(pid_t pid) {
   return pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
+// The mark goes once none of its busy files is left, so that a later run tries again.
 void removeBusyFilesOf(RunContext& context, const std::string& markPath, pid_t pid) {
   const std::string content = std::to_string(pid) + "\n";
+  bool left = false;
   for (const corvane::Link& link : context.config.links) {
     std::string busy = corvane::busyFileName(context.config, link.address);
-    if (corvane::isBusyFileOf(busy, markPath, content) && msgbase::removeFile(busy)) {
+    if (!corvane::isBusyFileOf(busy, markPath, content)) continue;
+    if (msgbase::removeFile(busy)) {
       w_log('6', "Removed busy file %s left by an interrupted run", busy.c_str());
+    } else {
+      w_log('9', "Cannot remove busy file %s left by an interrupted run", busy.c_str());
+      ++context.failures;
+      left = true;
     }
   }
-  msgbase::removeFile(markPath);
+  if (!left) msgbase::removeFile(markPath);
 }
 
 void finishRecord(RunContext& context, const std::string& path) {

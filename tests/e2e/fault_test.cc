@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -62,9 +64,19 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The links of NODELIST with flow files: B and C get TIC files, G and H none.
+const std::vector<std::string> kNodelistLinks = {"139c0003", "139c0004", "139c0008", "139c0009"};
+
+// Links that get no TIC files, and H's busy file, which a peer holds throughout.
+bool withoutTics(const std::string& base) {
+  return base == "139c0008" || base == "139c0009";
+}
+const char* const kPeerBusy[] = {"139c0006.bsy", "139c0009.bsy"};
+
 // Our address 2:5020/1; A 2:5020/2 sends and may create areas; B 2:5020/3 and C 2:5020/4 have
-// flow files; D 2:5020/5 fetches from its filebox; TICs for E 2:5020/7 are passed on to it.
-// OLD.ZIP waits in NODELIST for a send to C.
+// flow files; D 2:5020/5 fetches from its filebox; TICs for E 2:5020/7 are passed on to it;
+// G 2:5020/8 and H 2:5020/9 get files without TICs, and H is busy, so that its forwardings wait
+// in busyDir. OLD.ZIP waits in NODELIST for a send to C.
 class FaultNode {
  public:
   FaultNode() {
@@ -79,15 +91,22 @@ class FaultNode {
         .line("  fileBox $configDir/box")
         .line("Link 2:5020/7")
         .line("  forwardForeignTics 1")
-        .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 2:5020/4 2:5020/5")
-        .line("FileArea PASS passthrough 2:5020/2 2:5020/3");
-    add({"a1.tic", "ONE.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
-    add({"a2.tic", "TWO.ZIP", "NODELIST", {"139c0003", "139c0004"}, true, false});
-    add({"a3.tic", "PAS.ZIP", "PASS", {"139c0003"}, false, true});
+        .line("Link 2:5020/8")
+        .line("  sendWithoutTic")
+        .line("Link 2:5020/9")
+        .line("  sendWithoutTic")
+        .line(
+            "FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 2:5020/4 2:5020/5 "
+            "2:5020/8 2:5020/9")
+        .line("FileArea PASS passthrough 2:5020/2 2:5020/3 2:5020/8");
+    add({"a1.tic", "ONE.ZIP", "NODELIST", kNodelistLinks, true, false});
+    add({"a2.tic", "TWO.ZIP", "NODELIST", kNodelistLinks, true, false});
+    add({"a3.tic", "PAS.ZIP", "PASS", {"139c0003", "139c0008"}, false, true});
     add({"a4.tic", "NEW.ZIP", "NEWAREA", {}, false, false});
     add({"a5.tic", "FOR.ZIP", "ELSEWHERE", {"139c0007"}, false, false, true});
     writeFile(node_.path("files/nodelist/OLD.ZIP"), "content of OLD.ZIP");
     writeFile(node_.path("files/nodelist/files.bbs"), "OLD.ZIP About OLD.ZIP\n");
+    writeFile(node_.path("out/139c0009.bsy"), "1\n");
   }
 
   void add(const Received& r) {
@@ -167,7 +186,7 @@ class FaultNode {
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(node_.path(dir), ec)) {
         std::string name = e.path().filename().string();
-        if (name == "139c0006.bsy") continue;  // the peer's
+        if (std::count(std::begin(kPeerBusy), std::end(kPeerBusy), name)) continue;
         if (e.path().extension() == ".bsy" || name.rfind("job-", 0) == 0) ++d.leftovers;
       }
     }
@@ -202,19 +221,29 @@ class FaultNode {
     if (times > 1) d.duplicatedForwards += times - 1;
   }
   // How often the link with flow files `base` has the file: a flow line followed by a TIC
-  // that exists and names it, or a TIC waiting in busyDir.
+  // that exists and names it (or the line alone, for a link without TICs), or a TIC for the
+  // link waiting in busyDir.
   int served(const std::string& base, const std::string& file) const {
     int n = 0;
+    const std::string name = fs::path(file).filename().string();
     std::vector<std::string> flow = lines(readFile(node_.path("out/" + base + ".flo")));
-    for (size_t i = 0; i + 1 < flow.size(); ++i) {
-      if (flow[i] == file && flow[i + 1].rfind("^", 0) == 0 &&
-          namesFile(flow[i + 1].substr(1), fs::path(file).filename().string())) {
+    for (size_t i = 0; i < flow.size(); ++i) {
+      if (flow[i] != file) continue;
+      if (withoutTics(base)) {
+        ++n;
+      } else if (i + 1 < flow.size() && flow[i + 1].rfind("^", 0) == 0 &&
+                 namesFile(flow[i + 1].substr(1), name)) {
         ++n;
       }
     }
+    const std::string to =
+        "\r\nTo 2:5020/" + std::to_string(std::stoi(base.substr(4), nullptr, 16));
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(node_.path("busy/busy.mvr"), ec)) {
-      if (namesFile(e.path().string(), fs::path(file).filename().string())) ++n;
+      if (namesFile(e.path().string(), name) &&
+          readFile(e.path().string()).find(to + "\r\n") != std::string::npos) {
+        ++n;
+      }
     }
     return n;
   }
@@ -346,10 +375,15 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
 // was busy reach its flow file once.
 TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
   auto parkedNode = [](FaultNode& node) {
-    writeFile(node.node().path("out/139c0003.bsy"), "1\n");  // a peer is sending to B
+    // A peer is sending to B and to G, one with TIC files and one without.
+    for (const char* busy : {"out/139c0003.bsy", "out/139c0008.bsy"}) {
+      writeFile(node.node().path(busy), "1\n");
+    }
     ASSERT_EQ(0, node.run("").exitCode);
-    ASSERT_TRUE(fs::exists(node.node().path("out/139c0003.bsy")));
-    fs::remove(node.node().path("out/139c0003.bsy"));
+    for (const char* busy : {"out/139c0003.bsy", "out/139c0008.bsy"}) {
+      ASSERT_TRUE(fs::exists(node.node().path(busy)));
+      fs::remove(node.node().path(busy));
+    }
   };
   std::map<std::string, long> counts;
   {
@@ -382,29 +416,68 @@ TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
   std::printf("retry fault points %d: %s\n", points, total.text().c_str());
 }
 
-// Killed at random moments, then once more; a peer's busy file stays where the peer put it.
+// A dead run's busy file whose removal at start-up fails stays with the dead run's mark, so that
+// a later run still knows it for ours and removes it: every unlink of that start-up failing once.
+TEST(FaultTest, ABusyFileLeftThatCannotBeRemovedIsRemovedLater) {
+  const std::string mark = "busy/busy.mvr.work/owner-2147483000";  // no such process
+  auto deadRun = [&](FaultNode& node) {
+    writeFile(node.node().path(mark), "2147483000\n");
+    writeFile(node.node().path("out/139c0003.bsy"), "2147483000\n");
+  };
+  long calls = 0;
+  {
+    FaultNode probe;
+    deadRun(probe);
+    std::string countFile = probe.node().path("counts");
+    ASSERT_EQ(0, probe.run("", countFile, "").exitCode);
+    calls = readCounts(countFile)["unlink"];
+    ASSERT_FALSE(fs::exists(probe.node().path("out/139c0003.bsy")));
+  }
+  ASSERT_GT(calls, 0);
+  for (long call = 1; call <= calls; ++call) {
+    FaultNode node;
+    deadRun(node);
+    std::string fault = "unlink:" + std::to_string(call) + ":EIO";
+    node.run(fault, "", "");
+    bool busyLeft = fs::exists(node.node().path("out/139c0003.bsy"));
+    EXPECT_TRUE(!busyLeft || fs::exists(node.node().path(mark))) << fault;
+    EXPECT_EQ(0, node.node().runAsIs({"-q"}).exitCode) << fault;
+    EXPECT_FALSE(fs::exists(node.node().path("out/139c0003.bsy"))) << fault;
+    EXPECT_FALSE(fs::exists(node.node().path(mark))) << fault;
+  }
+  std::printf("start-up unlink points %ld\n", calls);
+}
+
+// Killed at random moments while files keep arriving (into an area with links of every kind, a
+// passthrough area, an area the sender created, and for another node), then once more; a peer's
+// busy file stays where the peer put it.
 TEST(FaultTest, KilledAtRandomMomentsLosesAndRepeatsNothing) {
   FaultNode node;
-  for (int i = 0; i < 60; ++i) {
-    std::string name = "K" + std::to_string(i) + ".ZIP";
-    if (i % 6 == 5) {
-      node.add(
-          {"k" + std::to_string(i) + ".tic", name, "ELSEWHERE", {"139c0007"}, false, false, true});
-    } else {
-      node.add({"k" + std::to_string(i) + ".tic",
-                name,
-                "NODELIST",
-                {"139c0003", "139c0004"},
-                true,
-                false});
-    }
-  }
   writeFile(node.node().path("out/139c0006.bsy"), "1\n");  // a peer's, of no link of ours
   std::mt19937 random(11);
   int kills = 0;
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 100; ++round) {
+    for (int i = 4 * round; i < 4 * round + 4; ++i) {
+      std::string tic = "k" + std::to_string(i) + ".tic", name = "K" + std::to_string(i) + ".ZIP";
+      switch (i % 8) {
+        case 2:
+        case 6:
+          node.add({tic, name, "PASS", {"139c0003", "139c0008"}, false, true});
+          break;
+        case 3:
+          node.add({tic, name, "NEWAREA", {}, false, false});
+          break;
+        case 7:
+          node.add({tic, name, "ELSEWHERE", {"139c0007"}, false, false, true});
+          break;
+        default:
+          node.add({tic, name, "NODELIST", kNodelistLinks, true, false});
+      }
+    }
     int pid = node.start();
-    usleep(std::uniform_int_distribution<useconds_t>(500, 40000)(random));
+    usleep(std::uniform_int_distribution<useconds_t>(200, 8000)(random));
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) continue;  // it ended first: no kill
     kill(pid, SIGKILL);
     node.node().wait(pid);
     ++kills;
@@ -418,7 +491,12 @@ TEST(FaultTest, KilledAtRandomMomentsLosesAndRepeatsNothing) {
   Damage d = node.check();
   EXPECT_TRUE(d.none()) << d.text();
   EXPECT_EQ("1\n", readFile(node.node().path("out/139c0006.bsy")));
-  std::printf("kills %d: %s\n", kills, d.text().c_str());
+  // How many kills fell in the middle of a file's work.
+  int takenUp = 0;
+  for (const std::string& l : node.node().log()) {
+    takenUp += l.find(" Taking up the unfinished ") != std::string::npos;
+  }
+  std::printf("kills %d (work taken up %d times): %s\n", kills, takenUp, d.text().c_str());
 }
 
 }  // namespace

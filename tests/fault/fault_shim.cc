@@ -2,8 +2,8 @@
 // that check what a run leaves after a failing write or a kill at a chosen point.
 //
 // MOVRA_FAULT="KIND:N:WHAT" makes the Nth call (from 1) of KIND fail, KIND one of open, write,
-// rename, link, mkdir; WHAT is ENOSPC or EIO (the call fails with that errno and does nothing)
-// or kill (the process is killed before the call). MOVRA_FAULT_COUNT=PATH writes, at exit,
+// rename, link, mkdir, unlink; WHAT is ENOSPC or EIO (the call fails with that errno and does
+// nothing) or kill (the process is killed before the call). MOVRA_FAULT_COUNT=PATH writes, at exit,
 // "KIND COUNT" lines for the calls made, so that a test knows how many points there are.
 // The shim interposes open and open64 by their own names: the headers must not rename one into
 // the other, as they do with 64-bit file offsets on 32-bit systems.
@@ -21,8 +21,8 @@
 
 namespace {
 
-enum Kind { kOpen, kWrite, kRename, kLink, kMkdir, kKinds };
-const char* const kKindNames[kKinds] = {"open", "write", "rename", "link", "mkdir"};
+enum Kind { kOpen, kWrite, kRename, kLink, kMkdir, kUnlink, kKinds };
+const char* const kKindNames[kKinds] = {"open", "write", "rename", "link", "mkdir", "unlink"};
 
 struct Fault {
   int kind = -1;
@@ -147,6 +147,22 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 int mkdir(const char* path, mode_t mode) {
   if (failNow(kMkdir)) return -1;
   return next<int (*)(const char*, mode_t)>("mkdir")(path, mode);
+}
+
+int unlink(const char* path) {
+  if (failNow(kUnlink)) return -1;
+  return next<int (*)(const char*)>("unlink")(path);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  if (failNow(kUnlink)) return -1;
+  return next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags);
+}
+
+// The C library's remove() calls its own unlink, which the names above do not reach.
+int remove(const char* path) {
+  if (failNow(kUnlink)) return -1;
+  return next<int (*)(const char*)>("remove")(path);
 }
 
 }  // extern "C"
