@@ -5,12 +5,6 @@
 namespace corvane {
 namespace {
 
-template <typename Map>
-typename Map::mapped_type findByName(const Map& map, std::string_view name) {
-  auto it = map.find(lowerCopy(name));
-  return it == map.end() ? nullptr : it->second;
-}
-
 bool subscribes(const FileArea& area, const Link* link) {
   for (const Subscriber& s : area.subscribers) {
     if (s.link == link) return true;
@@ -21,16 +15,16 @@ bool subscribes(const FileArea& area, const Link* link) {
 }  // namespace
 
 FileArea* getFileArea(Config& config, std::string_view name) {
-  return findByName(config.index.fileAreas, name);
+  return config.index.fileAreas.find(name);
 }
 
 MessageArea* getArea(Config& config, std::string_view name) {
-  MessageArea* area = findByName(config.index.echoAreas, name);
+  MessageArea* area = config.index.echoAreas.find(name);
   return area ? area : &config.badArea;
 }
 
 MessageArea* getNetMailArea(Config& config, std::string_view name) {
-  return findByName(config.index.netmailAreas, name);
+  return config.index.netmailAreas.find(name);
 }
 
 Link* getLinkFromAddr(Config& config, const Addr& address) {

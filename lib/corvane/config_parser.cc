@@ -157,9 +157,9 @@ void ConfigParser::noteDuplicate(Duplicate kind, size_t wordIndex, const std::st
 }
 
 template <typename Record>
-void ConfigParser::addByName(std::unordered_map<std::string, Record*>& map, Record* record,
-                             Duplicate kind, const char* what, size_t wordIndex) {
-  if (!map.emplace(lowerCopy(record->name), record).second) {
+void ConfigParser::addByName(NameIndex<Record>& index, Record* record, Duplicate kind,
+                             const char* what, size_t wordIndex) {
+  if (!index.insert(record)) {
     noteDuplicate(kind, wordIndex,
                   std::string(what) + " \"" + record->name + "\" is defined twice");
   }

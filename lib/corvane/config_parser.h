@@ -99,8 +99,8 @@ class ConfigParser {
   std::array<std::string, kDuplicateKinds> firstDuplicate_;
   void noteDuplicate(Duplicate kind, size_t wordIndex, const std::string& message);
   template <typename Record>
-  void addByName(std::unordered_map<std::string, Record*>& map, Record* record, Duplicate kind,
-                 const char* what, size_t wordIndex);
+  void addByName(NameIndex<Record>& index, Record* record, Duplicate kind, const char* what,
+                 size_t wordIndex);
 
   struct DefaultOurAddress {
     const Addr** slot;

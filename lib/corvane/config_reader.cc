@@ -65,11 +65,7 @@ int parseLine(const std::string& text, Config& config, std::string* err) {
 
 void dropLastFileArea(Config& config) {
   if (config.fileAreas.empty()) return;
-  FileArea* added = &config.fileAreas.back();
-  auto indexed = config.index.fileAreas.find(lowerCopy(added->name));
-  if (indexed != config.index.fileAreas.end() && indexed->second == added) {
-    config.index.fileAreas.erase(indexed);
-  }
+  config.index.fileAreas.erase(&config.fileAreas.back());
   config.fileAreas.pop_back();
 }
 
