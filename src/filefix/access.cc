@@ -30,8 +30,10 @@ SenderLinks senderLinks(const corvane::Config& config, const corvane::Message& r
 
 int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
                const SenderLinks& sender, const corvane::Link& link) {
-  for (const corvane::Subscriber& s : area.subscribers) {
-    if (std::find(sender.begin(), sender.end(), s.link) != sender.end()) return kLinked;
+  // A pass over the subscribers per sender link (nearly always one): a list asks this of every
+  // area, and a tight scan for one pointer is several times cheaper than a search per subscriber.
+  for (const corvane::Link* own : sender) {
+    if (findSubscriber(area, *own)) return kLinked;
   }
   if (!area.group.empty() && !grpInArray(area.group, link.accessGroups) &&
       !grpInArray(area.group, config.publicGroups)) {

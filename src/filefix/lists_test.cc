@@ -158,6 +158,23 @@ TEST_F(ListsTest, ListsFollowTheRequestsSender) {
             linkedList(*context_, request_, link(), false));
 }
 
+// A sender configured as links that differ only in their domains has the subscriptions of each.
+TEST_F(ListsTest, ASubscriptionOfAnyOfTheSendersLinksIsTheSenders) {
+  load(
+      "Link 2:5020/3@fidonet\n"
+      "Link 2:5020/3@othernet\n"
+      "FileArea MAIN $configDir/f/1 2:5020/3@fidonet\n"
+      "FileArea OTHER $configDir/f/2 2:5020/3@othernet\n"
+      "FileArea NEITHER $configDir/f/3 2:5020/2\n");
+  const corvane::Link& main = config_->links[1];
+  request_.origAddr = main.address;
+  request_.origAddr.domain.clear();
+  EXPECT_EQ("\rActive fileareas on 2:5020/3@fidonet\r\r MAIN\r OTHER\r\r2 areas linked\r",
+            linkedList(*context_, request_, main, false));
+  EXPECT_EQ("Unlinked areas to 2:5020/3@fidonet\r\r NEITHER\r\r1 areas unlinked\r",
+            unlinkedList(*context_, request_, main));
+}
+
 TEST_F(ListsTest, HelpText) {
   struct Case {
     std::string content;
