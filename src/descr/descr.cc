@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -352,6 +353,22 @@ int removeDescription(const corvane::Config& config, const std::string& path,
 
 void forgetDescriptions(const std::string& path) {
   descriptionIndexes().erase(path);
+}
+
+void boundDescriptions(const std::string& path) {
+  constexpr size_t kFiles = 1024, kNames = 32768;
+  constexpr int64_t kBytes = 4 << 20;
+  std::unordered_map<std::string, DescriptionIndex>& indexes = descriptionIndexes();
+  size_t names = 0;
+  int64_t bytes = 0;
+  for (const auto& [file, index] : indexes) {
+    names += index.entries.size();
+    bytes += std::max<int64_t>(index.size, 0);
+  }
+  if (indexes.size() <= kFiles && names <= kNames && bytes <= kBytes) return;
+  for (auto it = indexes.begin(); it != indexes.end();) {
+    it = it->first == path ? std::next(it) : indexes.erase(it);
+  }
 }
 
 namespace {

@@ -40,6 +40,13 @@ bool hasDescription(const std::string& path, const std::string& fileName);
 // after each area), so that memory does not grow with every description file read.
 void forgetDescriptions(const std::string& path);
 
+// Keeps what hasDescription holds for the run within a bound (1,024 description files, 32,768
+// names and 4 MiB of the files together): past it, all but what is held of `path` is dropped,
+// to be read again when next asked for (so no AreaDescriptions of another file may be in use).
+// For a caller that goes on to other files (the toss, after each file it describes), so that its
+// memory does not grow with the areas it fills.
+void boundDescriptions(const std::string& path);
+
 // Appends the description lines of every entry of `fileName` in `path` to `tic.desc`. 0 when
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,

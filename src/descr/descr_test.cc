@@ -188,6 +188,45 @@ TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
   EXPECT_EQ("A.ZIP a\n", readFile(bbs()));
 }
 
+// What hasDescription holds of a file is used while the file's size and time stay as they were:
+// a file changed behind its back with both put back tells whether it was still held.
+TEST_F(DescrTest, WhatIsHeldForTheRunIsBounded) {
+  struct Case {
+    const char* what;
+    int files;
+    std::string text;  // of each other file
+  } cases[] = {
+      {"a few small files", 10, "X.ZIP x\n"},
+      {"too many names", 1,
+       [] {
+         std::string text = "X.ZIP x\n";
+         for (int i = 0; i < 32768; ++i) text += "F" + std::to_string(i) + " x\n";
+         return text;
+       }()},
+      {"too big a file", 1, "X.ZIP " + std::string((4 << 20) + 1, 'x') + "\n"},
+      {"too many files", 1024, "X.ZIP x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    movra_test::ScopedTempDir dir;
+    const std::string held = dir.file("files.bbs");
+    writeFile(held, "A.ZIP a\n");
+    const auto written = std::filesystem::last_write_time(held);
+    EXPECT_TRUE(hasDescription(held, "A.ZIP"));
+    std::string other;
+    for (int i = 0; i < c.files; ++i) {
+      other = dir.file("other" + std::to_string(i) + ".bbs");
+      writeFile(other, c.text);
+      EXPECT_TRUE(hasDescription(other, "X.ZIP"));
+    }
+    boundDescriptions(other);
+    writeFile(held, "B.ZIP b\n");
+    std::filesystem::last_write_time(held, written);
+    const bool stillHeld = c.files == 10;
+    EXPECT_EQ(!stillHeld, hasDescription(held, "B.ZIP"));
+  }
+}
+
 TEST_F(DescrTest, NameCase) {
   config_.shortNameCase = 1;
   config_.longNameCase = 2;

@@ -81,12 +81,14 @@ bool describe(corvane::Config& config, const corvane::FileArea& area, const std:
   std::string bbs = area.directory + "files.bbs";
   corvane::adaptcase(bbs);
   std::string err;
-  if ((hasDescription(bbs, file) && removeDescription(config, bbs, file, &err) != 0) ||
-      addDescription(config, bbs, file, lines, &err) != 0) {
+  bool described =
+      (!hasDescription(bbs, file) || removeDescription(config, bbs, file, &err) == 0) &&
+      addDescription(config, bbs, file, lines, &err) == 0;
+  boundDescriptions(bbs);
+  if (!described) {
     w_log('9', "Cannot describe %s in %s: %s", file.c_str(), bbs.c_str(), err.c_str());
-    return false;
   }
-  return true;
+  return described;
 }
 
 // placeFile once more when the area's directory went away meanwhile; false when the file is
