@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 namespace corvane {
 namespace {
@@ -78,7 +79,67 @@ std::string_view stripLeadingChars(std::string_view text, std::string_view set) 
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+namespace {
+
+template <typename Number>
+void appendDecimal(std::string* text, Number value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  bool negative = value < 0;
+  do {
+    int digit = static_cast<int>(value % 10);
+    *--at = static_cast<char>('0' + (negative ? -digit : digit));
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--at = '-';
+  text->append(at, static_cast<size_t>(end - at));
+}
+
+// Appends the text when every conversion of `format` is a plain %s, %d, %u, %c or %%, as most
+// log lines' are; false, with nothing appended, for anything else (flags, a width, a length),
+// which vsnprintf does. Taking printf's general path cost most of a log line's time.
+bool appendPlain(std::string* text, const char* format, va_list args) {
+  for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at + 2, '%')) {
+    if (at[1] == '\0' || !std::strchr("sduc%", at[1])) return false;
+  }
+  va_list copy;
+  va_copy(copy, args);
+  for (const char* at = format; *at;) {
+    const char* percent = std::strchr(at, '%');
+    if (!percent) {
+      text->append(at);
+      break;
+    }
+    text->append(at, static_cast<size_t>(percent - at));
+    switch (percent[1]) {
+      case 's': {
+        const char* value = va_arg(copy, const char*);
+        text->append(value ? value : "(null)");
+        break;
+      }
+      case 'd':
+        appendDecimal(text, va_arg(copy, int));
+        break;
+      case 'u':
+        appendDecimal(text, va_arg(copy, unsigned));
+        break;
+      case 'c':
+        text->push_back(static_cast<char>(va_arg(copy, int)));
+        break;
+      default:
+        text->push_back('%');
+    }
+    at = percent + 2;
+  }
+  va_end(copy);
+  return true;
+}
+
+}  // namespace
+
 void vxscatprintf(std::string* text, const char* format, va_list args) {
+  if (appendPlain(text, format, args)) return;
   // One pass for a short text (most are), a second only for a longer one.
   char shortText[256];
   va_list copy;
