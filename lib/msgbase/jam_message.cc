@@ -113,6 +113,11 @@ std::vector<Subfield> subfieldsOf(const XMSG& h, bool netmail, std::string_view 
   };
   for (std::string_view item : controlItems(control)) kludge(item);
 
+  // Most bodies hold neither kludge nor SEEN-BY lines (a robot's list reply is a thousand
+  // lines): such a body stays as it is, without a pass over its lines.
+  if (body->find('\x01') == std::string::npos && body->find("SEEN-BY: ") == std::string::npos) {
+    return fields;
+  }
   std::string visible;
   std::vector<Subfield> trailer;
   std::string_view text = *body;

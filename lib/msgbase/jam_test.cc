@@ -251,6 +251,34 @@ TEST_F(JamTest, EchomailLayout) {
       r->control);
 }
 
+// Only lines that begin with SEEN-BY or a kludge leave the stored text, whichever of them a body
+// holds; a body without any is stored as it is.
+TEST_F(JamTest, BodyLinesThatLeaveTheText) {
+  struct Case {
+    std::string visible;
+    std::string taken;  // read back after the visible text
+  } cases[] = {
+      {"Plain\rtext\r", ""},
+      {"No line end", ""},
+      {"Hello\r", "SEEN-BY: 5020/1 2\r"},
+      {"Hello\r", "\x01PATH: 5020/1\r"},
+      {"Says SEEN-BY: 5020/1 within a line\r\x02\r", ""},
+  };
+  auto a = open(0, MSGAREA_CRIFNEC, true);
+  ASSERT_NE(nullptr, a) << err_;
+  uint32_t number = 0;
+  for (const Case& c : cases) {
+    Message m = echomailMessage();
+    m.body = c.visible + c.taken;
+    size_t before = files().jdt.size();
+    ASSERT_TRUE(addMessage(*a, m));
+    EXPECT_EQ(c.visible, files().jdt.substr(before)) << c.visible;
+    auto r = readMessage(*a, ++number);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(m.body, r->body);
+  }
+}
+
 // ToCRC is the JAM CRC of the lower-cased receiver name.
 TEST_F(JamTest, IndexCrcOfReceiver) {
   struct Case {
