@@ -56,6 +56,7 @@ void hatchToArea(RunContext& context) {
   tic.crc = corvane::filecrc32(hatchFile, &readable);
   if (ec || !readable) {
     corvane::w_log('9', "Cannot read %s", hatchFile.c_str());
+    ++context.failures;
     return;
   }
   distributeFile(context, kForwardHatch, *area, tic, hatchFile);

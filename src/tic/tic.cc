@@ -164,7 +164,9 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   std::string err;
   std::FILE* file = openTicShared(path, &err);
   if (!file) {
+    const int errnum = errno;
     corvane::w_log('A', "Can't open '%s': %s", path.c_str(), err.c_str());
+    errno = errnum;
     return 0;
   }
   *record = TicRecord();

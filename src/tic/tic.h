@@ -31,7 +31,8 @@ struct TicRecord {
 };
 
 // Reads the TIC file at `path` into `record` (cleared first). 1 on success, with at least one
-// `desc` line; 0 when the file cannot be opened (logged at level 'A'; the record is untouched).
+// `desc` line; 0 when the file cannot be opened (logged at level 'A'; the record is untouched;
+// errno says why).
 // Lines are cut to the configured maxTicLineLength; a file of unreasonable size is read only
 // up to a bound, so that memory stays bounded whatever arrives.
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record);

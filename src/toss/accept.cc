@@ -8,6 +8,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/passing_error.h"
 #include "corvane/paths.h"
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
@@ -160,18 +161,26 @@ void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
 // on.
 using Verdict = std::optional<int>;
 
-// Logs why the TIC file is refused: ticBad.
-int refuse(const std::string& ticPath, const std::string& why) {
+// Logs why the TIC file is refused: ticBad. A file that could not be read for a reason that may
+// pass (`mayPass`) is no reason to refuse it: the TIC file waits for a later run, and the run
+// counts a failure.
+int refuse(RunContext& context, const std::string& ticPath, const std::string& why,
+           bool mayPass = false) {
+  if (mayPass) {
+    w_log('9', "TIC file %s waits for a later run: %s", ticPath.c_str(), why.c_str());
+    ++context.failures;
+    return ticWait;
+  }
   w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
   return ticBad;
 }
 
 // Reads the TIC file into `tic` and logs what it names.
-Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecord* tic) {
+Verdict readAndLog(RunContext& context, const std::string& ticPath, TicRecord* tic) {
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
-  if (!readTic(config, ticPath, tic)) {
-    w_log('9', "TIC file %s refused: it cannot be read", ticPath.c_str());
-    return ticBad;
+  if (!readTic(context.config, ticPath, tic)) {
+    const int errnum = errno;
+    return refuse(context, ticPath, "it cannot be read", corvane::isPassingError(errnum));
   }
   w_log('6', "File: %s size: %lld area: %s from: %s orig: %u:%u/%u.%u",
         corvane::clipForLog(tic->file).c_str(), static_cast<long long>(tic->size),
@@ -182,8 +191,9 @@ Verdict readAndLog(corvane::Config& config, const std::string& ticPath, TicRecor
 
 // A TIC file addressed to another node: passed on when its file name is usable.
 int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
-  if (std::string why = unusableFile(tic, directoryOf(ticPath)); !why.empty()) {
-    return refuse(ticPath, why);
+  ReceivedFile file;
+  if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
+    return refuse(context, ticPath, why, file.mayPass());
   }
   return passOn(context, ticPath, tic, mode);
 }
@@ -204,10 +214,11 @@ Verdict checkSender(corvane::Config& config, const TicRecord& tic, corvane::Link
 }
 
 // The names the TIC file gives are usable on this node; the file, when it is there, is opened.
-Verdict checkUsable(corvane::Config& config, const std::string& ticPath, const TicRecord& tic,
+Verdict checkUsable(RunContext& context, const std::string& ticPath, const TicRecord& tic,
                     ReceivedFile* received) {
-  if (std::string why = unusable(config, tic, directoryOf(ticPath), received); !why.empty()) {
-    return refuse(ticPath, why);
+  if (std::string why = unusable(context.config, tic, directoryOf(ticPath), received);
+      !why.empty()) {
+    return refuse(context, ticPath, why, received->mayPass());
   }
   return std::nullopt;
 }
@@ -220,7 +231,7 @@ Verdict locateFile(RunContext& context, const std::string& ticPath, const corvan
       received->isOpen() ? received->path() : directoryOf(ticPath) + tic.file;
   tic.file = corvane::GetFilenameFromPathname(filePath);
   if (!received->isOpen() && takeNameFromNeighbour(filePath, tic) && !received->open(filePath)) {
-    return refuse(ticPath, received->error());
+    return refuse(context, ticPath, received->error(), received->mayPass());
   }
   if (!received->isOpen()) {
     if (alreadyPlaced(context, tic)) {
@@ -250,7 +261,10 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
   corvane::Config& config = context.config;
   corvane::FileArea* area = corvane::getFileArea(config, tic.area);
   if (!area && link.autoCreate) {
-    autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
+    if (autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr) == kAreaNotWritten) {
+      ++context.failures;
+      return ticWait;  // a later run creates it
+    }
     area = corvane::getFileArea(config, tic.area);
   }
   if (!area) {
@@ -343,14 +357,14 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
 int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;
   TicRecord tic;
-  if (Verdict v = readAndLog(config, ticPath, &tic)) return *v;
+  if (Verdict v = readAndLog(context, ticPath, &tic)) return *v;
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
     return passOnForeign(context, ticPath, tic, mode);
   }
   corvane::Link* link = nullptr;
   if (Verdict v = checkSender(config, tic, &link)) return *v;
   ReceivedFile received;
-  if (Verdict v = checkUsable(config, ticPath, tic, &received)) return *v;
+  if (Verdict v = checkUsable(context, ticPath, tic, &received)) return *v;
   if (Verdict v = locateFile(context, ticPath, *link, tic, &received)) return *v;
   corvane::FileArea* area = nullptr;
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;

@@ -105,9 +105,9 @@ bool definesArea(const std::string& content, const std::string& name) {
   return false;
 }
 
-int refuse(const std::string& areaName, const std::string& why) {
+int refuse(const std::string& areaName, const std::string& why, int result = kAreaRefused) {
   w_log('9', "FileArea %s not autocreated: %s", corvane::clipForLog(areaName).c_str(), why.c_str());
-  return 1;
+  return result;
 }
 
 void announceNewArea(RunContext& context, const std::string& areaName,
@@ -146,7 +146,7 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   corvane::Config& config = context.config;
   bool quiet = context.commandLine.quiet;
   corvane::Link* link = corvane::getLinkFromAddr(config, creator);
-  if (!link) return 1;
+  if (!link) return kAreaRefused;
   std::string base =
       link->autoCreateBaseDir.empty() ? config.fileAreaBaseDir : link->autoCreateBaseDir;
   bool passthrough = corvane::iequals(base, "passthrough");
@@ -171,7 +171,7 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
     }
     if (msgbase::_createDirectoryTree(base + dirName) != 0) {
       if (!quiet) std::fprintf(stderr, "cannot make all subdirectories for %s\n", dirName.c_str());
-      return refuse(areaName, "cannot make the directory " + base + dirName);
+      return refuse(areaName, "cannot make the directory " + base + dirName, kAreaNotWritten);
     }
   }
   std::string creatorText = corvane::aka2str(creator);
@@ -194,7 +194,7 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
     w_log('9', "Cannot edit %s: %s", fileName.c_str(), err.c_str());
     if (fileName == mainFile || editor.open(fileName = mainFile, &err) != corvane::kConfigEdited) {
       if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-      return refuse(areaName, err);
+      return refuse(areaName, err, kAreaNotWritten);
     }
   }
   // Checked before anything is written: the line must be one the reader accepts.
@@ -204,12 +204,12 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
     if (editor.commit(&err) != corvane::kConfigEdited) {
       corvane::dropLastFileArea(config);
       if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-      return refuse(areaName, err);
+      return refuse(areaName, err, kAreaNotWritten);
     }
   }
   w_log('8', "FileArea '%s' autocreated by %s", areaName.c_str(), creatorText.c_str());
   announceNewArea(context, areaName, creatorText);
-  return 0;
+  return kAreaCreated;
 }
 
 }  // namespace movra

@@ -11,10 +11,16 @@ namespace movra {
 // Appends a FileArea line for `areaName` (whose case is set in place) to the creating link's
 // autoCreateFile or the main configuration file, adds it to the configuration in memory and
 // announces it. Every value is written so that the reader reads it back as it is, and the line is
-// parsed before it is committed. 0 when the line was written and read; 1, with a level-9 log line
-// that names the reason, when the name is no plain name fit for a configuration line and a
-// directory, the directory cannot be made, the line would not be accepted or no configuration
-// file can be edited.
+// parsed before it is committed. An AutoCreateResult; when the area is not created a level-9 log
+// line names the reason.
+enum AutoCreateResult : int {
+  kAreaCreated = 0,
+  // The name is no plain name fit for a configuration line and a directory, or the line would
+  // not be accepted.
+  kAreaRefused = 1,
+  // The directory cannot be made or no configuration file can be edited: a later try may do.
+  kAreaNotWritten = 2,
+};
 int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
                    const corvane::Addr& creator, const corvane::Addr* extra);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -107,9 +108,14 @@ void retryBusyTics(RunContext& context) {
       ++context.failures;
       if (!ticPath.empty()) msgbase::removeFile(ticPath);
     } else {
-      msgbase::removeFile(parked);
       w_log('6', "Forwarding save file %s for %s", tic.file.c_str(),
             corvane::aka2str(link->address).c_str());
+      if (!msgbase::removeFile(parked)) {
+        // The next retry finds it attached and only removes it.
+        w_log('9', "Cannot remove %s: %s", parked.c_str(),
+              std::generic_category().message(errno).c_str());
+        ++context.failures;
+      }
     }
     releaseLinkOutbound(context, *link);
   }

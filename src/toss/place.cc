@@ -210,7 +210,9 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
                  msgbase::fexist(r.forwardPath);
     if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
       journal.remove();
-      return ticAcs;
+      ++context.failures;
+      // A received file still in the inbound is tossed again by a later run.
+      return r.mode == kForwardToss && msgbase::fexist(r.source) ? ticWait : ticAcs;
     }
     journal.note(WorkStep::kPlaced);
   }

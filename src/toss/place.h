@@ -24,9 +24,10 @@ enum TicResult : int {
 };
 
 // `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is
-// saved by the save rules. ticDone when placed, ticAcs when the file cannot be moved or copied
-// into place, ticBad when an existing file may not be replaced, ticWait when the work record
-// cannot be written (nothing is done).
+// saved by the save rules. ticDone when placed; when the file cannot be moved or copied into
+// place (a failure), ticWait for a received file still in the inbound, else ticAcs; ticBad when
+// an existing file may not be replaced, ticWait when the work record cannot be written (nothing
+// is done).
 //
 // From before the file leaves its source, the work is kept in a work record (work_record.h)
 // that a later run finishes when this one does not.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "corvane/files.h"
+#include "corvane/passing_error.h"
 
 namespace movra {
 
@@ -19,11 +20,12 @@ bool ReceivedFile::open(const std::string& path) {
   const int fd = corvane::openRegularEntry(path, O_RDONLY, &st);
   if (fd < 0) {
     missing_ = errno == ENOENT;
+    mayPass_ = corvane::isPassingError(errno);
     error_ = path + ": " + corvane::regularEntryError(errno);
     return false;
   }
   fd_.emplace(fd);
-  missing_ = false;
+  missing_ = mayPass_ = false;
   size_ = static_cast<uint64_t>(st.st_size);
   return true;
 }

@@ -19,6 +19,8 @@ class ReceivedFile {
   bool open(const std::string& path);
   bool isOpen() const { return fd_.has_value(); }
   bool missing() const { return missing_; }
+  // The open failed in a way that may pass (corvane::isPassingError).
+  bool mayPass() const { return mayPass_; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
   uint64_t size() const { return size_; }  // when it was opened
@@ -36,6 +38,7 @@ class ReceivedFile {
   std::string error_;
   uint64_t size_ = 0;
   bool missing_ = false;
+  bool mayPass_ = false;
 };
 
 }  // namespace movra

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 
 #include "announce/newfiles.h"
 #include "corvane/files.h"
@@ -58,8 +59,11 @@ void tossTic(RunContext& context, const std::string& ticPath, int mode) {
   static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
   if (result >= ticSec && result <= ticDup && result != ticWait) {
     corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
-  } else if (result != ticWait) {
-    msgbase::removeFile(ticPath);
+  } else if (result != ticWait && !msgbase::removeFile(ticPath)) {
+    // A later run finds its file placed and removes it.
+    w_log('9', "Cannot remove %s: %s", ticPath.c_str(),
+          std::generic_category().message(errno).c_str());
+    ++context.failures;
   }
   corvane::flushLog();  // the lines of one TIC go out together
 }
@@ -71,6 +75,7 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
   std::error_code ec;
   std::vector<std::string> names;
   std::filesystem::directory_iterator it(directory, ec), end;
+  if (ec == std::errc::no_such_file_or_directory) return;  // nothing was received
   while (!ec && it != end) {
     names.clear();
     for (; !ec && it != end && names.size() < kTicBatch; it.increment(ec)) {
@@ -82,6 +87,10 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
       // The outbound cannot take files: every further TIC would fail the same way.
       if (context.outboundError) return;
     }
+  }
+  if (ec) {
+    w_log('9', "Cannot read the inbound %s: %s", directory.c_str(), ec.message().c_str());
+    ++context.failures;
   }
 }
 

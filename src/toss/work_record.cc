@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "corvane/files.h"
+#include "corvane/log.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -261,7 +262,11 @@ void WorkJournal::close() {
 void WorkJournal::remove() {
   later_.clear();  // nothing of it is needed any more
   close();
-  msgbase::removeFile(record_.path);
+  if (!msgbase::removeFile(record_.path)) {
+    // A later run takes it up, finds the work done and removes it.
+    corvane::w_log('9', "Cannot remove the work record %s: %s", record_.path.c_str(),
+                   std::generic_category().message(errno).c_str());
+  }
 }
 
 int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,

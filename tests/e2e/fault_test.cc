@@ -35,9 +35,10 @@ struct Damage {
     tornFiles += d.tornFiles;
     leftovers += d.leftovers;
   }
-  bool none() const {
-    return lostFiles + lostForwards + duplicatedForwards + tornFiles + leftovers + unlistedTics ==
-           0;
+  bool none() const { return harmless() && leftovers == 0; }
+  // Nothing lost, repeated or torn; what is left over a later run removes.
+  bool harmless() const {
+    return lostFiles + lostForwards + duplicatedForwards + tornFiles + unlistedTics == 0;
   }
   std::string text() const {
     return std::to_string(lostFiles) + " files lost, " + std::to_string(lostForwards) +
@@ -76,7 +77,7 @@ const char* const kPeerBusy[] = {"139c0006.bsy", "139c0009.bsy"};
 // Our address 2:5020/1; A 2:5020/2 sends and may create areas; B 2:5020/3 and C 2:5020/4 have
 // flow files; D 2:5020/5 fetches from its filebox; TICs for E 2:5020/7 are passed on to it;
 // G 2:5020/8 and H 2:5020/9 get files without TICs, and H is busy, so that its forwardings wait
-// in busyDir. OLD.ZIP waits in NODELIST for a send to C.
+// in busyDir. OLD.ZIP waits in NODELIST for a send to C, local/HAT.ZIP to be hatched into it.
 class FaultNode {
  public:
   FaultNode() {
@@ -106,6 +107,7 @@ class FaultNode {
     add({"a5.tic", "FOR.ZIP", "ELSEWHERE", {"139c0007"}, false, false, true});
     writeFile(node_.path("files/nodelist/OLD.ZIP"), "content of OLD.ZIP");
     writeFile(node_.path("files/nodelist/files.bbs"), "OLD.ZIP About OLD.ZIP\n");
+    writeFile(node_.path("local/HAT.ZIP"), "content of HAT.ZIP");
     writeFile(node_.path("out/139c0009.bsy"), "1\n");
   }
 
@@ -118,7 +120,7 @@ class FaultNode {
   }
 
   // A toss (or with `command` empty, a run that only does the retry) with the fault; with
-  // `send`, followed by the send of OLD.ZIP to C.
+  // `send`, followed by the send of OLD.ZIP to C and the hatch of HAT.ZIP.
   RunResult run(const std::string& fault, const std::string& countFile = "",
                 const std::string& command = "toss", bool send = false) {
     setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
@@ -127,7 +129,10 @@ class FaultNode {
     if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
     std::vector<std::string> args = {"-q"};
     if (!command.empty()) args.push_back(command);
-    if (send) args.insert(args.end(), {"send", "OLD.ZIP", "NODELIST", "2:5020/4"});
+    if (send) {
+      args.insert(args.end(), {"send", "OLD.ZIP", "NODELIST", "2:5020/4", "hatch",
+                               node_.path("local/HAT.ZIP"), "NODELIST", "About HAT.ZIP"});
+    }
     RunResult r = started_ ? node_.runAsIs(args) : node_.run(args);
     started_ = true;
     unsetenv("MOVRA_FAULT");
@@ -144,26 +149,24 @@ class FaultNode {
   }
   Node& node() { return node_; }
 
-  // A file received with a TIC that stays (rejected or waiting) is not lost: it is where it came.
-  // `sent`: the send of OLD.ZIP was asked for and may have been done; `mayHaveFailed`: the run
-  // that asked for it was killed or failed.
+  // Every received file is placed or passed on: one whose TIC file waits or was put aside
+  // counts as lost, for nothing here is refused for what it is. `sent`: the send of OLD.ZIP and the
+  // hatch of HAT.ZIP were asked for and may have been done; `mayHaveFailed`: the run that asked for
+  // them was killed or failed. A hatched file that is in its area has every link served.
   Damage check(bool sent = false, bool mayHaveFailed = false) const {
     Damage d;
     std::string config = readFile(node_.path("movra.conf"));
     for (const Received& r : received_) {
       if (r.foreign) {
         if (!fs::exists(node_.path("in/" + r.file))) ++d.lostFiles;
-        if (fs::exists(node_.path("in/" + r.tic))) ++d.leftovers;  // the clean run passes it on
-        if (ticStays(r.tic)) continue;                             // or refused it
         count(d, passedOn(r.links.front(), node_.path("in/" + r.file)));
         continue;
       }
       std::string dir = r.passthrough         ? "pass/"
                         : r.area == "NEWAREA" ? "files/newarea/"
                                               : "files/" + lower(r.area) + "/";
-      bool placed = fs::exists(node_.path(dir + r.file));
-      if (!placed) {
-        if (!fs::exists(node_.path("in/" + r.file)) || !ticStays(r.tic)) ++d.lostFiles;
+      if (!fs::exists(node_.path(dir + r.file))) {
+        ++d.lostFiles;
         continue;
       }
       if (fs::exists(node_.path("in/" + r.tic))) ++d.leftovers;
@@ -174,6 +177,15 @@ class FaultNode {
     if (sent) {
       int times = served("139c0004", node_.path("files/nodelist/OLD.ZIP"));
       if (times != 0 || !mayHaveFailed) count(d, times);
+      if (fs::exists(node_.path("files/nodelist/HAT.ZIP"))) {
+        d.tornFiles += bbsEntries("files/nodelist/", "HAT.ZIP") == 1 ? 0 : 1;
+        for (const std::string& base : kNodelistLinks) {
+          count(d, served(base, node_.path("files/nodelist/HAT.ZIP")));
+        }
+        count(d, boxed("HAT.ZIP"));
+      } else if (!mayHaveFailed) {
+        ++d.lostFiles;
+      }
     }
     d.unlistedTics = unlistedTics();
     d.tornFiles += tornLines(node_.path("files/nodelist/files.bbs"));
@@ -197,13 +209,6 @@ class FaultNode {
   static std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-  }
-  bool ticStays(const std::string& tic) const {
-    std::string stem = tic.substr(0, tic.size() - 3);
-    for (const char* ext : {"tic", "sec", "acs", "bad"}) {
-      if (fs::exists(node_.path("in/" + stem + ext))) return true;
-    }
-    return false;
   }
   int bbsEntries(const std::string& dir, const std::string& file) const {
     int n = 0;
@@ -292,7 +297,7 @@ class FaultNode {
       for (const Received& r : received_) {
         if (r.file == file) return false;
       }
-      return file != "OLD.ZIP";
+      return file != "OLD.ZIP" && file != "HAT.ZIP";
     });
     return n;
   }
@@ -354,6 +359,12 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
         std::string fault = kind + ":" + std::to_string(call) + ":" + what;
         int code = node.run(fault, "", "toss", true).exitCode;
         nonZeroExits += code != 0;
+        // A run that ends with 0 has done everything (a file of its own that it could not
+        // remove may be left).
+        if (code == 0) {
+          Damage early = node.check(true);
+          EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
+        }
         RunResult clean = node.clean();
         Damage d = node.check(true, code != 0);
         std::string errors;
@@ -403,7 +414,10 @@ TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
         FaultNode node;
         parkedNode(node);
         std::string fault = kind + ":" + std::to_string(call) + ":" + what;
-        node.run(fault, "", "");
+        if (node.run(fault, "", "").exitCode == 0) {
+          Damage early = node.check();
+          EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
+        }
         RunResult clean = node.node().runAsIs({"-q"});
         Damage d = node.check();
         EXPECT_TRUE(d.none() && clean.exitCode == 0)

@@ -1,0 +1,26 @@
+#include "corvane/passing_error.h"
+
+#include <errno.h>
+
+namespace corvane {
+
+bool isPassingError(int errnum) {
+  switch (errnum) {
+    case EIO:
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EAGAIN:
+    case EBUSY:
+    case EINTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace corvane
