@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,31 @@ std::string writeConfig(const std::string& dir, int areas) {
   return path;
 }
 
+// movra's peak on the same basics with one link and no area: what a run holds whatever it loads
+// (the program, its libraries, the log). Nothing when it cannot be run.
+std::optional<long> emptyStartKiB(const std::string& movra, const std::string& dir) {
+  std::string path = dir + "/movra-empty.conf";
+  std::ofstream(path, std::ios::binary) << generateConfig(dir, 0, 1);
+  movra_bench::ProcessRun run =
+      movra_bench::runProcess({movra, "toss"}, {"CORVANE_CONFIG=" + path});
+  if (!run.error.empty()) return std::nullopt;
+  return run.peakKiB;
+}
+
+// The goal's figure: the peak over the file's size, as a whole and above an empty start.
+void printPeakOverFile(const movra_bench::Rounds& result, uintmax_t fileBytes,
+                       std::optional<long> emptyKiB) {
+  double peakKiB = movra_bench::spreadOf(result.peakKiB[0]).max;
+  double fileKiB = static_cast<double>(fileBytes) / 1024;
+  std::printf("%-22s movra peak %.2f times the file", "", peakKiB / fileKiB);
+  if (emptyKiB) {
+    std::printf(", %.2f above an empty start of %ld KiB", (peakKiB - *emptyKiB) / fileKiB,
+                *emptyKiB);
+  }
+  std::printf(" (goal: the loaded configuration at most 3 times the file)\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +125,7 @@ int main(int argc, char** argv) {
   if (dir.empty()) return 1;
   fs::create_directories(dir + "/in");
   fs::create_directories(dir + "/log");
+  const std::optional<long> emptyKiB = emptyStartKiB(movra, dir);
   int status = 0;
   for (long areas : movra_bench::numbers(option(argc, argv, "sizes", "10000,100000"))) {
     std::string config = writeConfig(dir, static_cast<int>(areas));
@@ -126,6 +153,7 @@ int main(int argc, char** argv) {
     movra_bench::printRounds(
         "config " + std::to_string(areas) + " (" + std::to_string(int(megabytes + 0.5)) + " MiB)",
         static_cast<double>(areas), "area", result);
+    printPeakOverFile(result, fs::file_size(config), emptyKiB);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
