@@ -1,6 +1,8 @@
 #include "corvane/config_parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "corvane/config_keywords.h"
 #include "corvane/config_lookup.h"
@@ -51,6 +53,35 @@ size_t firstRepeated(const std::vector<Resolved>& links) {
   }
   return first;
 }
+
+// The links of one area, as a flat set: a std::unordered_set allocates a node per entry, and a
+// configuration that lists its areas before its links has millions of them to check at the end.
+class LinkSet {
+ public:
+  // Empties the set and sizes it for `count` links.
+  void reset(size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    slots_.assign(slots, nullptr);
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
+  }
+  // False when `link` is in the set already.
+  bool insert(const Link* link) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(
+        (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(link)) * 0x9E3779B97F4A7C15ULL) >>
+        shift_);
+    for (; slots_[i]; i = (i + 1) & mask) {
+      if (slots_[i] == link) return false;
+    }
+    slots_[i] = link;
+    return true;
+  }
+
+ private:
+  std::vector<const Link*> slots_;
+  unsigned shift_ = 64;
+};
 
 // A subscription with the link's default rights where they apply to the area.
 Subscriber fromDefaults(Link& link, const FileArea& area, bool defaultsApply, int exportDefault,
@@ -304,15 +335,17 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     Subscriber& s = open.area->subscribers[open.index];
     s = subscriptionOf(*s.link, *open.area, std::nullopt, s.canExport, s.canImport, s.mandatory);
   }
-  // Subscribers arrive grouped by area; the set catches a link listed twice on one line.
+  // Subscribers arrive grouped by area; the set catches a link listed twice on one line. Every
+  // link is defined now: the link table knows those that only one link can be.
   const FileArea* current = nullptr;
-  std::unordered_set<const Link*> listed;
+  LinkSet listed;
   size_t index = 0;
   for (auto it = pendingSubscribers_.begin(); it != pendingSubscribers_.end(); ++it, ++index) {
     if (!repeatedLink_.empty() && index == pendingBeforeRepeated_) break;
     const PendingSubscriber& pending = *it;
     Addr address = addressOf(pending);
-    Link* link = getLinkFromAddr(config, address);
+    std::optional<ConfigLinkTable::Settled> settled = linkTable_.settled(address);
+    Link* link = settled ? settled->link : getLinkFromAddr(config, address);
     if (!link) {
       *err = errorAt(pending.where, "no \"Link\" is defined for " + aka2str(address));
       return false;
@@ -320,17 +353,18 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     FileArea& area = *pending.area;
     if (&area != current) {
       current = &area;
-      listed.clear();
-      for (const Subscriber& s : area.subscribers) listed.insert(s.link);
       auto next = std::find_if(it, pendingSubscribers_.end(),
                                [&](const PendingSubscriber& p) { return p.area != &area; });
-      area.subscribers.reserve(area.subscribers.size() + static_cast<size_t>(next - it));
+      const size_t adding = static_cast<size_t>(next - it);
+      listed.reset(area.subscribers.size() + adding);
+      for (const Subscriber& s : area.subscribers) listed.insert(s.link);
+      area.subscribers.reserve(area.subscribers.size() + adding);
     }
-    if (!listed.insert(link).second) {
+    if (!listed.insert(link)) {
       *err = errorAt(pending.where, "link " + aka2str(address) + " is listed twice");
       return false;
     }
-    area.subscribers.push_back(subscriptionOf(*link, area, std::nullopt, pending.canExport,
+    area.subscribers.push_back(subscriptionOf(*link, area, settled, pending.canExport,
                                               pending.canImport, pending.mandatory));
   }
   if (!repeatedLink_.empty()) {

@@ -245,10 +245,21 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
 // however the lines are arranged: second definitions, our addresses, then the areas' links in
 // line order.
 TEST_F(ConfigReaderTest, ErrorsFoundAfterTheLastLineComeInAFixedOrder) {
+  // A line of 40 links defined after it, the last one repeating the 30th.
+  std::string manyLinks = "FileArea M /m", manyBlocks;
+  for (int node = 1; node <= 40; ++node) {
+    manyLinks += " 2:5021/" + std::to_string(node);
+    manyBlocks += "Link 2:5021/" + std::to_string(node) + "\n";
+  }
+  const size_t repeatedAt = manyLinks.size() + 1;
+  manyLinks += " 2:5021/30";
   struct Case {
     std::string text;
     std::string error;  // after "<main>:"
   } cases[] = {
+      {"address 2:5020/1\n" + manyLinks + "\n" + manyBlocks,
+       "2: link 2:5021/30 is listed twice\n" + manyLinks + "\n" + std::string(repeatedAt, ' ') +
+           "^\n"},
       {"address 2:5020/1\nLink 2:5020/2\nFileArea A /a 2:5020/2 -noExport 2:5020/2\n",
        "3: link 2:5020/2 is listed twice\nFileArea A /a 2:5020/2 -noExport 2:5020/2\n"
        "                                 ^\n"},
