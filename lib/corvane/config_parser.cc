@@ -319,9 +319,10 @@ void ConfigParser::addPendingSubscriber(FileArea* area, const ListedLink& listed
     if (known == pendingDomains_.end()) known = pendingDomains_.insert(known, address.domain);
     domain = static_cast<uint32_t>(known - pendingDomains_.begin()) + 1;
   }
-  pendingSubscribers_.push_back({area, address.zone, address.net, address.node, address.point,
-                                 domain, listed.canExport, listed.canImport, listed.mandatory,
-                                 place(listed.wordIndex)});
+  pendingSubscribers_.push_back(
+      {area, static_cast<uint16_t>(address.zone), static_cast<uint16_t>(address.net),
+       static_cast<uint16_t>(address.node), static_cast<uint16_t>(address.point), domain,
+       listed.canExport, listed.canImport, listed.mandatory, place(listed.wordIndex)});
 }
 
 Addr ConfigParser::addressOf(const PendingSubscriber& pending) const {
@@ -336,13 +337,14 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     s = subscriptionOf(*s.link, *open.area, std::nullopt, s.canExport, s.canImport, s.mandatory);
   }
   // Subscribers arrive grouped by area; the set catches a link listed twice on one line. Every
-  // link is defined now: the link table knows those that only one link can be.
+  // link is defined now: the link table knows those that only one link can be. Each waiting
+  // record goes once applied: in a configuration that lists its areas first they take more
+  // memory than the subscriptions they become.
   const FileArea* current = nullptr;
   LinkSet listed;
-  size_t index = 0;
-  for (auto it = pendingSubscribers_.begin(); it != pendingSubscribers_.end(); ++it, ++index) {
+  for (size_t index = 0; !pendingSubscribers_.empty(); ++index, pendingSubscribers_.pop_front()) {
     if (!repeatedLink_.empty() && index == pendingBeforeRepeated_) break;
-    const PendingSubscriber& pending = *it;
+    const PendingSubscriber& pending = pendingSubscribers_.front();
     Addr address = addressOf(pending);
     std::optional<ConfigLinkTable::Settled> settled = linkTable_.settled(address);
     Link* link = settled ? settled->link : getLinkFromAddr(config, address);
@@ -353,9 +355,9 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     FileArea& area = *pending.area;
     if (&area != current) {
       current = &area;
-      auto next = std::find_if(it, pendingSubscribers_.end(),
+      auto next = std::find_if(pendingSubscribers_.begin(), pendingSubscribers_.end(),
                                [&](const PendingSubscriber& p) { return p.area != &area; });
-      const size_t adding = static_cast<size_t>(next - it);
+      const size_t adding = static_cast<size_t>(next - pendingSubscribers_.begin());
       listed.reset(area.subscribers.size() + adding);
       for (const Subscriber& s : area.subscribers) listed.insert(s.link);
       area.subscribers.reserve(area.subscribers.size() + adding);

@@ -118,10 +118,10 @@ class ConfigParser {
   // A link named on a FileArea line before its Link block (or one that a later block could still
   // be meant by). Kept small, and in a deque that grows without copying: a configuration that
   // lists its areas before its links has hundreds of thousands of them.
-  struct PendingSubscriber {
+  struct PendingSubscriber {  // 32 bytes
     FileArea* area;
-    uint32_t zone, net, node, point;
-    uint32_t domain;  // 1 + index in pendingDomains_; 0: none
+    uint16_t zone, net, node, point;  // an address's numbers are at most 65535
+    uint32_t domain;                  // 1 + index in pendingDomains_; 0: none
     int8_t canExport, canImport, mandatory;
     Place where;
   };
