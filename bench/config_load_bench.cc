@@ -7,6 +7,7 @@
 // big file-echo hub; N is 10,000 (3.3 MB) and 100,000 (34 MB).
 //
 //   config_load_bench [--sizes=10000,100000] [--rounds=9] [--movra=PATH] [--minimal=PATH]
+//       [--order=areas-first]   the FileArea lines before the Link blocks, as some hubs have them
 //   config_load_bench --make-node=DIR [--areas=N]   writes DIR/movra-N.conf and stops, for a
 //       profiler: CORVANE_CONFIG=DIR/movra-N.conf heaptrack movra toss
 #include <cstdio>
@@ -68,17 +69,22 @@ void writeArea(std::string& out, const std::string& dir, int area, int links) {
   out += "\n";
 }
 
-std::string generateConfig(const std::string& dir, int areas, int links) {
+std::string generateConfig(const std::string& dir, int areas, int links, bool areasFirst) {
   std::string out;
   writeBasics(out, dir);
-  for (int link = 0; link < links; ++link) writeLink(out, link);
+  if (!areasFirst) {
+    for (int link = 0; link < links; ++link) writeLink(out, link);
+  }
   for (int area = 0; area < areas; ++area) writeArea(out, dir, area, links);
+  if (areasFirst) {
+    for (int link = 0; link < links; ++link) writeLink(out, link);
+  }
   return out;
 }
 
-std::string writeConfig(const std::string& dir, int areas) {
+std::string writeConfig(const std::string& dir, int areas, bool areasFirst) {
   std::string path = dir + "/movra-" + std::to_string(areas) + ".conf";
-  std::ofstream(path, std::ios::binary) << generateConfig(dir, areas, areas / 10);
+  std::ofstream(path, std::ios::binary) << generateConfig(dir, areas, areas / 10, areasFirst);
   return path;
 }
 
@@ -86,7 +92,7 @@ std::string writeConfig(const std::string& dir, int areas) {
 // (the program, its libraries, the log). Nothing when it cannot be run.
 std::optional<long> emptyStartKiB(const std::string& movra, const std::string& dir) {
   std::string path = dir + "/movra-empty.conf";
-  std::ofstream(path, std::ios::binary) << generateConfig(dir, 0, 1);
+  std::ofstream(path, std::ios::binary) << generateConfig(dir, 0, 1, false);
   movra_bench::ProcessRun run =
       movra_bench::runProcess({movra, "toss"}, {"CORVANE_CONFIG=" + path});
   if (!run.error.empty()) return std::nullopt;
@@ -113,11 +119,12 @@ int main(int argc, char** argv) {
   using movra_bench::option;
   const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
   const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/config_minimal");
+  const bool areasFirst = option(argc, argv, "order") == "areas-first";
   if (std::string dir = option(argc, argv, "make-node"); !dir.empty()) {
     fs::create_directories(dir + "/in");
     fs::create_directories(dir + "/log");
-    writeConfig(fs::absolute(dir).string(),
-                std::atoi(option(argc, argv, "areas", "10000").c_str()));
+    writeConfig(fs::absolute(dir).string(), std::atoi(option(argc, argv, "areas", "10000").c_str()),
+                areasFirst);
     return 0;
   }
   int rounds = std::atoi(option(argc, argv, "rounds", "9").c_str());
@@ -128,7 +135,7 @@ int main(int argc, char** argv) {
   const std::optional<long> emptyKiB = emptyStartKiB(movra, dir);
   int status = 0;
   for (long areas : movra_bench::numbers(option(argc, argv, "sizes", "10000,100000"))) {
-    std::string config = writeConfig(dir, static_cast<int>(areas));
+    std::string config = writeConfig(dir, static_cast<int>(areas), areasFirst);
     movra_bench::Side sides[2];
     sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
                            std::string*) {
