@@ -283,7 +283,8 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
 // file before it writes it: an empty file waits, whatever its CRC) and its CRC (a neighbour of
 // the right CRC is taken instead).
 // The size is the one the CRC was taken over. The file is closed afterwards.
-Verdict checkContent(const corvane::FileArea& area, ReceivedFile& received, TicRecord& tic) {
+Verdict checkContent(RunContext& context, const std::string& ticPath, const corvane::FileArea& area,
+                     ReceivedFile& received, TicRecord& tic) {
   auto zeroSize = [&]() {
     w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
     return ticWait;
@@ -292,6 +293,7 @@ Verdict checkContent(const corvane::FileArea& area, ReceivedFile& received, TicR
   uint64_t size = received.size();
   uint32_t crc = 0;
   if (!area.skipCrc && !received.checksum(&crc, &size)) {
+    if (received.mayPass()) return refuse(context, ticPath, received.error(), true);
     crc = 0;  // unreadable: no CRC matches
     size = received.size();
   }
@@ -368,7 +370,7 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   if (Verdict v = locateFile(context, ticPath, *link, tic, &received)) return *v;
   corvane::FileArea* area = nullptr;
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
-  if (Verdict v = checkContent(*area, received, tic)) return *v;
+  if (Verdict v = checkContent(context, ticPath, *area, received, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
   return placeAndForward(context, ticPath, *area, tic, received.path());
 }

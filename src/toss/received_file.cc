@@ -32,7 +32,9 @@ bool ReceivedFile::open(const std::string& path) {
 
 bool ReceivedFile::checksum(uint32_t* crc, uint64_t* length) {
   if (isOpen() && corvane::descriptorCrc32(fd_->get(), crc, length)) return true;
-  error_ = path_ + ": " + std::generic_category().message(isOpen() ? errno : EBADF);
+  const int errnum = isOpen() ? errno : EBADF;
+  error_ = path_ + ": " + std::generic_category().message(errnum);
+  mayPass_ = corvane::isPassingError(errnum);
   return false;
 }
 

@@ -19,7 +19,7 @@ class ReceivedFile {
   bool open(const std::string& path);
   bool isOpen() const { return fd_.has_value(); }
   bool missing() const { return missing_; }
-  // The open failed in a way that may pass (corvane::isPassingError).
+  // The last open or checksum failed in a way that may pass (corvane::isPassingError).
   bool mayPass() const { return mayPass_; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }

@@ -2,7 +2,7 @@
 // that check what a run leaves after a failing write or a kill at a chosen point.
 //
 // MOVRA_FAULT="KIND:N:WHAT" makes the Nth call (from 1) of KIND fail, KIND one of open, write,
-// rename, link, mkdir, unlink; WHAT is ENOSPC or EIO (the call fails with that errno and does
+// rename, link, mkdir, unlink, read; WHAT is ENOSPC or EIO (the call fails with that errno and does
 // nothing) or kill (the process is killed before the call). MOVRA_FAULT_COUNT=PATH writes, at exit,
 // "KIND COUNT" lines for the calls made, so that a test knows how many points there are.
 // The shim interposes open and open64 by their own names: the headers must not rename one into
@@ -21,8 +21,9 @@
 
 namespace {
 
-enum Kind { kOpen, kWrite, kRename, kLink, kMkdir, kUnlink, kKinds };
-const char* const kKindNames[kKinds] = {"open", "write", "rename", "link", "mkdir", "unlink"};
+enum Kind { kOpen, kWrite, kRename, kLink, kMkdir, kUnlink, kRead, kKinds };
+const char* const kKindNames[kKinds] = {"open",  "write",  "rename", "link",
+                                        "mkdir", "unlink", "read"};
 
 struct Fault {
   int kind = -1;
@@ -121,6 +122,16 @@ ssize_t write(int fd, const void* buf, size_t count) {
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
   if (failNow(kWrite)) return -1;
   return next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buf, count, offset);
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+  if (failNow(kRead)) return -1;
+  return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buf, count);
+}
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  if (failNow(kRead)) return -1;
+  return next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buf, count, offset);
 }
 
 int rename(const char* from, const char* to) {
