@@ -1,12 +1,10 @@
 #include "corvane/config_edit.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -24,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Far more than any configuration needs, as the reader allows.
-constexpr off_t kMaxConfigFile = 64 << 20;
+constexpr int64_t kMaxConfigFile = 64 << 20;
 
 // The reader drops a byte-order mark; its offsets count from after it.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -41,26 +39,20 @@ int failErrno(std::string* err, const std::string& path, int errnum) {
 // Opens `path` for reading and writing (so that a file we may not change is refused before any
 // work) and reads it whole.
 int readForUpdate(const std::string& path, std::string* content, std::string* err) {
-  int raw;
-  do {
-    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (raw < 0 && errno == EINTR);
-  if (raw < 0) return failErrno(err, path, errno);
-  FileDescriptor fd(raw);
-  struct stat st = {};
-  if (fstat(fd.get(), &st) != 0) return failErrno(err, path, errno);
-  if (!S_ISREG(st.st_mode)) return fail(err, path, "is not a regular file");
-  if (st.st_size > kMaxConfigFile) return fail(err, path, "is too large for a configuration file");
+  FileMetadata meta;
+  FileDescriptor fd(openRegularFile(path, &meta, FileAccess::kReadWrite));
+  if (fd.get() < 0) {
+    if (errno == EINVAL) return fail(err, path, "is not a regular file");
+    return failErrno(err, path, errno);
+  }
+  if (meta.size > kMaxConfigFile) return fail(err, path, "is too large for a configuration file");
   content->clear();
-  char buf[1 << 16];
+  unsigned char buf[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const ssize_t n = readSome(fd.get(), buf, sizeof buf);
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failErrno(err, path, errno);
-    }
-    content->append(buf, static_cast<size_t>(n));
+    if (n < 0) return failErrno(err, path, errno);
+    content->append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
   }
   return 0;
 }

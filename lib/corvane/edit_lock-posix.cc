@@ -45,7 +45,8 @@ void EditLock::release() {
 int EditLock::acquire(const std::string& path, std::string* err) {
   release();
   for (int step = 0; step < kWaitSteps; ++step) {
-    const int fd = openFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FileMetadata meta;
+    const int fd = openRegularFile(path, &meta);
     if (fd < 0) return fail(err, path, std::strerror(errno));
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) {

@@ -1,6 +1,5 @@
 // The CRC-32 of a file's bytes.
 #include <errno.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include "corvane/file_descriptor.h"
@@ -10,8 +9,8 @@ namespace corvane {
 
 uint32_t filecrc32(const std::string& path, bool* ok, std::string* err) {
   if (ok != nullptr) *ok = false;
-  struct stat st = {};
-  FileDescriptor fd(openRegularFile(path, &st));
+  FileMetadata meta;
+  FileDescriptor fd(openRegularFile(path, &meta));
   uint32_t crc = 0;
   uint64_t length = 0;
   if (fd.get() < 0 || !descriptorCrc32(fd.get(), &crc, &length)) {

@@ -1,7 +1,5 @@
 // Copying and moving files so that a failure never leaves a partial file.
 #include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -13,19 +11,19 @@ namespace corvane {
 namespace {
 
 int copyFile(const std::string& from, const std::string& to, bool durable, std::string* err) {
-  struct stat st = {};
-  FileDescriptor in(openRegularFile(from, &st));
+  FileMetadata meta;
+  FileDescriptor in(openRegularFile(from, &meta));
   if (in.get() < 0) return failWithErrno(err, from, errno);
   if (to.empty() || to.find('\0') != std::string::npos) return failWithErrno(err, to, ENOENT);
 
   const std::string_view dir = directoryPart(to);
   std::string tmp;
-  FileDescriptor out(createHiddenFile(dir, "copy", st.st_mode & 0777, &tmp));
+  FileDescriptor out(createHiddenFile(dir, "copy", meta.permissions & 0777, &tmp));
   if (out.get() < 0) return failWithErrno(err, to, errno);
 
   auto abandon = [&](const std::string& path, int errnum) {
     out.reset();
-    ::unlink(tmp.c_str());
+    removeFileEntry(tmp);
     return failWithErrno(err, path, errnum);
   };
 
@@ -36,11 +34,10 @@ int copyFile(const std::string& from, const std::string& to, bool durable, std::
     if (n < 0) return abandon(from, errno);
     if (!writeAll(out.get(), buf.data(), static_cast<size_t>(n))) return abandon(to, errno);
   }
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (futimens(out.get(), times) != 0) return abandon(to, errno);
-  if (durable && fsync(out.get()) != 0) return abandon(to, errno);
+  if (!setFileTimes(out.get(), meta)) return abandon(to, errno);
+  if (durable && !syncFile(out.get())) return abandon(to, errno);
   if (out.close() != 0) return abandon(to, errno);
-  if (::rename(tmp.c_str(), to.c_str()) != 0) return abandon(to, errno);
+  if (renameReplacing(tmp.c_str(), to.c_str()) != 0) return abandon(to, errno);
   if (durable) syncDirectory(dir);
   return 0;
 }
@@ -52,7 +49,7 @@ int copy_file(const std::string& from, const std::string& to, std::string* err) 
 }
 
 int move_file(const std::string& from, const std::string& to, std::string* err) {
-  return move_file_using(&::rename, from, to, err);
+  return move_file_using(&renameReplacing, from, to, err);
 }
 
 int move_file_using(RenameStep renameStep, const std::string& from, const std::string& to,
@@ -65,7 +62,7 @@ int move_file_using(RenameStep renameStep, const std::string& from, const std::s
   if (errno != EXDEV) return failWithErrno(err, from, errno);
   // The source is the only other copy: the destination must be on disk before it goes.
   if (copyFile(from, to, /*durable=*/true, err) != 0) return -1;
-  if (::unlink(from.c_str()) != 0) return failWithErrno(err, from, errno);
+  if (removeFileEntry(from) != 0) return failWithErrno(err, from, errno);
   return 0;
 }
 

@@ -1,13 +1,42 @@
-#include "corvane/file_descriptor.h"
-
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <system_error>
+#include "corvane/file_descriptor.h"
 
 namespace corvane {
+namespace {
+
+int openFile(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int64_t nanoseconds(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct timespec timespecOf(int64_t ns) {
+  struct timespec t {};
+  t.tv_sec = static_cast<time_t>(ns / 1000000000);
+  t.tv_nsec = static_cast<long>(ns % 1000000000);
+  return t;
+}
+
+void fillMetadata(const struct stat& st, FileMetadata* meta) {
+  meta->size = st.st_size;
+  meta->permissions = st.st_mode & 07777;
+  meta->accessNanoseconds = nanoseconds(st.st_atim);
+  meta->modifyNanoseconds = nanoseconds(st.st_mtim);
+  meta->owner = st.st_uid;
+  meta->group = st.st_gid;
+}
+
+}  // namespace
 
 void FileDescriptor::reset() {
   if (fd_ >= 0) ::close(fd_);
@@ -20,25 +49,11 @@ int FileDescriptor::close() {
   return rc;
 }
 
-int failWithErrno(std::string* err, const std::string& path, int errnum) {
-  if (err != nullptr) *err = path + ": " + std::generic_category().message(errnum);
-  errno = errnum;
-  return -1;
-}
-
-int openFile(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 namespace {
 
 // Opens `path` with `flags` and keeps it only when fstat shows a regular file. O_NONBLOCK keeps
 // the open of a FIFO from waiting for a writer before it can be refused.
-int openRegular(const std::string& path, int flags, struct stat* st) {
+int openRegular(const std::string& path, int flags, FileMetadata* meta) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     errno = ENOENT;
     return -1;
@@ -46,31 +61,42 @@ int openRegular(const std::string& path, int flags, struct stat* st) {
   const int fd = openFile(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   int errnum = 0;
-  if (fstat(fd, st) != 0) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
     errnum = errno;
-  } else if (!S_ISREG(st->st_mode)) {
-    errnum = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+  } else if (!S_ISREG(st.st_mode)) {
+    errnum = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   }
-  if (errnum == 0) return fd;
+  if (errnum == 0) {
+    fillMetadata(st, meta);
+    return fd;
+  }
   ::close(fd);
   errno = errnum;
   return -1;
 }
 
+int accessFlags(FileAccess access) {
+  return access == FileAccess::kRead ? O_RDONLY : O_RDWR;
+}
+
 }  // namespace
 
-int openRegularFile(const std::string& path, struct stat* st) {
-  return openRegular(path, O_RDONLY, st);
+int openRegularFile(const std::string& path, FileMetadata* meta, FileAccess access) {
+  return openRegular(path, accessFlags(access), meta);
 }
 
-int openRegularEntry(const std::string& path, int flags, struct stat* st) {
-  return openRegular(path, flags | O_NOFOLLOW, st);
+int openRegularEntry(const std::string& path, FileMetadata* meta, FileAccess access) {
+  return openRegular(path, accessFlags(access) | O_NOFOLLOW, meta);
 }
 
-std::string regularEntryError(int errnum) {
-  if (errnum == ELOOP) return "is a symbolic link";
-  if (errnum == EINVAL || errnum == EISDIR) return "is not a regular file";
-  return std::generic_category().message(errnum);
+int openForAppend(const std::string& path) {
+  return openFile(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+}
+
+int createNewFile(const std::string& path, unsigned permissions) {
+  return openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                  static_cast<mode_t>(permissions));
 }
 
 ssize_t readSome(int fd, unsigned char* buf, size_t len) {
@@ -79,10 +105,6 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len) {
     n = ::read(fd, buf, len);
   } while (n < 0 && errno == EINTR);
   return n;
-}
-
-bool writeAll(int fd, std::string_view data, size_t* written) {
-  return writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size(), written);
 }
 
 bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
@@ -99,17 +121,42 @@ bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
   return true;
 }
 
-int createHiddenFile(std::string_view dir, std::string_view stem, mode_t mode, std::string* tmp) {
-  // Process-wide: names must differ between all threads of the process, whatever they write.
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *tmp = std::string(dir) + "." + std::string(stem) + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = openFile(*tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+bool cutFileTail(int fd, size_t bytes) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (st.st_size < static_cast<off_t>(bytes)) {
+    errno = EINVAL;
+    return false;
   }
-  errno = EEXIST;
-  return -1;
+  return ftruncate(fd, st.st_size - static_cast<off_t>(bytes)) == 0;
+}
+
+bool getFileMetadata(const std::string& path, FileMetadata* meta) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  fillMetadata(st, meta);
+  return true;
+}
+
+bool setFileTimes(int fd, const FileMetadata& meta) {
+  const struct timespec times[2] = {timespecOf(meta.accessNanoseconds),
+                                    timespecOf(meta.modifyNanoseconds)};
+  return futimens(fd, times) == 0;
+}
+
+bool keepOwnerAndPermissions(int fd, const FileMetadata& meta) {
+  // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+  // Only root may give a file away; a member of the file's group may still keep the group.
+  if ((meta.owner != geteuid() || meta.group != getegid()) &&
+      fchown(fd, meta.owner, meta.group) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), meta.group) != 0) {
+    // The file is ours now; its mode still holds.
+  }
+  return fchmod(fd, static_cast<mode_t>(meta.permissions)) == 0;
+}
+
+bool syncFile(int fd) {
+  return fsync(fd) == 0;
 }
 
 void syncDirectory(std::string_view dir) {
@@ -118,9 +165,16 @@ void syncDirectory(std::string_view dir) {
   if (fd.get() >= 0) (void)fsync(fd.get());
 }
 
-std::vector<unsigned char>& chunkBuffer() {
-  thread_local std::vector<unsigned char> buffer(1 << 20);
-  return buffer;
+int renameReplacing(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+
+int removeFileEntry(const std::string& path) {
+  return ::unlink(path.c_str());
+}
+
+unsigned long currentProcessId() {
+  return static_cast<unsigned long>(getpid());
 }
 
 }  // namespace corvane

@@ -1,11 +1,12 @@
 // The layer of open files under the file operations: one owner of a file descriptor and the
-// few system calls the operations share, each retried where a signal interrupted it.
+// few system calls the operations share, each retried where a signal interrupted it. The
+// platform's file_descriptor-<platform>.cc holds them.
 #ifndef CORVANE_FILE_DESCRIPTOR_H_
 #define CORVANE_FILE_DESCRIPTOR_H_
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,23 +30,40 @@ class FileDescriptor {
   int fd_;
 };
 
+// What a copy or a replacement carries over from an existing file.
+struct FileMetadata {
+  int64_t size = 0;
+  unsigned permissions = 0;  // the mode's permission bits (07777)
+  int64_t accessNanoseconds = 0;
+  int64_t modifyNanoseconds = 0;
+  unsigned owner = 0;  // user and group, where the platform has them
+  unsigned group = 0;
+};
+
 // The one place where an errno value becomes text for callers: sets `*err` (when not null) to
 // "path: cause" and errno to `errnum`; returns -1.
 int failWithErrno(std::string* err, const std::string& path, int errnum);
 
-// open(2), retried while a signal interrupts it.
-int openFile(const std::string& path, int flags, mode_t mode = 0);
+enum class FileAccess { kRead, kReadWrite };
 
-// Opens a regular file for reading and fills `*st`; other kinds (directories, FIFOs, devices)
-// are refused before a read could block or never end. -1 with errno set on failure.
-int openRegularFile(const std::string& path, struct stat* st);
+// Opens a regular file and fills `*meta`; other kinds (directories, FIFOs, devices) are refused
+// before a read could block or never end. -1 with errno set on failure.
+int openRegularFile(const std::string& path, FileMetadata* meta,
+                    FileAccess access = FileAccess::kRead);
 
-// As openRegularFile with `flags` (O_RDONLY or O_RDWR), but a symbolic link is not followed:
-// what other systems deliver into a directory must be the file itself, never a way to another
-// one. -1 with errno ELOOP for a symbolic link.
-int openRegularEntry(const std::string& path, int flags, struct stat* st);
+// As openRegularFile, but a symbolic link (on Windows any reparse point) is not followed: what
+// other systems deliver into a directory must be the file itself, never a way to another one.
+// -1 with errno ELOOP for a symbolic link.
+int openRegularEntry(const std::string& path, FileMetadata* meta,
+                     FileAccess access = FileAccess::kRead);
 // Why openRegularEntry failed with `errnum`, as text.
 std::string regularEntryError(int errnum);
+
+// Opens `path` for appending, created (mode 0644 less the umask) when missing.
+int openForAppend(const std::string& path);
+
+// Creates the file `path` with `permissions` (less the umask); fails with EEXIST when it exists.
+int createNewFile(const std::string& path, unsigned permissions);
 
 // read(2), retried while a signal interrupts it.
 ssize_t readSome(int fd, unsigned char* buf, size_t len);
@@ -55,14 +73,38 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len);
 bool writeAll(int fd, std::string_view data, size_t* written = nullptr);
 bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written = nullptr);
 
-// Creates a new hidden file "." + `stem` + "-PID-N.tmp" in `dir` (which ends with a separator
-// or is empty) with `mode`, puts its path in `*tmp` and returns its descriptor; the leading '.'
-// keeps directory scans from taking it for an arrived file. -1 with errno set on failure.
-int createHiddenFile(std::string_view dir, std::string_view stem, mode_t mode, std::string* tmp);
+// Cuts the last `bytes` off the open file, as a failed append had added them; false with errno
+// set.
+bool cutFileTail(int fd, size_t bytes);
 
+// Creates a new hidden file "." + `stem` + "-PID-N.tmp" in `dir` (which ends with a separator
+// or is empty) with `permissions`, puts its path in `*tmp` and returns its descriptor; the
+// leading '.' keeps directory scans from taking it for an arrived file. -1 with errno set on
+// failure.
+int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permissions,
+                     std::string* tmp);
+
+// The metadata of the file `path` names; false with errno set (ENOENT when there is none).
+bool getFileMetadata(const std::string& path, FileMetadata* meta);
+// Gives the open file the access and modification times of `meta`.
+bool setFileTimes(int fd, const FileMetadata& meta);
+// Gives the open file the owner (where the system allows) and the permissions of `meta`.
+bool keepOwnerAndPermissions(int fd, const FileMetadata& meta);
+
+// Flushes the data of the open file to disk.
+bool syncFile(int fd);
 // Flushes the entries of the directory `dir` ("" is the current one) to disk, so that a rename
 // into it lasts. Not every file system can; the rename has taken place either way.
 void syncDirectory(std::string_view dir);
+
+// Renames `from` to `to`, replacing `to`; as rename(2), errno included (EXDEV across file
+// systems).
+int renameReplacing(const char* from, const char* to);
+// Removes the file `path`; 0, or -1 with errno set.
+int removeFileEntry(const std::string& path);
+
+// The id of this process, for names no other process takes at the same time.
+unsigned long currentProcessId();
 
 // A buffer of 1 MiB for reading files in chunks. Kept for the life of the thread: a fresh one
 // per call would page-fault it in again.

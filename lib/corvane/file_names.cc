@@ -1,8 +1,6 @@
 // Names for files: the base name of a path, a new extension that takes no name in use, and new
 // unique names of eight hex digits.
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +47,7 @@ std::string nextUniqueName() {
   static const uint64_t seed =
       mix(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
                                 std::chrono::nanoseconds(1)) ^
-          (static_cast<uint64_t>(getpid()) << 40));
+          (static_cast<uint64_t>(currentProcessId()) << 40));
   static std::atomic<uint64_t> counter{0};
   return hex8(static_cast<uint32_t>(mix(seed + counter.fetch_add(1)) >> 32));
 }
@@ -141,13 +139,13 @@ std::string uniqueDosName() {
 }
 
 int writeNewFile(const std::string& path, std::string_view content, std::string* err) {
-  const int raw = openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  const int raw = createNewFile(path, 0644);
   if (raw < 0 && errno == EEXIST) return 1;
   if (raw < 0) return failWithErrno(err, path, errno);
   FileDescriptor out(raw);
   if (!writeAll(out.get(), content) || out.close() != 0) {
     int errnum = errno;
-    ::unlink(path.c_str());
+    removeFileEntry(path);
     return failWithErrno(err, path, errnum);
   }
   return 0;

@@ -1,10 +1,7 @@
 #include "corvane/file_replacement.h"
 
 #include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -29,7 +26,7 @@ int FileReplacement::open(std::string* err) {
     if (ec) return fail(err, ec.value());
   }
   target_ = target.string();
-  existed_ = ::stat(target_.c_str(), &old_) == 0;
+  existed_ = getFileMetadata(target_, &old_);
   if (!existed_ && errno != ENOENT) return fail(err, errno);
   dir_ = target.parent_path().string();
   addTrailingSeparator(dir_);
@@ -61,21 +58,12 @@ bool FileReplacement::flush() {
 int FileReplacement::commit(bool durable, std::string* err) {
   if (!out_) return fail(err, EBADF);
   if (!flush()) return fail(err, writeError_);
-  if (existed_) {
-    // The owner first: a change of owner may clear the set-id bits that the mode then restores.
-    // Only root may give a file away; a member of the file's group may still keep the group.
-    if ((old_.st_uid != geteuid() || old_.st_gid != getegid()) &&
-        fchown(out_->get(), old_.st_uid, old_.st_gid) != 0 &&
-        fchown(out_->get(), static_cast<uid_t>(-1), old_.st_gid) != 0) {
-      // The file is ours now; its mode still holds.
-    }
-    if (fchmod(out_->get(), old_.st_mode & 07777) != 0) return fail(err, errno);
-  }
-  if (durable && fsync(out_->get()) != 0) return fail(err, errno);
+  if (existed_ && !keepOwnerAndPermissions(out_->get(), old_)) return fail(err, errno);
+  if (durable && !syncFile(out_->get())) return fail(err, errno);
   const int closed = out_->close();
   out_.reset();
   if (closed != 0) return fail(err, errno);
-  if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(err, errno);
+  if (renameReplacing(tmp_.c_str(), target_.c_str()) != 0) return fail(err, errno);
   tmp_.clear();
   if (durable) syncDirectory(dir_);
   return 0;
@@ -88,7 +76,7 @@ int FileReplacement::fail(std::string* err, int errnum) {
 
 void FileReplacement::abandon() {
   out_.reset();  // closes the file
-  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  if (!tmp_.empty()) removeFileEntry(tmp_);
   tmp_.clear();
 }
 

@@ -43,7 +43,7 @@ class FileReplacement {
   std::string tmp_;
   std::optional<FileDescriptor> out_;
   bool existed_ = false;
-  struct stat old_ = {};
+  FileMetadata old_;
   std::string pending_;
   int writeError_ = 0;
 };

@@ -1,9 +1,6 @@
 // Writing the content of a file: appending to it, and replacing it whole so that no reader ever
 // sees half of it.
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "corvane/file_descriptor.h"
 #include "corvane/file_replacement.h"
@@ -12,17 +9,14 @@
 namespace corvane {
 
 int appendToFile(const std::string& path, std::string_view text, std::string* err) {
-  const int raw = openFile(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+  const int raw = openForAppend(path);
   if (raw < 0) return failWithErrno(err, path, errno);
   FileDescriptor out(raw);
   size_t written = 0;
   if (!writeAll(out.get(), text, &written)) {
     const int errnum = errno;
     // Under the writer's lock nobody else appends: the file ended `written` bytes earlier.
-    struct stat st = {};
-    if (written > 0 && fstat(out.get(), &st) == 0 && st.st_size >= static_cast<off_t>(written)) {
-      (void)!ftruncate(out.get(), st.st_size - static_cast<off_t>(written));
-    }
+    if (written > 0) (void)cutFileTail(out.get(), written);
     return failWithErrno(err, path, errnum);
   }
   if (out.close() != 0) return failWithErrno(err, path, errno);

@@ -1,7 +1,5 @@
 // Files that others put into our directories, opened only as what they claim to be.
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -11,8 +9,8 @@
 namespace corvane {
 namespace {
 
-int openEntry(const std::string& path, struct stat* st, std::string* err) {
-  const int fd = openRegularEntry(path, O_RDONLY, st);
+int openEntry(const std::string& path, FileMetadata* meta, std::string* err) {
+  const int fd = openRegularEntry(path, meta);
   if (fd >= 0) return fd;
   const int errnum = errno;
   if (err != nullptr) *err = path + ": " + regularEntryError(errnum);
@@ -23,15 +21,15 @@ int openEntry(const std::string& path, struct stat* st, std::string* err) {
 }  // namespace
 
 bool isRegularEntry(const std::string& path, std::string* err) {
-  struct stat st = {};
-  FileDescriptor fd(openEntry(path, &st, err));
+  FileMetadata meta;
+  FileDescriptor fd(openEntry(path, &meta, err));
   return fd.get() >= 0;
 }
 
 int readRegularEntry(const std::string& path, size_t maxSize, std::string* content, bool* cut,
                      std::string* err) {
-  struct stat st = {};
-  FileDescriptor fd(openEntry(path, &st, err));
+  FileMetadata meta;
+  FileDescriptor fd(openEntry(path, &meta, err));
   if (fd.get() < 0) return -1;
   content->clear();
   if (cut != nullptr) *cut = false;

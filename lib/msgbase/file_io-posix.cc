@@ -1,7 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,32 +10,6 @@
 #include "msgbase/lock.h"
 
 namespace msgbase {
-
-RandomFile::~RandomFile() {
-  close();
-}
-
-RandomFile::RandomFile(RandomFile&& other) noexcept {
-  *this = std::move(other);
-}
-
-RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-bool RandomFile::fail(const char* what) {
-  exists_ = errno == EEXIST;
-  missing_ = errno == ENOENT;
-  error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
-  return false;
-}
 
 bool RandomFile::open(const std::string& path, OpenMode mode) {
   close();
@@ -110,25 +83,6 @@ int64_t RandomFile::size() {
     return -1;
   }
   return st.st_size;
-}
-
-bool RandomFile::truncate(int64_t size) {
-  if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
-  return true;
-}
-
-bool RandomFile::lockFirstByte(int waitMs) {
-  for (int waited = 0;; waited += 10) {
-    if (lock(fd_, 0, 1) == 0) return true;
-    if (waited >= waitMs) {
-      error_ = path_ + ": locked by another process";
-      return false;
-    }
-    struct timespec pause {
-      0, 10 * 1000 * 1000
-    };
-    nanosleep(&pause, nullptr);
-  }
 }
 
 void RandomFile::unlockFirstByte() {

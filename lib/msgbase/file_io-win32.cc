@@ -10,6 +10,7 @@
 
 #include "msgbase/file_io.h"
 #include "msgbase/lock.h"
+#include "msgbase/win32_system.h"
 
 namespace msgbase {
 namespace {
@@ -25,53 +26,7 @@ OVERLAPPED at(int64_t offset) {
   return where;
 }
 
-// The errno value nearest to the system's last error, for the messages callers share.
-int lastErrorAsErrno() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    default:
-      return EACCES;
-  }
-}
-
 }  // namespace
-
-RandomFile::~RandomFile() {
-  close();
-}
-
-RandomFile::RandomFile(RandomFile&& other) noexcept {
-  *this = std::move(other);
-}
-
-RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-bool RandomFile::fail(const char* what) {
-  exists_ = errno == EEXIST;
-  missing_ = errno == ENOENT;
-  error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
-  return false;
-}
 
 bool RandomFile::open(const std::string& path, OpenMode mode) {
   close();
@@ -118,7 +73,7 @@ bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
     if (!ReadFile(handleOf(fd_), data->data() + done, chunk, &n, &where) &&
         GetLastError() != ERROR_HANDLE_EOF) {
-      errno = lastErrorAsErrno();
+      errno = errnoOfLastError();
       return fail("read error");
     }
     if (n == 0) {
@@ -137,7 +92,7 @@ bool RandomFile::writeAt(int64_t offset, std::string_view data) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
     if (!WriteFile(handleOf(fd_), data.data() + done, chunk, &n, &where) || n == 0) {
-      errno = lastErrorAsErrno();
+      errno = errnoOfLastError();
       return fail("write error");
     }
     done += n;
@@ -149,22 +104,6 @@ int64_t RandomFile::size() {
   const int64_t bytes = _filelengthi64(fd_);
   if (bytes < 0) fail("cannot stat");
   return bytes;
-}
-
-bool RandomFile::truncate(int64_t size) {
-  if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
-  return true;
-}
-
-bool RandomFile::lockFirstByte(int waitMs) {
-  for (int waited = 0;; waited += 10) {
-    if (lock(fd_, 0, 1) == 0) return true;
-    if (waited >= waitMs) {
-      error_ = path_ + ": locked by another process";
-      return false;
-    }
-    Sleep(10);
-  }
 }
 
 void RandomFile::unlockFirstByte() {

@@ -12,9 +12,9 @@ namespace movra {
 
 std::FILE* openTicShared(const std::string& path, std::string* err) {
   // A TIC file is the file itself: a symbolic link or a special file in its place is refused.
-  struct stat st = {};
-  int fd = corvane::openRegularEntry(path, O_RDWR, &st);
-  if (fd < 0 && errno == EACCES) fd = corvane::openRegularEntry(path, O_RDONLY, &st);
+  corvane::FileMetadata meta;
+  int fd = corvane::openRegularEntry(path, &meta, corvane::FileAccess::kReadWrite);
+  if (fd < 0 && errno == EACCES) fd = corvane::openRegularEntry(path, &meta);
   if (fd < 0) {
     *err = corvane::regularEntryError(errno);
     return nullptr;

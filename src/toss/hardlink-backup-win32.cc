@@ -3,28 +3,21 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "msgbase/win32_system.h"
 #include "toss/hardlink.h"
 
 namespace movra {
 namespace {
 
-// `path` in the code page the file-name calls use, widened.
-std::vector<wchar_t> widePath(const std::string& path) {
-  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int length = MultiByteToWideChar(codePage, 0, path.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::vector<wchar_t> wide(static_cast<size_t>(length));
-  MultiByteToWideChar(codePage, 0, path.c_str(), -1, wide.data(), length);
-  return wide;
-}
-
-std::vector<wchar_t> fullPath(const std::vector<wchar_t>& path) {
-  const DWORD length = GetFullPathNameW(path.data(), 0, nullptr, nullptr);
+// With its terminating null, as the link record carries it.
+std::vector<wchar_t> fullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) return {};
   std::vector<wchar_t> full(length);
-  if (GetFullPathNameW(path.data(), length, full.data(), nullptr) == 0) return {};
+  if (GetFullPathNameW(path.c_str(), length, full.data(), nullptr) == 0) return {};
   return full;
 }
 
@@ -38,7 +31,7 @@ bool backupWrite(HANDLE file, const void* data, DWORD size, void** context) {
 }  // namespace
 
 bool makeHardLink(const std::string& existingPath, const std::string& newPath) {
-  std::vector<wchar_t> wideNew = widePath(newPath);
+  const std::wstring wideNew = msgbase::widePath(newPath);
   if (wideNew.empty()) return false;
   std::vector<wchar_t> target = fullPath(wideNew);
   if (target.empty()) return false;

@@ -1,8 +1,6 @@
 #include "toss/received_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <system_error>
 
@@ -16,8 +14,8 @@ bool ReceivedFile::open(const std::string& path) {
   path_ = path;
   error_.clear();
   size_ = 0;
-  struct stat st = {};
-  const int fd = corvane::openRegularEntry(path, O_RDONLY, &st);
+  corvane::FileMetadata meta;
+  const int fd = corvane::openRegularEntry(path, &meta);
   if (fd < 0) {
     missing_ = errno == ENOENT;
     mayPass_ = corvane::isPassingError(errno);
@@ -26,7 +24,7 @@ bool ReceivedFile::open(const std::string& path) {
   }
   fd_.emplace(fd);
   missing_ = mayPass_ = false;
-  size_ = static_cast<uint64_t>(st.st_size);
+  size_ = static_cast<uint64_t>(meta.size);
   return true;
 }
 

@@ -1,0 +1,45 @@
+#include "corvane/file_descriptor.h"
+
+#include <errno.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace corvane {
+
+int failWithErrno(std::string* err, const std::string& path, int errnum) {
+  if (err != nullptr) *err = path + ": " + std::generic_category().message(errnum);
+  errno = errnum;
+  return -1;
+}
+
+std::string regularEntryError(int errnum) {
+  if (errnum == ELOOP) return "is a symbolic link";
+  if (errnum == EINVAL || errnum == EISDIR) return "is not a regular file";
+  return std::generic_category().message(errnum);
+}
+
+bool writeAll(int fd, std::string_view data, size_t* written) {
+  return writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size(), written);
+}
+
+int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permissions,
+                     std::string* tmp) {
+  // Process-wide: names must differ between all threads of the process, whatever they write.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tmp = std::string(dir) + "." + std::string(stem) + "-" + std::to_string(currentProcessId()) +
+           "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    const int fd = createNewFile(*tmp, permissions);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::vector<unsigned char>& chunkBuffer() {
+  thread_local std::vector<unsigned char> buffer(1 << 20);
+  return buffer;
+}
+
+}  // namespace corvane

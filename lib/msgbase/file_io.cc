@@ -1,0 +1,54 @@
+#include "msgbase/file_io.h"
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "msgbase/lock.h"
+
+namespace msgbase {
+
+RandomFile::~RandomFile() {
+  close();
+}
+
+RandomFile::RandomFile(RandomFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool RandomFile::fail(const char* what) {
+  exists_ = errno == EEXIST;
+  missing_ = errno == ENOENT;
+  error_ = path_ + ": " + what + ": " + std::generic_category().message(errno);
+  return false;
+}
+
+bool RandomFile::truncate(int64_t size) {
+  if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
+  return true;
+}
+
+bool RandomFile::lockFirstByte(int waitMs) {
+  for (int waited = 0;; waited += 10) {
+    if (lock(fd_, 0, 1) == 0) return true;
+    if (waited >= waitMs) {
+      error_ = path_ + ": locked by another process";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace msgbase
