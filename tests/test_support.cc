@@ -1,17 +1,30 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace movra_test {
 
 ScopedTempDir::ScopedTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "movra-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-  path_ = pattern;
+  static std::mt19937_64 random(std::random_device{}());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Six characters as mkdtemp draws them: tests that print the path keep within a line.
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "movra-test-";
+    for (int i = 0; i < 6; ++i) name += kAlphabet[random() % (sizeof(kAlphabet) - 1)];
+    std::filesystem::path candidate = base / name;
+    std::error_code ec;
+    // Fails on an existing directory: no other test's directory is ever taken.
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot make a temporary directory under " << base;
 }
 
 ScopedTempDir::~ScopedTempDir() {
@@ -22,7 +35,7 @@ ScopedTempDir::~ScopedTempDir() {
 }
 
 std::string ScopedTempDir::file(const std::string& name) const {
-  return (path_ / name).string();
+  return (path_ / name).make_preferred().string();
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& content) {

@@ -17,7 +17,7 @@ class ScopedTempDir {
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // `path()` joined with `name`, as a string.
+  // `path()` joined with `name`, as a string with the platform's separators.
   std::string file(const std::string& name) const;
 
  private:

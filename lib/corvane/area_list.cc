@@ -126,7 +126,7 @@ bool parseAreaListLine(std::string line, AreaListItem* item) {
 }
 
 bool readAreaListFile(const std::string& path, AreaList* list, std::string* err) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *err = std::strerror(errno);
     return false;

@@ -12,6 +12,7 @@
 
 #include "corvane/config_reader.h"
 #include "corvane/config_words.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -199,7 +200,7 @@ TEST_F(ConfigEditTest, ChangepauseFailsWithoutChangingAnything) {
   EXPECT_EQ(0, Changepause(dir_.file("missing.conf"), link_, 0, kFileEchoPause));
   EXPECT_EQ(0, link_.pauseFlags);
 
-  if (geteuid() != 0) {  // root may write any file
+  if (movra_test::permissionBitsApply()) {
     ASSERT_EQ(0, chmod(main().c_str(), 0444));
     EXPECT_EQ(0, pause("2:5020/3", 0, &err));
     EXPECT_EQ(0, link_.pauseFlags);

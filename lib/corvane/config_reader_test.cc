@@ -10,6 +10,7 @@
 #include "corvane/config_line_reader.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_vars.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -114,7 +115,7 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
 
 TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
   setvar("module", "movra");
-  setenv("MOVRA_TEST_SYSOP", "Env Sysop", 1);
+  movra_test::setEnvironment("MOVRA_TEST_SYSOP", "Env Sysop");
   writeFile(dir_.file("conf.d/links.conf"),
             "Link 2:5020/2\n"
             "include ../more.conf\n");
@@ -164,11 +165,11 @@ TEST_F(ConfigReaderTest, MissingMainFileIsNotFound) {
 
 TEST_F(ConfigReaderTest, DefaultFileComesFromTheEnvironment) {
   writeFile(main(), kBasics);
-  setenv("CORVANE_CONFIG", main().c_str(), 1);
+  movra_test::setEnvironment("CORVANE_CONFIG", main());
   EXPECT_EQ(main(), defaultConfigFileName());
   ASSERT_EQ(ConfigStatus::kOk, readConfig("", &config_, &err_)) << err_;
   EXPECT_EQ(main(), getConfigFileName(*config_));
-  unsetenv("CORVANE_CONFIG");
+  movra_test::unsetEnvironment("CORVANE_CONFIG");
 }
 
 // Every refused line names file and line, shows the line and points at the offending word.

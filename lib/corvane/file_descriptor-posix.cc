@@ -94,6 +94,10 @@ int openForAppend(const std::string& path) {
   return openFile(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
+int reopenForAppend(const std::string& path) {
+  return openFile(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+}
+
 int createNewFile(const std::string& path, unsigned permissions) {
   return openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                   static_cast<mode_t>(permissions));
@@ -171,6 +175,14 @@ int renameReplacing(const char* from, const char* to) {
 
 int removeFileEntry(const std::string& path) {
   return ::unlink(path.c_str());
+}
+
+int linkFile(const std::string& existing, const std::string& newPath) {
+  return ::link(existing.c_str(), newPath.c_str());
+}
+
+bool touchFile(const std::string& path) {
+  return ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
 }
 
 unsigned long currentProcessId() {

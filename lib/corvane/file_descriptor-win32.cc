@@ -118,6 +118,10 @@ int openForAppend(const std::string& path) {
   return openDescriptor(path, FILE_APPEND_DATA, OPEN_ALWAYS, _O_WRONLY | _O_APPEND);
 }
 
+int reopenForAppend(const std::string& path) {
+  return openDescriptor(path, FILE_APPEND_DATA, OPEN_EXISTING, _O_WRONLY | _O_APPEND);
+}
+
 int createNewFile(const std::string& path, unsigned) {
   return openDescriptor(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, _O_RDWR);
 }
@@ -214,6 +218,27 @@ int removeFileEntry(const std::string& path) {
   if (DeleteFileA(path.c_str())) return 0;
   errno = msgbase::errnoOfLastError();
   return -1;
+}
+
+int linkFile(const std::string&, const std::string&) {
+  errno = EXDEV;
+  return -1;
+}
+
+bool touchFile(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = msgbase::errnoOfLastError();
+    return false;
+  }
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const bool set = SetFileTime(handle, nullptr, &now, &now) != 0;
+  if (!set) errno = msgbase::errnoOfLastError();
+  CloseHandle(handle);
+  return set;
 }
 
 unsigned long currentProcessId() {

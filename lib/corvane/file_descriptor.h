@@ -61,6 +61,8 @@ std::string regularEntryError(int errnum);
 
 // Opens `path` for appending, created (mode 0644 less the umask) when missing.
 int openForAppend(const std::string& path);
+// Opens the existing file `path` for appending; ENOENT when there is none.
+int reopenForAppend(const std::string& path);
 
 // Creates the file `path` with `permissions` (less the umask); fails with EEXIST when it exists.
 int createNewFile(const std::string& path, unsigned permissions);
@@ -102,6 +104,12 @@ void syncDirectory(std::string_view dir);
 int renameReplacing(const char* from, const char* to);
 // Removes the file `path`; 0, or -1 with errno set.
 int removeFileEntry(const std::string& path);
+// Gives the file `existing` the further name `newPath`, as link(2): EEXIST when `newPath`
+// exists. The Windows builds make no hard links here (the backup-stream one runs where there
+// are none): there it fails with EXDEV, and callers do without.
+int linkFile(const std::string& existing, const std::string& newPath);
+// Sets the access and modification times of the file `path` to now.
+bool touchFile(const std::string& path);
 
 // The id of this process, for names no other process takes at the same time.
 unsigned long currentProcessId();

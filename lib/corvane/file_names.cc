@@ -12,6 +12,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/paths.h"
+#include "msgbase/file_io.h"
 
 namespace corvane {
 namespace {
@@ -59,18 +60,18 @@ std::string GetFilenameFromPathname(std::string_view path) {
 }
 
 RenameResult renameNoReplace(const std::string& from, const std::string& to) {
-  std::error_code linkErr;
-  // A hard link fails on an existing name instead of replacing it, as rename would.
-  fs::create_hard_link(from, to, linkErr);
-  if (!linkErr) {
+  // A hard link (on Windows a rename without replacing) fails on an existing name instead of
+  // replacing it, as rename would.
+  const msgbase::LinkResult linked = msgbase::linkNoReplace(from, to);
+  if (linked == msgbase::LinkResult::kDone) {
     std::error_code removeErr;
     fs::remove(from, removeErr);
     if (!removeErr) return RenameResult::kRenamed;
     fs::remove(to, removeErr);
     return RenameResult::kFailed;
   }
-  if (linkErr == std::errc::file_exists) return RenameResult::kExists;
-  if (linkErr == std::errc::no_such_file_or_directory) return RenameResult::kFailed;
+  if (linked == msgbase::LinkResult::kExists) return RenameResult::kExists;
+  if (errno == ENOENT) return RenameResult::kFailed;
   // No hard links on this file system: check, then rename.
   if (!isFree(to)) return RenameResult::kExists;
   std::error_code renameErr;

@@ -43,4 +43,18 @@ bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* en
   return true;
 }
 
+bool isRegularFileEntry(const std::string& path, int64_t* size) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = st.st_size;
+  return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace corvane

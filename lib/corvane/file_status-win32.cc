@@ -25,6 +25,17 @@ void fill(const Data& data, FileStatus* status) {
   status->mtime = static_cast<std::time_t>(sinceEpoch / 10000000);
 }
 
+// The volume and the file's index on it, which tell files apart as a device and an inode do.
+bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
 }  // namespace
 
 bool getFileStatus(const std::string& path, FileStatus* status) {
@@ -49,6 +60,24 @@ bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* en
   } while (FindNextFileA(find, &data));
   FindClose(find);
   return true;
+}
+
+bool isRegularFileEntry(const std::string& path, int64_t* size) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  const DWORD notRegular =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (data.dwFileAttributes & notRegular) return false;
+  *size = combine(data.nFileSizeHigh, data.nFileSizeLow);
+  return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identify(a, &first) && identify(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 }  // namespace corvane

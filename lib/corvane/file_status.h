@@ -1,4 +1,5 @@
-// What the system says about a file without opening it: its kind, size and modification time.
+// What the system says about a file without reading it: its kind, size, modification time and
+// which file it is.
 #ifndef CORVANE_FILE_STATUS_H_
 #define CORVANE_FILE_STATUS_H_
 
@@ -33,6 +34,13 @@ struct DirectoryEntry {
 // cannot be read. Each entry is looked at relative to the open directory, so that a directory
 // of thousands of files does not have its path walked again for every one.
 bool listDirectoryStatus(const std::string& dir, std::vector<DirectoryEntry>* entries);
+
+// Whether `path` names a regular file itself (a symbolic link is not followed); `*size` gets its
+// size.
+bool isRegularFileEntry(const std::string& path, int64_t* size);
+
+// Whether `a` and `b` name one file (hard links of each other).
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace corvane
 

@@ -2,11 +2,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,6 +15,7 @@
 
 #include "corvane/file_replacement.h"
 #include "corvane/file_status.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -43,21 +40,6 @@ std::string patterned(size_t size) {
   std::string s(size, '\0');
   for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
   return s;
-}
-
-// Runs `body` in a child process whose files cannot grow beyond `maxFileSize` bytes, as on a
-// full disk. Returns the child's exit status: 0 when `body` returned 0, 1 otherwise.
-int runWithFileSizeLimit(rlim_t maxFileSize, const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write() instead of being killed
-    const struct rlimit limit = {maxFileSize, maxFileSize};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    _exit(body() == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 const fs::file_time_type kOldTime =
@@ -116,7 +98,7 @@ TEST(CopyFileTest, FailureLeavesTheDestinationAlone) {
     writeFile(tmp.file("src"), "new");
     writeFile(tmp.file("dest"), "old");
     fs::create_directory(tmp.file("dir"));
-    ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+    if (!movra_test::makeFifo(tmp.file("fifo")) && std::string_view(c.from) == "fifo") continue;
     const std::vector<std::string> before = listDir(tmp.path());
     auto at = [&](const char* rel) { return *rel ? tmp.file(rel) : std::string(); };
 
@@ -136,7 +118,9 @@ TEST(CopyFileTest, DiskFullKeepsTheOldDestination) {
   writeFile(from, patterned(3 << 20));
   writeFile(to, "old");
 
-  EXPECT_EQ(runWithFileSizeLimit(1 << 20, [&] { return copy_file(from, to); }), 1);
+  const int code = movra_test::runWithFileSizeLimit(1 << 20, [&] { return copy_file(from, to); });
+  if (code == movra_test::kNoChildProcesses) GTEST_SKIP() << "no file size limit for a child";
+  EXPECT_EQ(code, 1);
   EXPECT_EQ(readFile(to), "old");
   EXPECT_EQ(listDir(tmp.file("area")), std::vector<std::string>{"file.zip"});
 }
@@ -200,12 +184,11 @@ TEST(MoveFileTest, AcrossFileSystemsKeepsTheSourceWhenTheCopyFails) {
     fs::create_directory(tmp.file("area"));
     if (destinationExists) writeFile(tmp.file("area/f"), "old");
 
-    EXPECT_EQ(runWithFileSizeLimit(1 << 20,
-                                   [&] {
-                                     return move_file_using(&renameAcrossDevices, tmp.file("in/f"),
-                                                            tmp.file("area/f"));
-                                   }),
-              1);
+    const int code = movra_test::runWithFileSizeLimit(1 << 20, [&] {
+      return move_file_using(&renameAcrossDevices, tmp.file("in/f"), tmp.file("area/f"));
+    });
+    if (code == movra_test::kNoChildProcesses) GTEST_SKIP() << "no file size limit for a child";
+    EXPECT_EQ(code, 1);
     EXPECT_TRUE(readFile(tmp.file("in/f")) == content);
     if (destinationExists) {
       EXPECT_EQ(readFile(tmp.file("area/f")), "old");
@@ -241,11 +224,11 @@ TEST(FileCrc32Test, Checksums) {
 TEST(FileCrc32Test, UnreadableFiles) {
   movra_test::ScopedTempDir tmp;
   fs::create_directory(tmp.file("dir"));
-  ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0600), 0);
   writeFile(tmp.file("secret"), "123456789");
   fs::permissions(tmp.file("secret"), fs::perms::none);
-  std::vector<std::string> paths = {tmp.file("missing"), tmp.file("dir"), tmp.file("fifo"), ""};
-  if (geteuid() != 0) paths.push_back(tmp.file("secret"));  // root reads it anyway
+  std::vector<std::string> paths = {tmp.file("missing"), tmp.file("dir"), ""};
+  if (movra_test::makeFifo(tmp.file("fifo"))) paths.push_back(tmp.file("fifo"));
+  if (movra_test::permissionBitsApply()) paths.push_back(tmp.file("secret"));
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     bool ok = true;

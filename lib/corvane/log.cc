@@ -96,7 +96,7 @@ void flushAtExit() {
 Log* openLog(const std::string& path, const std::string& programName, const Config& config,
              std::string* err) {
   closeLog();
-  std::FILE* file = std::fopen(path.c_str(), "a");
+  std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) {
     *err = path + ": " + std::strerror(errno);
     return nullptr;

@@ -1,14 +1,12 @@
 #include "corvane/outbound.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "corvane/file_descriptor.h"
+#include "corvane/file_status.h"
 #include "corvane/files.h"
-
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -25,7 +23,7 @@ std::string zoneExtension(uint32_t zone) {
 
 // Strips the trailing separator so that an extension can follow.
 std::string withoutSeparator(std::string dir) {
-  while (dir.size() > 1 && dir.back() == kPathSeparator) dir.pop_back();
+  while (dir.size() > 1 && isPathSeparator(dir.back())) dir.pop_back();
   return dir;
 }
 
@@ -48,10 +46,8 @@ std::string outboundDirectory(const Config& config, const Addr& address) {
   uint32_t mainZone = config.addresses.empty() ? address.zone : config.addresses.front().zone;
   std::string dir;
   if (!sameDomain(config, address)) {
-    size_t parent = root.find_last_of(kPathSeparator);
     std::string domain = lowerCopy(address.domain).substr(0, 8);
-    dir = (parent == std::string::npos ? "" : root.substr(0, parent + 1)) + domain +
-          zoneExtension(address.zone);
+    dir = std::string(directoryPart(root)) + domain + zoneExtension(address.zone);
   } else {
     dir = address.zone == mainZone ? root : root + zoneExtension(address.zone);
   }
@@ -71,10 +67,10 @@ std::string outboundBase(const Config& config, const Addr& a) {
 }  // namespace
 
 BusyMark::BusyMark(std::string path)
-    : path_(std::move(path)), content_(std::to_string(getpid()) + "\n") {}
+    : path_(std::move(path)), content_(std::to_string(currentProcessId()) + "\n") {}
 
 BusyMark::~BusyMark() {
-  if (made_ && !kept_) ::unlink(path_.c_str());
+  if (made_ && !kept_) removeFileEntry(path_);
 }
 
 bool BusyMark::ensureMark() {
@@ -82,7 +78,7 @@ bool BusyMark::ensureMark() {
   if (!linkable_) return false;
   size_t slash = path_.find_last_of(kPathSeparator);
   if (slash != std::string::npos) msgbase::_createDirectoryTree(path_.substr(0, slash + 1));
-  ::unlink(path_.c_str());  // a mark of an earlier process of the same id
+  removeFileEntry(path_);  // a mark of an earlier process of the same id
   made_ = writeNewFile(path_, content_) == 0;
   if (!made_) linkable_ = false;
   touched_ = monotonicSeconds();
@@ -95,10 +91,10 @@ int BusyMark::take(const std::string& busyPath, std::string* err) {
     // the mark's time, which is kept recent.
     long now = monotonicSeconds();
     if (now - touched_ >= 60) {
-      ::utimensat(AT_FDCWD, path_.c_str(), nullptr, 0);
+      (void)touchFile(path_);
       touched_ = now;
     }
-    if (::link(path_.c_str(), busyPath.c_str()) == 0) return 0;
+    if (linkFile(path_, busyPath) == 0) return 0;
     if (errno == EEXIST) return 1;
     if (errno == ENOENT && ::access(path_.c_str(), F_OK) != 0) {
       made_ = false;  // the mark went away: made again next time
@@ -111,7 +107,7 @@ int BusyMark::take(const std::string& busyPath, std::string* err) {
 }
 
 bool BusyMark::release(const std::string& busyPath, std::string* err) {
-  if (::unlink(busyPath.c_str()) == 0 || errno == ENOENT) return true;
+  if (removeFileEntry(busyPath) == 0 || errno == ENOENT) return true;
   int errnum = errno;
   kept_ = true;
   if (!made_) made_ = writeNewFile(path_, content_) == 0;
@@ -121,13 +117,10 @@ bool BusyMark::release(const std::string& busyPath, std::string* err) {
 
 bool isBusyFileOf(const std::string& busyPath, const std::string& markPath,
                   const std::string& markContent) {
-  struct stat busy = {}, mark = {};
-  if (::lstat(busyPath.c_str(), &busy) != 0 || !S_ISREG(busy.st_mode)) return false;
-  if (::stat(markPath.c_str(), &mark) == 0 && busy.st_dev == mark.st_dev &&
-      busy.st_ino == mark.st_ino) {
-    return true;
-  }
-  if (busy.st_size != static_cast<off_t>(markContent.size())) return false;
+  int64_t size = 0;
+  if (!isRegularFileEntry(busyPath, &size)) return false;
+  if (sameFile(busyPath, markPath)) return true;
+  if (size != static_cast<int64_t>(markContent.size())) return false;
   msgbase::RandomFile file;
   std::string content;
   return file.open(busyPath, msgbase::OpenMode::kRead) &&

@@ -33,8 +33,13 @@ size_t absoluteRootLength(std::string_view path);
 // unchanged.
 bool isNormalAbsolutePath(std::string_view path);
 
-// Appends the separator unless `dir` is empty or already ends with it.
+// Makes `dir` a prefix for names: each '/' becomes the platform's separator (on Windows, where
+// both work, so that logged paths read alike) and the separator is appended unless `dir` is
+// empty or already ends with it.
 inline void addTrailingSeparator(std::string& dir) {
+  for (char& c : dir) {
+    if (isPathSeparator(c)) c = kPathSeparator;
+  }
   if (!dir.empty() && dir.back() != kPathSeparator) dir.push_back(kPathSeparator);
 }
 

@@ -2,14 +2,13 @@
 #include "msgbase/api.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "msgbase/control.h"
 #include "msgbase/test_helpers.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace msgbase {
@@ -192,10 +191,9 @@ TEST_P(MsgApiTest, MissingAreaAndUnknownType) {
 TEST_P(MsgApiTest, ConcurrentWriters) {
   ASSERT_NE(nullptr, open(MSGAREA_CRIFNEC));
   constexpr int kWriters = 3, kEach = 40;
-  std::vector<pid_t> children;
+  std::vector<std::function<int()>> writers;
   for (int w = 0; w < kWriters; ++w) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    writers.push_back([this, w] {
       auto area = open(MSGAREA_NORMAL);
       int failures = area ? 0 : 1;
       for (int i = 0; area && i < kEach; ++i) {
@@ -207,15 +205,12 @@ TEST_P(MsgApiTest, ConcurrentWriters) {
           ++failures;
         }
       }
-      _exit(failures);
-    }
-    children.push_back(pid);
+      return failures;
+    });
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const std::vector<int> codes = movra_test::runInChildProcesses(writers);
+  if (codes.empty()) GTEST_SKIP() << "no child processes running a test body";
+  for (int code : codes) EXPECT_EQ(0, code);
   auto area = open(MSGAREA_NORMAL);
   ASSERT_NE(nullptr, area);
   std::set<std::string> bodies;

@@ -125,9 +125,8 @@ std::string temporaryName(const std::string& dir) {
 // backup-stream build runs where there is none); `from` goes, which callers allow for.
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return LinkResult::kDone;
-  const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkResult::kExists
-                                                                     : LinkResult::kFailed;
+  errno = errnoOfLastError();
+  return errno == EEXIST ? LinkResult::kExists : LinkResult::kFailed;
 }
 
 }  // namespace msgbase

@@ -65,7 +65,7 @@ std::string temporaryName(const std::string& dir);
 enum class LinkResult { kDone, kExists, kFailed };
 // Gives the file `from` the further name `to`, failing when `to` exists: a whole file appears
 // under its final name at once. Where there may be no hard links (Windows) `from` is renamed and
-// so goes; callers remove `from` afterwards either way.
+// so goes; callers remove `from` afterwards either way. errno tells why it failed.
 LinkResult linkNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace msgbase

@@ -13,7 +13,7 @@ namespace {
 // Appends `entry` to `path`, with `header` first when the file is new; one write per entry.
 int appendEntry(const std::string& path, const std::string& header, const std::string& entry) {
   bool exists = msgbase::fexist(path);
-  std::FILE* file = std::fopen(path.c_str(), exists ? "a" : "w");
+  std::FILE* file = std::fopen(path.c_str(), exists ? "ab" : "wb");
   if (!file) return 1;
   std::string text = (exists ? "" : header) + entry;
   bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace movra {
@@ -179,7 +180,7 @@ TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
 }
 
 TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+  if (!movra_test::permissionBitsApply()) GTEST_SKIP() << "the directory's mode does not bind us";
   writeFile(bbs(), "A.ZIP a\n");
   std::filesystem::permissions(
       dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

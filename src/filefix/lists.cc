@@ -121,7 +121,7 @@ std::string unlinkedList(RunContext& context, const corvane::Message& request,
 std::string helpText(RunContext& context, const corvane::Link& link) {
   const std::string& path = context.config.robotHelpFile;
   if (path.empty()) return "";
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   std::string text(kMaxHelpSize, '\0');
   size_t got = file ? std::fread(text.data(), 1, text.size(), file) : 0;
   bool failed = !file || std::ferror(file);  // a directory opens, but cannot be read

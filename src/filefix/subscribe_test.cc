@@ -11,6 +11,7 @@
 #include "corvane/strings.h"
 #include "filefix/access.h"
 #include "message_node.h"
+#include "test_platform.h"
 
 namespace movra {
 namespace {
@@ -340,7 +341,7 @@ TEST_F(SubscribeTest, EditFailuresKeepTheSubscription) {
   EXPECT_EQ(1, editAreaLine(*context_, dir_.file("none.conf"), area("ONE"), link(), kAddLink));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
   EXPECT_EQ(before, config());
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (!movra_test::permissionBitsApply()) GTEST_SKIP() << "the file's mode does not bind us";
 
   ASSERT_EQ(0, chmod(dir_.file("c.conf").c_str(), 0444));
   testing::internal::CaptureStderr();

@@ -130,7 +130,7 @@ void writeFilelist(RunContext& context) {
   list.open();
   std::FILE* dirlist = nullptr;
   if (!cl.dirlistFile.empty()) {
-    dirlist = std::fopen(cl.dirlistFile.c_str(), "w");
+    dirlist = std::fopen(cl.dirlistFile.c_str(), "wb");
     if (!dirlist) w_log('6', "Could not open for write file %s", cl.dirlistFile.c_str());
   }
   uint32_t totalFiles = 0;

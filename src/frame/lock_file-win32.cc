@@ -6,19 +6,25 @@
 
 namespace movra {
 
-// Other processes may read the lock file but not write it while we hold it open.
+// Other processes may read the lock file but not write it while we hold it open. An advisory
+// lock file is shared with writers, so that a second instance gets as far as the byte lock and
+// reports it held; that lock keeps every other process from writing the byte.
 int openLockFile(const std::string& path, LockMode mode) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              mode == LockMode::kExclusive ? CREATE_NEW : OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool exclusive = mode == LockMode::kExclusive;
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                  exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  exclusive ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
   return fd;
 }
 
+// A byte another process has locked cannot be written here; the lock that follows tells that
+// it is held.
 bool writeLockMark(int fd) {
-  return _write(fd, " ", 1) == 1;
+  return _write(fd, " ", 1) == 1 || GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
 void closeLockFile(int fd) {

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "msgbase/win32_system.h"
 #include "tic/tic_file.h"
 
 namespace movra {
@@ -13,7 +14,7 @@ std::FILE* openTicShared(const std::string& path, std::string* err) {
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *err = std::system_category().message(static_cast<int>(GetLastError()));
+    *err = std::generic_category().message(msgbase::errnoOfLastError());
     return nullptr;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);

@@ -32,8 +32,7 @@ using corvane::aka2str;
 using corvane::w_log;
 
 std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of(corvane::kPathSeparator);
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return std::string(corvane::directoryPart(path));
 }
 
 // Why a TIC file for one of our areas cannot be handled at all, or empty; the file, when it is

@@ -90,8 +90,7 @@ std::string separateTicDir(const corvane::Link& link) {
 std::string separateTicDir(const std::string& flowFile) {
   std::string dir = flowFile;
   size_t dot = dir.find_last_of('.');
-  size_t slash = dir.find_last_of(corvane::kPathSeparator);
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.erase(dot);
+  if (dot != std::string::npos && dot >= corvane::directoryPart(dir).size()) dir.erase(dot);
   return dir + ".sep" + corvane::kPathSeparator;
 }
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,10 @@ std::string shellQuote(const std::string& text) {
     }
   }
   return quoted + "'";
+}
+
+bool processEnded(long pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace movra

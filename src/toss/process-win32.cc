@@ -79,20 +79,30 @@ int runShellCommand(const std::string& commandLine, std::string* err) {
   return startAndWait(comspec && *comspec ? comspec : nullptr, line, "", err);
 }
 
-// Inside quotes cmd takes & | < > ^ and blanks literally; only % still expands, so each one is
-// put outside the quotes behind the escape character.
+// Inside quotes cmd takes & | < > ^ and blanks literally. A quote is doubled, which leaves cmd
+// inside quotes; % still expands there, so each becomes "%%cd:~,%": a % and then an empty part
+// of the variable cd, so that no name between two of them is looked up.
 std::string shellQuote(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '%' || c == '"') {
-      quoted += "\"^";
-      quoted.push_back(c);
-      quoted.push_back('"');
+    if (c == '%') {
+      quoted += "%%cd:~,%";
+    } else if (c == '"') {
+      quoted += "\"\"";
     } else {
       quoted.push_back(c);
     }
   }
   return quoted + "\"";
+}
+
+bool processEnded(long pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such id
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
 }
 
 }  // namespace movra

@@ -16,6 +16,9 @@ int runProgram(const std::vector<std::string>& argv, const std::string& director
 // Runs `commandLine` through the system's command interpreter. The exit code, or -1 with `err`.
 int runShellCommand(const std::string& commandLine, std::string* err);
 
+// Whether the process `pid` has ended: no process has that id now.
+bool processEnded(long pid);
+
 // `text` quoted for the command interpreter so that none of its characters has a meaning.
 std::string shellQuote(const std::string& text);
 

@@ -1,7 +1,5 @@
 #include "toss/recover.h"
 
-#include <errno.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "msgbase/file_io.h"
 #include "toss/pass_on.h"
 #include "toss/place.h"
+#include "toss/process.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -36,7 +35,7 @@ pid_t ownerOf(const std::string& name, const std::string& prefix) {
 // process: this run has made nothing yet.)
 bool isOver(pid_t pid) {
   if (pid <= 0) return false;
-  return pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+  return pid == getpid() || processEnded(pid);
 }
 
 // The mark goes once none of its busy files is left, so that a later run tries again.

@@ -1,7 +1,6 @@
 #include "toss/work_record.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
@@ -164,10 +164,7 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
   for (int attempt = 0; attempt < 2; ++attempt) {
     record.path =
         dir + "job-" + std::to_string(record.pid) + "-" + std::to_string(counter.fetch_add(1));
-    int fd;
-    do {
-      fd = ::open(record.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    int fd = corvane::createNewFile(record.path, 0600);
     if (fd < 0 && errno == ENOENT && attempt == 0 && msgbase::_createDirectoryTree(dir) == 0) {
       continue;
     }
@@ -188,10 +185,7 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
 }
 
 std::unique_ptr<WorkJournal> WorkJournal::resume(WorkRecord record, std::string* err) {
-  int fd;
-  do {
-    fd = ::open(record.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = corvane::reopenForAppend(record.path);
   if (fd < 0) {
     if (err) *err = record.path + ": " + std::generic_category().message(errno);
     return nullptr;

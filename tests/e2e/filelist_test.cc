@@ -1,6 +1,5 @@
 // The filelist and dirlist of a small node, and the tidying of files.bbs.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <filesystem>
 
@@ -19,10 +18,8 @@ void setDate(const std::string& path, int year, int month, int day) {
   t.tm_mday = day;
   t.tm_hour = 12;
   t.tm_isdst = -1;
-  struct timeval times[2];
-  times[0].tv_sec = times[1].tv_sec = mktime(&t);
-  times[0].tv_usec = times[1].tv_usec = 0;
-  utimes(path.c_str(), times);
+  const auto when = std::chrono::system_clock::from_time_t(mktime(&t));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
 }
 
 TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {

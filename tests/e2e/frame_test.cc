@@ -8,6 +8,7 @@
 
 #include "msgbase/lock.h"
 #include "node.h"
+#include "node_process.h"
 
 namespace movra_test {
 namespace {
@@ -50,7 +51,8 @@ const std::vector<std::string> kStartEnd = {"1 Start", "6 Checking tmp dir", "1 
 // The log without its opening line.
 std::vector<std::string> events(const Node& node) {
   auto lines = node.log();
-  if (!lines.empty() && lines[0].rfind("- Movra " MOVRA_VERSION "-stable/lnx", 0) == 0) {
+  if (!lines.empty() &&
+      lines[0].rfind(std::string("- Movra " MOVRA_VERSION "-stable") + kPlatformSuffix, 0) == 0) {
     lines.erase(lines.begin());
   }
   return lines;
@@ -156,7 +158,7 @@ TEST(FrameTest, RunLogsStartAndEnd) {
   RunResult r = node.run({"-q"});
   EXPECT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ(kStartEnd, events(node));
-  EXPECT_EQ("- Movra " MOVRA_VERSION "-stable/lnx", node.log().at(0));
+  EXPECT_EQ(std::string("- Movra " MOVRA_VERSION "-stable") + kPlatformSuffix, node.log().at(0));
 }
 
 TEST(FrameTest, LogLevelsChooseWhatIsWritten) {
@@ -319,17 +321,14 @@ TEST(FrameTest, ExclusiveLock) {
   // A lock file left by a crashed run stops every run until the sysop removes it.
   writeFile(lockPath, "left behind");
   auto logBefore = node.log();
-  struct stat before {};
-  ASSERT_EQ(0, stat(lockPath.c_str(), &before));
+  const auto before = std::filesystem::last_write_time(lockPath);
   RunResult r = node.run({"-q", "toss"});
   EXPECT_EQ(73, r.exitCode);
   EXPECT_EQ("cannot create new lock file: " + lockPath +
                 "\nlock file probably used by another process! exit...\n",
             r.err);
   EXPECT_EQ("left behind", readFile(lockPath));
-  struct stat after {};
-  ASSERT_EQ(0, stat(lockPath.c_str(), &after));
-  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before, std::filesystem::last_write_time(lockPath));
   EXPECT_EQ(logBefore, node.log());
 }
 

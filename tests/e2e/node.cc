@@ -1,11 +1,6 @@
 #include "node.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,11 +8,11 @@
 #include <regex>
 #include <sstream>
 
-extern char** environ;
+#include "node_process.h"
 
 namespace movra_test {
 
-const char* const kBanner = "Movra " MOVRA_VERSION "-stable/lnx\n";
+const std::string kBanner = std::string("Movra " MOVRA_VERSION "-stable") + kPlatformSuffix + "\n";
 
 Node::Node() {
   std::string root = dir_.path().string();
@@ -74,9 +69,11 @@ int Node::startAsIs(const std::vector<std::string>& args) {
 }
 
 int Node::wait(int pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return waitProgram(pid);
+}
+
+void Node::kill(int pid) {
+  killProgram(pid);
 }
 
 void Node::receive(const std::string& inbound, const std::string& ticName,
@@ -96,40 +93,15 @@ RunResult Node::runAsIs(const std::vector<std::string>& args) {
   RunResult result;
   if (pid <= 0) return result;
   result.exitCode = wait(pid);
-  result.out = readFile(path("stdout.txt"));
-  result.err = readFile(path("stderr.txt"));
+  result.out = consoleText(readFile(path("stdout.txt")));
+  result.err = consoleText(readFile(path("stderr.txt")));
   return result;
 }
 
 int Node::spawn(const std::vector<std::string>& args) {
-  std::vector<std::string> env = {"CORVANE_CONFIG=" + path("movra.conf")};
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).rfind("CORVANE_CONFIG=", 0) != 0) env.emplace_back(*e);
-  }
-  std::vector<char*> envp, argv;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = MOVRA_BINARY;
-  std::vector<std::string> words = args;
-  argv.push_back(binary.data());
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  std::string outPath = path("stdout.txt"), errPath = path("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << binary;
-    return -1;
-  }
+  int pid = startProgram(MOVRA_BINARY, args, dir_.path().string(), path("movra.conf"),
+                         path("stdout.txt"), path("stderr.txt"));
+  if (pid < 0) ADD_FAILURE() << "cannot start " << MOVRA_BINARY;
   return pid;
 }
 

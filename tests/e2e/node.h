@@ -39,8 +39,10 @@ class Node {
   // Starts movra on whatever the configuration file holds now (runs started together must not
   // rewrite it under each other).
   int startAsIs(const std::vector<std::string>& args);
-  // Waits for a started movra; its exit code (128 + signal when killed).
+  // Waits for a started movra; its exit code (on POSIX 128 + signal when killed).
   int wait(int pid);
+  // Ends a started movra at once, as a crash would.
+  void kill(int pid);
 
   // A received file and its TIC file in `inbound` (a directory of the node, "in" say): the TIC
   // gets File, Area, Size and Crc lines for `content` and then `ticLines`.
@@ -62,7 +64,7 @@ class Node {
 };
 
 // The version text movra prints as its banner.
-extern const char* const kBanner;
+extern const std::string kBanner;
 
 }  // namespace movra_test
 

@@ -1,11 +1,11 @@
 // The send command: one file of an area to one link, through the outbound the mailer reads.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
 
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 namespace {
@@ -104,11 +104,8 @@ TEST_F(SendTest, FileboxLinkGetsAHardLink) {
   RunResult r = node_.run({"-q", "send", "NODELIST.Z12", "BOXED", "2:5020/4"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::string boxed = node_.path("boxes/2.5020.4.0/NODELIST.Z12");
-  struct stat original {
-  }, link{};
-  ASSERT_EQ(0, stat(node_.path("files/nodelist/NODELIST.Z12").c_str(), &original));
-  ASSERT_EQ(0, stat(boxed.c_str(), &link));
-  EXPECT_EQ(original.st_ino, link.st_ino);
+  EXPECT_TRUE(movra_test::sameFile(node_.path("files/nodelist/NODELIST.Z12"), boxed));
+  EXPECT_EQ(2u, movra_test::linkCount(boxed));
   EXPECT_EQ(1u, tics("boxes/2.5020.4.0").size());
   EXPECT_FALSE(fs::exists(node_.path("out/139c0004.flo")));
   EXPECT_TRUE(node_.logged("S Linked: " + node_.path("files/nodelist/NODELIST.Z12")));

@@ -1,11 +1,11 @@
 // The toss: received TIC files and their files, as links deliver them into the inbound.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "node.h"
 
@@ -324,8 +324,8 @@ TEST_F(TossTest, KilledMidTossLosesNothing) {
   }
   for (int delayUs : {2000, 10000, 30000, 60000}) {
     int pid = node_.start({"-q", "toss"});
-    usleep(static_cast<useconds_t>(delayUs));
-    kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    node_.kill(pid);
     node_.wait(pid);
     for (int i = 0; i < kFiles; ++i) {
       std::string name = "F" + std::to_string(i) + ".ZIP";

@@ -96,7 +96,7 @@ TEST(JamnntpdTest, NewsreaderReadsTheNewFilesReport) {
   Article article = parseArticle(served.out);
   ASSERT_EQ("211 1 1 1 FILE.ANNOUNCE Group selected", article.group) << served.out;
 
-  const std::string version = std::string(kBanner, std::string(kBanner).size() - 1);
+  const std::string version = kBanner.substr(0, kBanner.size() - 1);
   EXPECT_TRUE(has(article.headers, "Subject: New Files")) << served.out;
   EXPECT_TRUE(has(article.headers, "X-JAM-From: " + version + " <2:5020/1>")) << served.out;
   // The newsreader's From: the poster's name to the addressee, our address as point@node.net.zone.

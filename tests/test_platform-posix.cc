@@ -1,0 +1,72 @@
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_platform.h"
+
+namespace movra_test {
+namespace {
+
+int exitCodeOf(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+bool permissionBitsApply() {
+  return geteuid() != 0;
+}
+
+unsigned linkCount(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool makeFifo(const std::string& path) {
+  return mkfifo(path.c_str(), 0600) == 0;
+}
+
+void setEnvironment(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+void unsetEnvironment(const std::string& name) {
+  unsetenv(name.c_str());
+}
+
+std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bodies) {
+  std::vector<pid_t> children;
+  for (const std::function<int()>& body : bodies) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body() == 0 ? 0 : 1);
+    children.push_back(pid);
+  }
+  std::vector<int> codes;
+  for (pid_t pid : children) codes.push_back(exitCodeOf(pid));
+  return codes;
+}
+
+int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write() instead of being killed
+    const struct rlimit limit = {maxFileSize, maxFileSize};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(body() == 0 ? 0 : 1);
+  }
+  return exitCodeOf(pid);
+}
+
+}  // namespace movra_test

@@ -1,0 +1,58 @@
+#include <stdlib.h>
+#include <windows.h>
+
+#include "test_platform.h"
+
+namespace movra_test {
+
+bool permissionBitsApply() {
+  return false;
+}
+
+namespace {
+
+bool fileInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(file, info);
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
+unsigned linkCount(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return fileInformation(path, &info) ? info.nNumberOfLinks : 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return fileInformation(a, &first) && fileInformation(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool makeFifo(const std::string&) {
+  return false;
+}
+
+void setEnvironment(const std::string& name, const std::string& value) {
+  _putenv_s(name.c_str(), value.c_str());
+}
+
+void unsetEnvironment(const std::string& name) {
+  _putenv_s(name.c_str(), "");
+}
+
+std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>&) {
+  return {};
+}
+
+int runWithFileSizeLimit(size_t, const std::function<int()>&) {
+  return kNoChildProcesses;
+}
+
+}  // namespace movra_test

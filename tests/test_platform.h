@@ -1,0 +1,43 @@
+// What tests need from the system that differs by platform; tests/test_platform-<platform>.cc
+// holds it.
+#ifndef MOVRA_TESTS_TEST_PLATFORM_H_
+#define MOVRA_TESTS_TEST_PLATFORM_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace movra_test {
+
+// Whether taking the write permission bits from a file or directory keeps this process out:
+// not for root, and not on Windows, where access lists decide.
+bool permissionBitsApply();
+
+// The number of names the file `path` has; 0 when it cannot be looked at.
+unsigned linkCount(const std::string& path);
+// Whether the two paths name one file (the same inode, or on Windows the same file index).
+bool sameFile(const std::string& a, const std::string& b);
+
+// Makes a FIFO at `path`; false where the platform has none.
+bool makeFifo(const std::string& path);
+
+void setEnvironment(const std::string& name, const std::string& value);
+void unsetEnvironment(const std::string& name);
+
+// Whether child processes can run a body of the test itself (fork); where not, the helpers
+// below return kNoChildProcesses and the test skips.
+constexpr int kNoChildProcesses = -2;
+
+// Runs each body in a child process of its own, all at once, and waits for them; their exit
+// codes (0 when the body returned 0, 1 otherwise, -1 when a child ended abnormally). Empty where
+// there are no such child processes.
+std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bodies);
+
+// Runs `body` in a child process whose files cannot grow beyond `maxFileSize` bytes, as on a
+// full disk: 0 when `body` returned 0, 1 otherwise, -1 on a failure of the child.
+int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body);
+
+}  // namespace movra_test
+
+#endif  // MOVRA_TESTS_TEST_PLATFORM_H_
