@@ -61,12 +61,30 @@ std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bo
 int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write() instead of being killed
-    const struct rlimit limit = {maxFileSize, maxFileSize};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    FileSizeLimit limit(maxFileSize);
+    if (!limit.active()) _exit(2);
     _exit(body() == 0 ? 0 : 1);
   }
   return exitCodeOf(pid);
+}
+
+FileSizeLimit::FileSizeLimit(size_t maxFileSize) {
+  struct rlimit old {};
+  if (getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+  previous_ = old.rlim_cur;
+  struct rlimit limit = old;
+  limit.rlim_cur = maxFileSize;
+  previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write() instead of being killed
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  if (!active_) return;
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, previousHandler_);
 }
 
 }  // namespace movra_test

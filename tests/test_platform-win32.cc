@@ -55,4 +55,8 @@ int runWithFileSizeLimit(size_t, const std::function<int()>&) {
   return kNoChildProcesses;
 }
 
+FileSizeLimit::FileSizeLimit(size_t) {}
+
+FileSizeLimit::~FileSizeLimit() {}
+
 }  // namespace movra_test

@@ -38,6 +38,22 @@ std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bo
 // full disk: 0 when `body` returned 0, 1 otherwise, -1 on a failure of the child.
 int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body);
 
+// While it lives, files of this process cannot grow beyond `maxFileSize` bytes (a write past it
+// fails, as on a full disk); not active where the platform has no such limit.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t maxFileSize);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  unsigned long long previous_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+};
+
 }  // namespace movra_test
 
 #endif  // MOVRA_TESTS_TEST_PLATFORM_H_

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "corvane/config_reader.h"
 #include "corvane/config_words.h"
@@ -319,26 +319,21 @@ TEST_F(ConfigEditTest, QuotedWordsReadBackAsTheyWere) {
 TEST_F(ConfigEditTest, ConcurrentEditsTakeTurns) {
   writeFile(main(), "address 2:5020/1\n");
   constexpr int kLines = 40;
-  std::vector<pid_t> children;
+  std::vector<std::function<int()>> editors;
   for (int child = 0; child < 2; ++child) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    editors.push_back([this, child] {
       for (int i = 0; i < kLines; ++i) {
         ConfigFileEditor editor;
-        if (editor.open(main()) != kConfigEdited) _exit(1);
+        if (editor.open(main()) != kConfigEdited) return 1;
         editor.append("FileArea A" + std::to_string(child) + "_" + std::to_string(i) + " /f");
-        if (editor.commit() != kConfigEdited) _exit(1);
+        if (editor.commit() != kConfigEdited) return 1;
       }
-      _exit(0);
-    }
-    children.push_back(pid);
+      return 0;
+    });
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const std::vector<int> codes = movra_test::runInChildProcesses(editors);
+  if (codes.empty()) GTEST_SKIP() << "no child processes running a test body";
+  for (int code : codes) EXPECT_EQ(0, code);
   const std::string text = readFile(main());
   for (int child = 0; child < 2; ++child) {
     for (int i = 0; i < kLines; ++i) {

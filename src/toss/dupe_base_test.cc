@@ -1,11 +1,10 @@
 #include "toss/dupe_base.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace movra {
@@ -166,16 +165,13 @@ TEST_F(DupeBaseTest, AnAppendThatFailsLeavesNoPartOfItsRecord) {
   fill(2);
   DupeBase base;
   open(base);
-  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limit = old;
-  limit.rlim_cur = 32 + 2 * 16 + 7;
-  setrlimit(RLIMIT_FSIZE, &limit);
   std::string err;
-  bool added = base.add(keyOf(base, 5), kNow, &err);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, previous);
+  bool added;
+  {
+    movra_test::FileSizeLimit limit(32 + 2 * 16 + 7);
+    if (!limit.active()) GTEST_SKIP() << "no file size limit";
+    added = base.add(keyOf(base, 5), kNow, &err);
+  }
   EXPECT_FALSE(added);
   EXPECT_NE(std::string::npos, err.find(path() + ": write error")) << err;
   EXPECT_EQ(32u + 2 * 16, fs::file_size(path()));
