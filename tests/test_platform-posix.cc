@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -27,15 +28,17 @@ unsigned linkCount(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool makeFifo(const std::string& path) {
   return mkfifo(path.c_str(), 0600) == 0;
+}
+
+int openHeldFile(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+void closeAndRemove(int fd, const std::string& path) {
+  unlink(path.c_str());
+  close(fd);
 }
 
 void setEnvironment(const std::string& name, const std::string& value) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <io.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "test_platform.h"
@@ -27,16 +30,17 @@ unsigned linkCount(const std::string& path) {
   return fileInformation(path, &info) ? info.nNumberOfLinks : 0;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION first{}, second{};
-  return fileInformation(a, &first) && fileInformation(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
 bool makeFifo(const std::string&) {
   return false;
+}
+
+int openHeldFile(const std::string& path) {
+  return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+void closeAndRemove(int fd, const std::string& path) {
+  _close(fd);
+  DeleteFileA(path.c_str());
 }
 
 void setEnvironment(const std::string& name, const std::string& value) {

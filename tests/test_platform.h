@@ -16,11 +16,17 @@ bool permissionBitsApply();
 
 // The number of names the file `path` has; 0 when it cannot be looked at.
 unsigned linkCount(const std::string& path);
-// Whether the two paths name one file (the same inode, or on Windows the same file index).
-bool sameFile(const std::string& a, const std::string& b);
 
 // Makes a FIFO at `path`; false where the platform has none.
 bool makeFifo(const std::string& path);
+
+// Opens `path` for reading and writing, created when missing, as a run holds its lock file; the
+// descriptor is not inherited by the runs started meanwhile. -1 on failure.
+int openHeldFile(const std::string& path);
+// Closes `fd`, open on `path`, and removes the file, as a run ends that held the lock file: on
+// POSIX the file goes while still open, on Windows (where an open file may not be removable) once
+// closed.
+void closeAndRemove(int fd, const std::string& path);
 
 void setEnvironment(const std::string& name, const std::string& value);
 void unsetEnvironment(const std::string& name);

@@ -29,6 +29,10 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 // The whole file, or an empty string when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Copies the directories and files under `from` into `to`, replacing files of the same names.
+// (The library's recursive copy copies nothing into an existing directory under mingw.)
+void copyTree(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The lines of `text`, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -36,21 +36,6 @@ void fillMetadata(const struct stat& st, FileMetadata* meta) {
   meta->group = st.st_gid;
 }
 
-}  // namespace
-
-void FileDescriptor::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-int FileDescriptor::close() {
-  const int rc = ::close(fd_);
-  fd_ = -1;
-  return rc;
-}
-
-namespace {
-
 // Opens `path` with `flags` and keeps it only when fstat shows a regular file. O_NONBLOCK keeps
 // the open of a FIFO from waiting for a writer before it can be refused.
 int openRegular(const std::string& path, int flags, FileMetadata* meta) {
@@ -111,18 +96,12 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len) {
   return n;
 }
 
-bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
-  while (len > 0) {
-    const ssize_t n = ::write(fd, buf, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += n;
-    len -= static_cast<size_t>(n);
-    if (written != nullptr) *written += static_cast<size_t>(n);
-  }
-  return true;
+ssize_t writeSome(int fd, const unsigned char* buf, size_t len) {
+  ssize_t n;
+  do {
+    n = ::write(fd, buf, len);
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
 bool cutFileTail(int fd, size_t bytes) {

@@ -59,6 +59,16 @@ unsigned permissionsOf(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
 }
 
+// The by-handle and the by-name information of a file have the same fields.
+template <typename Information>
+void fillMetadata(const Information& info, FileMetadata* meta) {
+  meta->size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  meta->permissions = permissionsOf(info.dwFileAttributes);
+  meta->accessNanoseconds = nanoseconds(info.ftLastAccessTime);
+  meta->modifyNanoseconds = nanoseconds(info.ftLastWriteTime);
+}
+
 // Opens a regular file; with `followLinks` false a reparse point (a symbolic link, a junction)
 // is refused with ELOOP instead of being followed.
 int openRegular(const std::string& path, FileMetadata* meta, FileAccess access, bool followLinks) {
@@ -84,26 +94,11 @@ int openRegular(const std::string& path, FileMetadata* meta, FileAccess access, 
     errno = ELOOP;
     return -1;
   }
-  meta->size =
-      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  meta->permissions = permissionsOf(info.dwFileAttributes);
-  meta->accessNanoseconds = nanoseconds(info.ftLastAccessTime);
-  meta->modifyNanoseconds = nanoseconds(info.ftLastWriteTime);
+  fillMetadata(info, meta);
   return fd;
 }
 
 }  // namespace
-
-void FileDescriptor::reset() {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
-}
-
-int FileDescriptor::close() {
-  const int rc = ::_close(fd_);
-  fd_ = -1;
-  return rc;
-}
 
 int openRegularFile(const std::string& path, FileMetadata* meta, FileAccess access) {
   return openRegular(path, meta, access, /*followLinks=*/true);
@@ -130,18 +125,8 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len) {
   return ::_read(fd, buf, static_cast<unsigned>(len > INT_MAX ? INT_MAX : len));
 }
 
-bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
-  while (len > 0) {
-    const int n = ::_write(fd, buf, static_cast<unsigned>(len > INT_MAX ? INT_MAX : len));
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    buf += n;
-    len -= static_cast<size_t>(n);
-    if (written != nullptr) *written += static_cast<size_t>(n);
-  }
-  return true;
+ssize_t writeSome(int fd, const unsigned char* buf, size_t len) {
+  return ::_write(fd, buf, static_cast<unsigned>(len > INT_MAX ? INT_MAX : len));
 }
 
 bool cutFileTail(int fd, size_t bytes) {
@@ -168,11 +153,7 @@ bool getFileMetadata(const std::string& path, FileMetadata* meta) {
     errno = msgbase::errnoOfLastError();
     return false;
   }
-  meta->size =
-      static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  meta->permissions = permissionsOf(data.dwFileAttributes);
-  meta->accessNanoseconds = nanoseconds(data.ftLastAccessTime);
-  meta->modifyNanoseconds = nanoseconds(data.ftLastWriteTime);
+  fillMetadata(data, meta);
   return true;
 }
 

@@ -1,11 +1,23 @@
 #include "corvane/file_descriptor.h"
 
 #include <errno.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <system_error>
 
 namespace corvane {
+
+void FileDescriptor::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int FileDescriptor::close() {
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  return rc;
+}
 
 int failWithErrno(std::string* err, const std::string& path, int errnum) {
   if (err != nullptr) *err = path + ": " + std::generic_category().message(errnum);
@@ -17,6 +29,20 @@ std::string regularEntryError(int errnum) {
   if (errnum == ELOOP) return "is a symbolic link";
   if (errnum == EINVAL || errnum == EISDIR) return "is not a regular file";
   return std::generic_category().message(errnum);
+}
+
+bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written) {
+  while (len > 0) {
+    const ssize_t n = writeSome(fd, buf, len);
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
+      return false;
+    }
+    buf += n;
+    len -= static_cast<size_t>(n);
+    if (written != nullptr) *written += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool writeAll(int fd, std::string_view data, size_t* written) {

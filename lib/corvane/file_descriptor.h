@@ -69,6 +69,8 @@ int createNewFile(const std::string& path, unsigned permissions);
 
 // read(2), retried while a signal interrupts it.
 ssize_t readSome(int fd, unsigned char* buf, size_t len);
+// write(2), retried while a signal interrupts it.
+ssize_t writeSome(int fd, const unsigned char* buf, size_t len);
 
 // Writes all of `data`; false with errno set when a write fails. `*written` (when given) counts
 // the bytes that reached the file, also when it fails.

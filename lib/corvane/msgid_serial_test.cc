@@ -1,25 +1,25 @@
 #include "corvane/msgid_serial.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace corvane {
 namespace {
 
-// Serials written by `processes` processes at once, each taking `count`, one a line. With
-// `block`, the odd processes reserve serials `block` at a time, as the robot does per batch.
+// Serials written by `processes` processes at once, each taking `count`, one a line; empty where
+// there are no child processes. With `block`, the odd processes reserve serials `block` at a
+// time, as the robot does per batch.
 std::vector<uint32_t> serialsFromProcesses(const std::string& file, int processes, int count,
                                            const std::string& outDir, int block = 0) {
-  std::vector<pid_t> pids;
+  std::vector<std::function<int()>> writers;
   for (int p = 0; p < processes; ++p) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    writers.push_back([&file, count, &outDir, block, p] {
       setMsgIdSerialFile(file);
       std::string lines;
       for (int i = 0; i < count; ++i) {
@@ -27,11 +27,12 @@ std::vector<uint32_t> serialsFromProcesses(const std::string& file, int processe
         lines += std::to_string(nextMsgIdSerial()) + "\n";
       }
       movra_test::writeFile(outDir + "/" + std::to_string(p), lines);
-      _exit(0);
-    }
-    pids.push_back(pid);
+      return 0;
+    });
   }
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  const std::vector<int> codes = movra_test::runInChildProcesses(writers);
+  if (codes.empty()) return {};
+  for (int code : codes) EXPECT_EQ(0, code);
   std::vector<uint32_t> serials;
   for (int p = 0; p < processes; ++p) {
     std::istringstream in(movra_test::readFile(outDir + "/" + std::to_string(p)));
@@ -48,7 +49,9 @@ TEST(MsgIdSerialTest, UniqueAcrossRunsAndProcessesAtOnce) {
   std::set<uint32_t> seen;
   // Runs one after another within the same second, then four at once.
   for (int run = 0; run < 5; ++run) {
-    for (uint32_t s : serialsFromProcesses(file, 1, 3, dir.path().string())) {
+    const std::vector<uint32_t> serials = serialsFromProcesses(file, 1, 3, dir.path().string());
+    if (serials.empty()) GTEST_SKIP() << "no child processes running a test body";
+    for (uint32_t s : serials) {
       EXPECT_TRUE(seen.insert(s).second) << s;
     }
   }

@@ -20,6 +20,13 @@ void closeLockFile(int fd) {
   ::close(fd);
 }
 
+// The file goes while it is still locked: a run waiting for the lock then finds that the file
+// it locked is no longer the one at the path, and starts again with a fresh file.
+void removeLockFile(int fd, const std::string& path) {
+  ::unlink(path.c_str());
+  if (fd >= 0) ::close(fd);
+}
+
 bool lockFileIsAtPath(int fd, const std::string& path) {
   struct stat held {
   }, named{};

@@ -2,7 +2,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+
 #include "frame/lock_file.h"
+#include "msgbase/win32_system.h"
 
 namespace movra {
 
@@ -15,7 +18,10 @@ int openLockFile(const std::string& path, LockMode mode) {
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                   exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   exclusive ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = msgbase::errnoOfLastError();  // EEXIST: another run's lock file is there
+    return -1;
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
   return fd;
@@ -29,6 +35,19 @@ bool writeLockMark(int fd) {
 
 void closeLockFile(int fd) {
   _close(fd);
+}
+
+// An open lock file cannot be removed (it is not shared for deletion): closed first, it goes
+// unless a waiting run has it open already, which then holds the lock on it.
+void removeLockFile(int fd, const std::string& path) {
+  if (fd >= 0) _close(fd);
+  DeleteFileA(path.c_str());
+}
+
+// The lock file is opened without FILE_SHARE_DELETE: while it is held nobody removes it or
+// renames it away, so the file held is the one at the path.
+bool lockFileIsAtPath(int, const std::string&) {
+  return true;
 }
 
 }  // namespace movra

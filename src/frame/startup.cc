@@ -31,13 +31,10 @@ using corvane::w_log;
 // memory the system takes back at once. Held here, it stays reachable for leak checkers.
 const corvane::Config* configLeftToExit = nullptr;
 
-// The file goes while it is still locked: a run waiting for the lock then finds that the file
-// it locked is no longer the one at the path, and starts again with a fresh file.
 void releaseLock() {
   RunState& state = runState();
   if (state.lockPath.empty()) return;
-  std::remove(state.lockPath.c_str());
-  if (state.lockFd >= 0) closeLockFile(state.lockFd);
+  removeLockFile(state.lockFd, state.lockPath);
   state.lockFd = -1;
   state.lockPath.clear();
 }

@@ -10,7 +10,7 @@ namespace {
 using corvane::strprintf;
 
 constexpr size_t kAddressWidth = 16;
-constexpr size_t kDirectoryWidth = 36;
+constexpr size_t kDirectoryWidth = 31;  // what 80 columns leave after the counts
 
 std::string shortSize(uint64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";

@@ -75,11 +75,15 @@ TEST(FlowLinesTest, ParkedForwardingIsLogged) {
   writeFile(node.path("out/139c0003.bsy"), "");
   ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
   std::regex parked(
-      "7 Link 2:5020/3 is busy \\(out/139c0003\\.bsy\\): forwarding of P\\.ZIP "
-      "waits in busy/busy\\.mvr/[0-9a-f]{8}\\.tic");
+      "7 Link 2:5020/3 is busy \\(out[/\\\\]139c0003\\.bsy\\): forwarding of P\\.ZIP "
+      "waits in busy[/\\\\]busy\\.mvr[/\\\\][0-9a-f]{8}\\.tic");
   bool found = false;
-  for (const std::string& line : node.log()) found = found || std::regex_match(line, parked);
-  EXPECT_TRUE(found);
+  std::string logged;
+  for (const std::string& line : node.log()) {
+    found = found || std::regex_match(line, parked);
+    logged += line + "\n";
+  }
+  EXPECT_TRUE(found) << logged;
 }
 
 }  // namespace

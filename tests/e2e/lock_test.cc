@@ -1,5 +1,4 @@
 // The lock file between runs that start at the same time, and lockWait.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "msgbase/lock.h"
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 namespace {
@@ -69,14 +69,13 @@ TEST(LockTest, LockWaitWaitsForTheHolder) {
     node.line("lockWait " + std::to_string(c.lockWait));
     std::string lockPath = node.path("movra.lck");
     // Another run holds the lock: the byte lock, or the file's existence.
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = openHeldFile(lockPath);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(0, msgbase::lock(fd, 0, 1));
     int pid = node.start({"-q"});
     if (c.releaseAfterMs >= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.releaseAfterMs));
-      unlink(lockPath.c_str());
-      close(fd);
+      closeAndRemove(fd, lockPath);
     }
     EXPECT_EQ(c.exitCode, node.wait(pid));
     if (c.releaseAfterMs < 0) {

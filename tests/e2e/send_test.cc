@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "corvane/file_status.h"
 #include "node.h"
 #include "test_platform.h"
 
@@ -104,7 +105,7 @@ TEST_F(SendTest, FileboxLinkGetsAHardLink) {
   RunResult r = node_.run({"-q", "send", "NODELIST.Z12", "BOXED", "2:5020/4"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::string boxed = node_.path("boxes/2.5020.4.0/NODELIST.Z12");
-  EXPECT_TRUE(movra_test::sameFile(node_.path("files/nodelist/NODELIST.Z12"), boxed));
+  EXPECT_TRUE(corvane::sameFile(node_.path("files/nodelist/NODELIST.Z12"), boxed));
   EXPECT_EQ(2u, movra_test::linkCount(boxed));
   EXPECT_EQ(1u, tics("boxes/2.5020.4.0").size());
   EXPECT_FALSE(fs::exists(node_.path("out/139c0004.flo")));

@@ -52,9 +52,9 @@ TEST(StartupMessagesTest, MissingDirectoriesAreLoggedOnceEach) {
     if (line.rfind("9 ", 0) == 0) nines.push_back(line);
   }
   EXPECT_EQ((std::vector<std::string>{
-                "9 Directory " + node.path("in") + "/ (localInboundDir) does not exist",
-                "9 Directory " + node.path("pass") + "/ (passFileAreaDir) does not exist",
-                "9 Directory " + node.path("outbound") + "/ (outbound) does not exist",
+                "9 Directory " + node.path("in/") + " (localInboundDir) does not exist",
+                "9 Directory " + node.path("pass/") + " (passFileAreaDir) does not exist",
+                "9 Directory " + node.path("outbound/") + " (outbound) does not exist",
             }),
             nines);
 }
@@ -74,8 +74,7 @@ TEST(StartupMessagesTest, RobotAreaMustNameANetmailArea) {
 // The sample node as shipped: its robot scan and its toss run without an error.
 TEST(StartupMessagesTest, SampleNodeScansAndTossesCleanly) {
   Node node;
-  fs::copy(MOVRA_SOURCE_DIR "/examples/node", node.path(""),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  copyTree(MOVRA_SOURCE_DIR "/examples/node", node.path(""));
   RunResult r = node.runAsIs({"-q", "scan", "toss"});
   EXPECT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ("", r.err);

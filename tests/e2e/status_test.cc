@@ -86,13 +86,13 @@ TEST_F(StatusTest, TextShowsEveryLinkInboundAndTheLastToss) {
   EXPECT_EQ("", lines[4]);
   EXPECT_EQ("Inbound       tic   sec   acs   bad   ntu   dup  directory", lines[5]);
   EXPECT_TRUE(std::regex_match(
-      lines[6], std::regex("local           0     0     0     0     0     0  .*localin/")))
+      lines[6], std::regex("local           0     0     0     0     0     0  .*localin[/\\\\]")))
       << lines[6];
   EXPECT_TRUE(std::regex_match(
-      lines[7], std::regex("protected       1     0     0     0     0     0  .*protin/")))
+      lines[7], std::regex("protected       1     0     0     0     0     0  .*protin[/\\\\]")))
       << lines[7];
   EXPECT_TRUE(std::regex_match(
-      lines[8], std::regex("unprotected     0     1     0     2     0     1  .*in/")))
+      lines[8], std::regex("unprotected     0     1     0     2     0     1  .*in[/\\\\]")))
       << lines[8];
   EXPECT_TRUE(std::regex_match(
       lines[10],
@@ -122,7 +122,8 @@ TEST_F(StatusTest, JsonHoldsTheSameFields) {
   has("\\{\"address\": \"2:5020/4\", \"parked\": 0, \"parkedOldestAge\": null, \"pendingTics\": 1, "
       "\"flowLines\": 0, \"flowBytes\": 0, \"busy\": null, \"pauseFlags\": 0, \"paused\": "
       "false\\}");
-  has("\\{\"name\": \"unprotected\", \"directory\": \"[^\"]*/in/\", \"tic\": 0, \"sec\": 1, "
+  has("\\{\"name\": \"unprotected\", \"directory\": \"[^\"]*(/|\\\\\\\\)in(/|\\\\\\\\)\", \"tic\": "
+      "0, \"sec\": 1, "
       "\"acs\": 0, \"bad\": 2, \"ntu\": 0, \"dup\": 1\\}");
   has("\"lastToss\": \\{\"started\": \\d+, \"ended\": \\d+, \"tossed\": 1, \"forwarded\": 1, "
       "\"rejected\": 0, \"dupes\": 0, \"failures\": 0\\}\n\\}\n$");

@@ -41,15 +41,7 @@ TEST(WindowsTest, ArrivingFileCommandRunsThroughCmdWithTheQuotedPath) {
 TEST(WindowsTest, SampleNodeTosses) {
   Node node;
   const fs::path root = node.path("");
-  const fs::path sample = fs::path(MOVRA_SOURCE_DIR) / "examples" / "node";
-  for (const auto& entry : fs::recursive_directory_iterator(sample)) {
-    const fs::path target = root / fs::relative(entry.path(), sample);
-    if (entry.is_directory()) {
-      fs::create_directories(target);
-    } else {
-      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-    }
-  }
+  copyTree(fs::path(MOVRA_SOURCE_DIR) / "examples" / "node", root);
   RunResult r = node.runAsIs({"-q", "toss"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_TRUE(fs::exists(root / "files" / "nodelist" / "NODELIST.Z52"));
