@@ -318,6 +318,7 @@ int Changepause(const std::string& fileName, Link& link, int opt, int type, std:
     if (iequals(keyword, "pauseFlags")) pauseLine = line;
   }
   if (status == ReadStatus::kEnd) blockEnded = true;
+  reader.close();
   if (!linkLine) {
     return refuse(status == ReadStatus::kError ? readErr
                                                : fileName + ": no Link " + aka2str(link.address));

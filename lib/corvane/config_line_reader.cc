@@ -170,6 +170,10 @@ ReadStatus ConfigLineReader::open(const std::string& fileName, std::string* err)
   return push(fileName, err);
 }
 
+void ConfigLineReader::close() {
+  stack_.clear();
+}
+
 ReadStatus ConfigLineReader::push(const std::string& fileName, std::string* err) {
   auto source = std::make_unique<Source>();
   source->name = fileName;

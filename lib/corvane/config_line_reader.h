@@ -52,6 +52,9 @@ class ConfigLineReader {
   // Opens the main file. Sets the variable "configDir" to its directory.
   ReadStatus open(const std::string& fileName, std::string* err);
   ReadStatus next(ConfigLine* line, std::string* err);
+  // Closes the files still open before the last line was read, so that an edit can replace them:
+  // Windows renames nothing over an open file.
+  void close();
 
   // Expands variables as the reader does: "set" variables first, then the program's
   // variables (setvar), then the environment.

@@ -64,6 +64,7 @@ int editAreaLines(RunContext& context, const std::string& fileName,
     found[it->second].line = std::move(line);
     --missing;
   }
+  reader.close();
 
   int result = 0;
   // The changed lines by file, files in the order their first change was made.
