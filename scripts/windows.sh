@@ -16,8 +16,7 @@ packages=(g++-mingw-w64-x86-64-posix cmake ninja-build make dpkg-dev googletest)
 [ $test -eq 1 ] && packages+=(wine64)
 scripts/apt-install.sh "${packages[@]}"
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}  # MOVRA_JOBS limits the parallel jobs
 triplet=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64.cmake
 deps=$root/build-windows-deps
