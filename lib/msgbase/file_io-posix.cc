@@ -11,40 +11,13 @@
 
 namespace msgbase {
 
-bool RandomFile::open(const std::string& path, OpenMode mode) {
-  close();
-  path_ = path;
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case OpenMode::kRead:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case OpenMode::kCreate:
-      flags |= O_RDWR | O_CREAT;
-      break;
-    case OpenMode::kExclusive:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
-  }
-  fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0) return fail("cannot open");
-  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
-  struct stat st {};
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    errno = EISDIR;
-    ::close(fd_);
-    fd_ = -1;
-    return fail("not a regular file");
-  }
-  return true;
+int openRandomAccess(const std::string& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
-void RandomFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+bool isRegularFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {

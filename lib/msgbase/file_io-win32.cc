@@ -28,40 +28,13 @@ OVERLAPPED at(int64_t offset) {
 
 }  // namespace
 
-bool RandomFile::open(const std::string& path, OpenMode mode) {
-  close();
-  path_ = path;
-  int flags = _O_BINARY | _O_NOINHERIT;
-  switch (mode) {
-    case OpenMode::kRead:
-      flags |= _O_RDONLY;
-      break;
-    case OpenMode::kReadWrite:
-      flags |= _O_RDWR;
-      break;
-    case OpenMode::kCreate:
-      flags |= _O_RDWR | _O_CREAT;
-      break;
-    case OpenMode::kExclusive:
-      flags |= _O_RDWR | _O_CREAT | _O_EXCL;
-      break;
-  }
-  fd_ = ::_open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
-  if (fd_ < 0) return fail("cannot open");
-  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
-  struct _stat64 st {};
-  if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
-    errno = EISDIR;
-    ::_close(fd_);
-    fd_ = -1;
-    return fail("not a regular file");
-  }
-  return true;
+int openRandomAccess(const std::string& path, int flags) {
+  return ::_open(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-void RandomFile::close() {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
+bool isRegularFile(int fd) {
+  struct _stat64 st {};
+  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 }
 
 bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {

@@ -1,5 +1,8 @@
 #include "msgbase/file_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>  // close(), which mingw has as well
+
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -26,6 +29,40 @@ RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
     other.fd_ = -1;
   }
   return *this;
+}
+
+bool RandomFile::open(const std::string& path, OpenMode mode) {
+  close();
+  path_ = path;
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags = O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags = O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags = O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kExclusive:
+      flags = O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+  fd_ = openRandomAccess(path, flags);
+  if (fd_ < 0) return fail("cannot open");
+  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
+  if (!isRegularFile(fd_)) {
+    close();
+    errno = EISDIR;
+    return fail("not a regular file");
+  }
+  return true;
+}
+
+void RandomFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 bool RandomFile::fail(const char* what) {

@@ -55,6 +55,13 @@ class RandomFile {
   bool missing_ = false;
 };
 
+// The platform's part of RandomFile::open: opens `path` with the access flags `flags` (O_RDONLY,
+// O_RDWR, O_CREAT, O_EXCL), binary and not inherited by child processes, a created file readable
+// and writable by its owner; -1 with errno set.
+int openRandomAccess(const std::string& path, int flags);
+// Whether the open file `fd` is a regular file.
+bool isRegularFile(int fd);
+
 // Removes a file; true when it is gone.
 bool removeFile(const std::string& path);
 
