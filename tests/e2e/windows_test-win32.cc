@@ -1,9 +1,10 @@
-// What differs in the Windows build: commands for arriving files go through cmd.exe, and the
-// sample node tosses as on Linux.
+// What differs in the Windows builds: commands for arriving files go through cmd.exe, a filebox
+// gets a copy where no hard link can be made, and the sample node tosses as on Linux.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "corvane/file_status.h"
 #include "node.h"
 #include "test_platform.h"
 
@@ -34,6 +35,27 @@ TEST(WindowsTest, ArrivingFileCommandRunsThroughCmdWithTheQuotedPath) {
   EXPECT_EQ("shell characters", readFile(placed));
   // echo repeats its arguments as written: the one quoted path.
   EXPECT_EQ("\"" + placed + "\"\r\n", readFile(node.path("args.txt")));
+}
+
+// The backup-stream build finds no link where the system has no BackupWrite (wine has none):
+// the filebox then gets a copy, and the log says which of the two it got.
+TEST(WindowsTest, FileboxGetsALinkOrElseACopy) {
+  Node node;
+  node.line("outbound $configDir/out")
+      .line("fileBoxesDir $configDir/boxes")
+      .line("Link 2:5020/4")
+      .line("  useFileBox")
+      .line("FileArea BOXED $configDir/files/nodelist 2:5020/4");
+  const std::string file = node.path("files/nodelist/NODELIST.Z12");
+  writeFile(file, "nodelist data");
+  RunResult r = node.run({"-q", "send", "NODELIST.Z12", "BOXED", "2:5020/4"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string boxed = node.path("boxes/2.5020.4.0/NODELIST.Z12");
+  EXPECT_EQ("nodelist data", readFile(boxed));
+  const bool linked = linkCount(file) == 2;
+  EXPECT_TRUE(node.logged((linked ? "S Linked: " : "S Copied: ") + file)) << linked;
+  EXPECT_TRUE(node.logged("S     to: " + boxed));
+  EXPECT_EQ(linked, corvane::sameFile(file, boxed));
 }
 
 // The sample node of examples/node, copied over a node tree: its one received file is placed,
