@@ -483,7 +483,7 @@ TEST(FileReplacementTest, WithoutACommitTheOldFileStays) {
   std::string err;
   EXPECT_EQ(-1, nowhere.open(&err));
   EXPECT_EQ(-1, nowhere.commit(false, &err));
-  EXPECT_NE(std::string::npos, err.find("no/such/dir/list.txt: ")) << err;
+  EXPECT_NE(std::string::npos, err.find(dir.file("no/such/dir/list.txt") + ": ")) << err;
 }
 
 TEST(ListDirectoryStatusTest, EveryEntryWithItsStatus) {
