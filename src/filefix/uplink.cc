@@ -76,8 +76,12 @@ void addUplinkRequest(RunContext& context, std::string& areaName, const std::str
     if (!config.keepRequestedAreas && !corvane::isOurAka(config, requester.address)) {
       uplink.autoCreateBaseDir = "passthrough";
     }
-    // The uplink is asked even when the area could not be made here.
-    autoCreateArea(context, areaName, description, uplink.address, &requester.address);
+    // The uplink is asked even when the area could not be made here; an area that could not be
+    // written is work left undone (the requester's subscription), so the run says so.
+    if (autoCreateArea(context, areaName, description, uplink.address, &requester.address) ==
+        kAreaNotWritten) {
+      ++context.failures;
+    }
     uplink.autoCreateBaseDir = savedBaseDir;
   }
   uplink.pendingRequest->text += "+" + areaName + "\r";

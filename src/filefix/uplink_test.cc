@@ -236,6 +236,19 @@ TEST_F(UplinkTest, BaseDirectoryOfTheNewArea) {
   }
 }
 
+TEST_F(UplinkTest, AreaThatCannotBeWrittenIsAFailure) {
+  loadNode("keepRequestedAreas\n");
+  link(2).autoCreateNestedDirs = true;  // its directory is made before the line is written
+  writeFile(dir_.file("up4files"), "a file where the base directory should be\n");
+  std::string areaName = "NODELIST";
+  EXPECT_EQ(kRequestForwarded, forwardRequest(*context_, areaName, requester()));
+  ASSERT_TRUE(link(2).pendingRequest);
+  EXPECT_EQ("+nodelist\r", requestLines(link(2)));
+  EXPECT_EQ("", configAdded());
+  EXPECT_EQ(nullptr, corvane::getFileArea(*config_, "nodelist"));
+  EXPECT_EQ(1, context_->failures);
+}
+
 TEST_F(UplinkTest, AreaConfiguredHereIsOnlyAsked) {
   loadNode();
   std::string areaName = "local";
