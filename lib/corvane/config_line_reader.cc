@@ -143,6 +143,21 @@ std::string formatConfigError(const ConfigLine& line, size_t column, const std::
   return formatConfigError(line.file, line.lineNumber, line.text, column, message);
 }
 
+std::string rereadConfigLine(const std::string& file, long start, long end) {
+  std::ifstream in(file, std::ios::binary);
+  char mark[3] = {};
+  in.read(mark, sizeof mark);
+  const long base = in.gcount() == 3 && std::string_view(mark, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  in.clear();
+  in.seekg(base + start);
+  std::string text(static_cast<size_t>(std::max(end - start, 0L)), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(in ? text.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 ConfigLineReader::ConfigLineReader() = default;
 ConfigLineReader::~ConfigLineReader() = default;
 

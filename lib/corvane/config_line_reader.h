@@ -28,8 +28,9 @@ struct ConfigLine {
   std::vector<ConfigWord> words;  // the line split into words, variables expanded
   std::string file;               // the file the line came from
   unsigned lineNumber = 0;        // from 1
-  long start = 0;                 // offset of the line's first byte in `file`
-  long end = 0;                   // offset just after the line and its line end
+  // Offsets in `file` after any byte-order mark; both 0 for a line that was read from no file.
+  long start = 0;  // of the line's first byte
+  long end = 0;    // just after the line and its line end
 };
 
 enum class ReadStatus {
@@ -43,6 +44,11 @@ enum class ReadStatus {
 std::string formatConfigError(const std::string& file, unsigned lineNumber, const std::string& text,
                               size_t column, const std::string& message);
 std::string formatConfigError(const ConfigLine& line, size_t column, const std::string& message);
+
+// The text of the line that the reader delivered from `file` between `start` and `end`, read
+// again: an error found after the load can show its line without every line being held. Empty
+// when the file can no longer be read.
+std::string rereadConfigLine(const std::string& file, long start, long end);
 
 class ConfigLineReader {
  public:

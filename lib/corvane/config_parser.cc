@@ -116,28 +116,35 @@ Subscriber subscriptionOf(Link& link, const FileArea& area,
 
 }  // namespace
 
+size_t ConfigParser::columnOf(size_t wordIndex) const {
+  return wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
+}
+
 Place ConfigParser::place(size_t wordIndex) {
   if (!lineKept_) {
     if (keptFiles_.empty() || keptFiles_.back() != line->file) keptFiles_.push_back(line->file);
-    keptLines_.push_back(
-        {static_cast<uint32_t>(keptFiles_.size() - 1), line->lineNumber, line->text});
+    uint32_t text = 0;
+    if (line->end == 0) {
+      keptTexts_.push_back(line->text);
+      text = static_cast<uint32_t>(keptTexts_.size());
+    }
+    keptLines_.push_back({static_cast<uint32_t>(keptFiles_.size() - 1), text, line->lineNumber,
+                          static_cast<uint32_t>(line->end - line->start), line->start});
     lineKept_ = true;
   }
-  size_t column =
-      wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
-  return {static_cast<uint32_t>(keptLines_.size() - 1), static_cast<uint32_t>(column)};
+  return {static_cast<uint32_t>(keptLines_.size() - 1), static_cast<uint32_t>(columnOf(wordIndex))};
 }
 
 std::string ConfigParser::errorAt(const Place& where, const std::string& message) const {
   const KeptLine& kept = keptLines_[where.line];
-  return formatConfigError(keptFiles_[kept.file], kept.lineNumber, kept.text, where.column,
-                           message);
+  const std::string& file = keptFiles_[kept.file];
+  const std::string text = kept.text ? keptTexts_[kept.text - 1]
+                                     : rereadConfigLine(file, kept.start, kept.start + kept.length);
+  return formatConfigError(file, kept.lineNumber, text, where.column, message);
 }
 
 std::string ConfigParser::error(size_t wordIndex, const std::string& message) const {
-  size_t column =
-      wordIndex < line->words.size() ? line->words[wordIndex].column : line->text.size();
-  return formatConfigError(*line, column, message);
+  return formatConfigError(*line, columnOf(wordIndex), message);
 }
 
 bool ConfigParser::apply(const ConfigLine& configLine, std::string* err) {
@@ -169,13 +176,17 @@ bool ConfigParser::finish(std::string* err) {
   }
   ok = ok && resolveOurAddresses(err) && resolveSubscribers(err) && checkRobotArea(err);
   keptFiles_.clear();
+  keptTexts_.clear();
   keptLines_.clear();
   for (std::string& duplicate : firstDuplicate_) duplicate.clear();
   defaultOurAddresses_.clear();
   givenOurAddresses_.clear();
   slotsWithGivenWaiting_.clear();
-  pendingSubscribers_.clear();
-  pendingDomains_.clear();
+  waitingAddresses_.clear();
+  waitingSlots_.clear();
+  waitingDomains_.clear();
+  waitingAreas_.clear();
+  waitingColumns_.clear();
   repeatedLink_.clear();
   openRights_.clear();
   linkTable_ = ConfigLinkTable();
@@ -283,7 +294,7 @@ void ConfigParser::subscribeListed(FileArea& area) {
     }
     Link* link = getLinkFromAddr(config, listed.address);
     if (!link || laterMatchPossible(listed.address, link->address)) {
-      for (const ListedLink& waiting : listedLinks) addPendingSubscriber(&area, waiting);
+      addWaitingArea(area);
       return;
     }
     resolved_.push_back({link, std::nullopt});
@@ -293,7 +304,7 @@ void ConfigParser::subscribeListed(FileArea& area) {
       const ListedLink& listed = listedLinks[repeated];
       repeatedLink_ =
           error(listed.wordIndex, "link " + aka2str(listed.address) + " is listed twice");
-      pendingBeforeRepeated_ = pendingSubscribers_.size();
+      waitingBeforeRepeated_ = waitingAreas_.size();
     }
     return;
   }
@@ -311,24 +322,75 @@ void ConfigParser::subscribeListed(FileArea& area) {
   }
 }
 
-void ConfigParser::addPendingSubscriber(FileArea* area, const ListedLink& listed) {
-  const Addr& address = listed.address;
-  uint32_t domain = 0;
-  if (!address.domain.empty()) {
-    auto known = std::find(pendingDomains_.begin(), pendingDomains_.end(), address.domain);
-    if (known == pendingDomains_.end()) known = pendingDomains_.insert(known, address.domain);
-    domain = static_cast<uint32_t>(known - pendingDomains_.begin()) + 1;
+void ConfigParser::addWaitingArea(FileArea& area) {
+  waitingAreas_.push_back({&area, place(listedLinks.front().wordIndex).line,
+                           static_cast<uint32_t>(waitingColumns_.size())});
+  area.subscribers.reserve(area.subscribers.size() + listedLinks.size());
+  for (const ListedLink& listed : listedLinks) {
+    waitingColumns_.push_back(static_cast<uint32_t>(columnOf(listed.wordIndex)));
+    // Only finish() reads the pointer, and turns it back into the waiting address it is.
+    Link* waiting = reinterpret_cast<Link*>(waitingAddress(listed.address));
+    area.subscribers.push_back({waiting, listed.canExport, listed.canImport, listed.mandatory});
   }
-  pendingSubscribers_.push_back(
-      {area, static_cast<uint16_t>(address.zone), static_cast<uint16_t>(address.net),
-       static_cast<uint16_t>(address.node), static_cast<uint16_t>(address.point), domain,
-       listed.canExport, listed.canImport, listed.mandatory, place(listed.wordIndex)});
 }
 
-Addr ConfigParser::addressOf(const PendingSubscriber& pending) const {
-  Addr address{pending.zone, pending.net, pending.node, pending.point, ""};
-  if (pending.domain) address.domain = pendingDomains_[pending.domain - 1];
+ConfigParser::WaitingAddress* ConfigParser::waitingAddress(const Addr& address) {
+  uint32_t domain = 0;
+  if (!address.domain.empty()) {
+    auto known = std::find(waitingDomains_.begin(), waitingDomains_.end(), address.domain);
+    if (known == waitingDomains_.end()) known = waitingDomains_.insert(known, address.domain);
+    domain = static_cast<uint32_t>(known - waitingDomains_.begin()) + 1;
+  }
+  WaitingAddress key{};
+  key.zone = static_cast<uint16_t>(address.zone);
+  key.net = static_cast<uint16_t>(address.net);
+  key.node = static_cast<uint16_t>(address.node);
+  key.point = static_cast<uint16_t>(address.point);
+  key.domain = domain;
+  if (2 * (waitingAddresses_.size() + 1) > waitingSlots_.size()) {
+    waitingSlots_.assign(std::max<size_t>(64, 2 * waitingSlots_.size()), 0);
+    for (size_t i = 0; i < waitingAddresses_.size(); ++i) {
+      *waitingSlot(waitingAddresses_[i]) = static_cast<uint32_t>(i + 1);
+    }
+  }
+  uint32_t* slot = waitingSlot(key);
+  if (!*slot) {
+    waitingAddresses_.push_back(key);
+    *slot = static_cast<uint32_t>(waitingAddresses_.size());
+  }
+  return &waitingAddresses_[*slot - 1];
+}
+
+uint32_t* ConfigParser::waitingSlot(const WaitingAddress& key) {
+  const uint64_t numbers = (uint64_t{key.zone} << 48) | (uint64_t{key.net} << 32) |
+                           (uint64_t{key.node} << 16) | key.point;
+  const size_t mask = waitingSlots_.size() - 1;
+  size_t i = static_cast<size_t>(
+                 ((numbers ^ (uint64_t{key.domain} << 24)) * 0x9E3779B97F4A7C15ULL) >> 32) &
+             mask;
+  for (; waitingSlots_[i]; i = (i + 1) & mask) {
+    const WaitingAddress& held = waitingAddresses_[waitingSlots_[i] - 1];
+    if (held.zone == key.zone && held.net == key.net && held.node == key.node &&
+        held.point == key.point && held.domain == key.domain) {
+      break;
+    }
+  }
+  return &waitingSlots_[i];
+}
+
+Addr ConfigParser::addressOf(const WaitingAddress& waiting) const {
+  Addr address{waiting.zone, waiting.net, waiting.node, waiting.point, ""};
+  if (waiting.domain) address.domain = waitingDomains_[waiting.domain - 1];
   return address;
+}
+
+void ConfigParser::resolve(WaitingAddress& waiting) {
+  if (waiting.resolved) return;
+  // Every link is defined now: the link table knows those that only one link can be.
+  const Addr address = addressOf(waiting);
+  waiting.settled = linkTable_.settled(address);
+  waiting.link = waiting.settled ? waiting.settled->link : getLinkFromAddr(config, address);
+  waiting.resolved = true;
 }
 
 bool ConfigParser::resolveSubscribers(std::string* err) {
@@ -336,38 +398,29 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     Subscriber& s = open.area->subscribers[open.index];
     s = subscriptionOf(*s.link, *open.area, std::nullopt, s.canExport, s.canImport, s.mandatory);
   }
-  // Subscribers arrive grouped by area; the set catches a link listed twice on one line. Every
-  // link is defined now: the link table knows those that only one link can be. Each waiting
-  // record goes once applied: in a configuration that lists its areas first they take more
-  // memory than the subscriptions they become.
-  const FileArea* current = nullptr;
+  // The set catches a link listed twice on one line, which different addresses can name.
   LinkSet listed;
-  for (size_t index = 0; !pendingSubscribers_.empty(); ++index, pendingSubscribers_.pop_front()) {
-    if (!repeatedLink_.empty() && index == pendingBeforeRepeated_) break;
-    const PendingSubscriber& pending = pendingSubscribers_.front();
-    Addr address = addressOf(pending);
-    std::optional<ConfigLinkTable::Settled> settled = linkTable_.settled(address);
-    Link* link = settled ? settled->link : getLinkFromAddr(config, address);
-    if (!link) {
-      *err = errorAt(pending.where, "no \"Link\" is defined for " + aka2str(address));
-      return false;
+  for (size_t index = 0; index < waitingAreas_.size(); ++index) {
+    if (!repeatedLink_.empty() && index == waitingBeforeRepeated_) break;
+    const WaitingArea& waiting = waitingAreas_[index];
+    FileArea& area = *waiting.area;
+    listed.reset(area.subscribers.size());
+    for (size_t i = 0; i < area.subscribers.size(); ++i) {
+      Subscriber& s = area.subscribers[i];
+      WaitingAddress& address = *reinterpret_cast<WaitingAddress*>(s.link);
+      resolve(address);
+      const Place where{waiting.line, waitingColumns_[waiting.columns + i]};
+      if (!address.link) {
+        *err = errorAt(where, "no \"Link\" is defined for " + aka2str(addressOf(address)));
+        return false;
+      }
+      if (!listed.insert(address.link)) {
+        *err = errorAt(where, "link " + aka2str(addressOf(address)) + " is listed twice");
+        return false;
+      }
+      s = subscriptionOf(*address.link, area, address.settled, s.canExport, s.canImport,
+                         s.mandatory);
     }
-    FileArea& area = *pending.area;
-    if (&area != current) {
-      current = &area;
-      auto next = std::find_if(pendingSubscribers_.begin(), pendingSubscribers_.end(),
-                               [&](const PendingSubscriber& p) { return p.area != &area; });
-      const size_t adding = static_cast<size_t>(next - pendingSubscribers_.begin());
-      listed.reset(area.subscribers.size() + adding);
-      for (const Subscriber& s : area.subscribers) listed.insert(s.link);
-      area.subscribers.reserve(area.subscribers.size() + adding);
-    }
-    if (!listed.insert(link)) {
-      *err = errorAt(pending.where, "link " + aka2str(address) + " is listed twice");
-      return false;
-    }
-    area.subscribers.push_back(subscriptionOf(*link, area, settled, pending.canExport,
-                                              pending.canImport, pending.mandatory));
   }
   if (!repeatedLink_.empty()) {
     *err = repeatedLink_;

@@ -10,7 +10,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,16 +73,23 @@ class ConfigParser {
 
  private:
   // A line kept for the errors finish() may find in it: only lines with something left to
-  // resolve are kept, not every line of a big configuration.
+  // resolve are kept, not every line of a big configuration, and of those only where they are in
+  // their file, read again for such an error; a configuration that lists its areas before its
+  // links would otherwise hold the text of every area line. A line read from no file keeps its
+  // text.
   struct KeptLine {
     uint32_t file;  // in keptFiles_
+    uint32_t text;  // 1 + index in keptTexts_; 0: read again from the file
     unsigned lineNumber;
-    std::string text;
+    uint32_t length;  // with its line end
+    long start;
   };
   std::vector<std::string> keptFiles_;
-  std::deque<KeptLine> keptLines_;
+  std::vector<std::string> keptTexts_;
+  std::vector<KeptLine> keptLines_;
   bool lineKept_ = false;  // the line being applied is keptLines_.back()
 
+  size_t columnOf(size_t wordIndex) const;
   Place place(size_t wordIndex);
   std::string errorAt(const Place& where, const std::string& message) const;
 
@@ -115,24 +121,38 @@ class ConfigParser {
   std::vector<GivenOurAddress> givenOurAddresses_;
   std::unordered_set<const Addr**> slotsWithGivenWaiting_;
 
-  // A link named on a FileArea line before its Link block (or one that a later block could still
-  // be meant by). Kept small, and in a deque that grows without copying: a configuration that
-  // lists its areas before its links has hundreds of thousands of them.
-  struct PendingSubscriber {  // 32 bytes
-    FileArea* area;
+  // An address that FileArea lines named before a link could be known for it (or one that a
+  // later block could still be meant by). The subscriptions that name it point here, not at a
+  // link, until finish() resolves the address once for all of them: a configuration that lists
+  // its areas before its links has millions of such subscriptions, but only as many addresses as
+  // links, and the subscriptions wait in the areas' own lists.
+  struct WaitingAddress {
     uint16_t zone, net, node, point;  // an address's numbers are at most 65535
-    uint32_t domain;                  // 1 + index in pendingDomains_; 0: none
-    int8_t canExport, canImport, mandatory;
-    Place where;
+    uint32_t domain;                  // 1 + index in waitingDomains_; 0: none
+    bool resolved = false;
+    Link* link = nullptr;  // once resolved; null when no link is defined for it
+    std::optional<ConfigLinkTable::Settled> settled;
   };
-  std::deque<PendingSubscriber> pendingSubscribers_;
-  std::vector<std::string> pendingDomains_;
-  void addPendingSubscriber(FileArea* area, const ListedLink& listed);
-  Addr addressOf(const PendingSubscriber& pending) const;
+  std::deque<WaitingAddress> waitingAddresses_;  // grows without moving what subscriptions name
+  std::vector<uint32_t> waitingSlots_;  // 1 + index in waitingAddresses_; a power of two of them
+  std::vector<std::string> waitingDomains_;
+  WaitingAddress* waitingAddress(const Addr& address);
+  uint32_t* waitingSlot(const WaitingAddress& key);  // the key's slot, or the free one for it
+  Addr addressOf(const WaitingAddress& waiting) const;
+  void resolve(WaitingAddress& waiting);
+  // An area whose subscriptions all wait, in the order of the lines.
+  struct WaitingArea {
+    FileArea* area;
+    uint32_t line;     // in keptLines_
+    uint32_t columns;  // index of its first link's column in waitingColumns_
+  };
+  std::vector<WaitingArea> waitingAreas_;
+  std::vector<uint32_t> waitingColumns_;  // for the errors finish() may find
+  void addWaitingArea(FileArea& area);
   // A link listed twice on a line whose links were all known: reported by finish() among the
-  // pending subscribers' errors, after those of earlier lines.
+  // waiting areas' errors, after those of earlier lines.
   std::string repeatedLink_;
-  size_t pendingBeforeRepeated_ = 0;
+  size_t waitingBeforeRepeated_ = 0;  // areas
   // Subscriptions of the link whose block is still open: its defaults may yet change.
   struct OpenRights {
     FileArea* area;

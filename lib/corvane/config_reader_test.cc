@@ -434,10 +434,45 @@ TEST_F(ConfigReaderTest, LinesAcrossBlocksKeepTheirTextAndOffsets) {
     ASSERT_EQ(expectedStart, line.start) << line.lineNumber;
     ASSERT_EQ(content.substr(line.start, line.text.size()), line.text) << line.lineNumber;
     ASSERT_EQ('\n', content[line.end - 1]) << line.lineNumber;
+    ASSERT_EQ(line.text, rereadConfigLine(main(), line.start, line.end)) << line.lineNumber;
     expectedStart = line.end;
   }
   EXPECT_EQ(3003u, lines);
   EXPECT_EQ(static_cast<long>(content.size()), expectedStart);
+}
+
+// The errors found once every line is read show their line as it stands in its file, read again
+// from there: in an included file with a byte-order mark and CR LF ends, after a line longer than
+// a read block, or in the main file after such an include.
+TEST_F(ConfigReaderTest, ErrorsFoundAtTheEndShowTheirLineFromItsFile) {
+  const std::string longLine = "originLine \"" + std::string(kMaxConfigLine - 14, 'o') + "\"\r\n";
+  struct Case {
+    std::string included;  // after the long line
+    std::string mainLine;  // after the include
+    std::string error;     // after the file's name
+  } cases[] = {
+      {"FileArea A /a 2:5020/2 2:5020/9\r\n", "",
+       "2: no \"Link\" is defined for 2:5020/9\nFileArea A /a 2:5020/2 2:5020/9\n" +
+           std::string(23, ' ') + "^\n"},
+      {"FileArea A /a 2:5020/2\r\n\tFileArea B /b 2:5020/2 -noExport 2:5020/2@fidonet\r\n", "",
+       "3: link 2:5020/2@fidonet is listed twice\n\tFileArea B /b 2:5020/2 -noExport "
+       "2:5020/2@fidonet\n\t" +
+           std::string(33, ' ') + "^\n"},
+      {"FileArea A /a -a 2:5020/7 2:5020/2\r\n", "",
+       "2: 2:5020/7 is not one of our addresses (see \"address\")\n"
+       "FileArea A /a -a 2:5020/7 2:5020/2\n                 ^\n"},
+      {"robotArea NOSUCH\r\n", "",
+       "2: robotArea \"NOSUCH\" is no NetmailArea\nrobotArea NOSUCH\n          ^\n"},
+      {"FileArea A /a 2:5020/2\r\n", "FileArea B /b 2:5020/3",
+       "3: no \"Link\" is defined for 2:5020/3\nFileArea B /b 2:5020/3\n              ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.included + c.mainLine);
+    writeFile(dir_.file("areas.conf"), "\xEF\xBB\xBF" + longLine + c.included);
+    EXPECT_EQ(ConfigStatus::kError,
+              read("address 2:5020/1\ninclude areas.conf\n" + c.mainLine + "\nLink 2:5020/2\n"));
+    EXPECT_EQ((c.mainLine.empty() ? dir_.file("areas.conf") : main()) + ":" + c.error, err_);
+  }
 }
 
 TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
@@ -457,6 +492,12 @@ TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
     EXPECT_EQ(1, parseLine(refused, *config_, &err));
     EXPECT_EQ(1u, config_->fileAreas.size());
   }
+  // The line an error found at its end points into is the added one, as there is no file.
+  EXPECT_EQ(1, parseLine("FileArea BAD /x 2:5020/2 2:5020/99", *config_, &err));
+  EXPECT_EQ(
+      "(added line):1: no \"Link\" is defined for 2:5020/99\nFileArea BAD /x 2:5020/2 2:5020/99\n" +
+          std::string(25, ' ') + "^\n",
+      err);
   EXPECT_EQ(nullptr, getFileArea(*config_, "bad"));
   EXPECT_EQ(added, getFileArea(*config_, "NEW.AREA"));
 }
