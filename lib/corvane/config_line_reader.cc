@@ -158,6 +158,14 @@ std::string rereadConfigLine(const std::string& file, long start, long end) {
   return text;
 }
 
+bool checkConfigLineLength(ConfigLine* line, std::string* err) {
+  if (line->text.size() <= kMaxConfigLine) return true;
+  line->text.resize(160);  // enough to show which line it is
+  *err =
+      formatConfigError(*line, 0, "line longer than " + std::to_string(kMaxConfigLine) + " bytes");
+  return false;
+}
+
 ConfigLineReader::ConfigLineReader() = default;
 ConfigLineReader::~ConfigLineReader() = default;
 
@@ -315,12 +323,7 @@ ReadStatus ConfigLineReader::next(ConfigLine* line, std::string* err) {
     current.start = source.offset + static_cast<long>(begin);
     current.end = source.offset + static_cast<long>(source.pos);
 
-    if (current.text.size() > kMaxConfigLine) {
-      current.text.resize(160);  // enough to show which line it is
-      *err = formatConfigError(current, 0,
-                               "line longer than " + std::to_string(kMaxConfigLine) + " bytes");
-      return ReadStatus::kError;
-    }
+    if (!checkConfigLineLength(&current, err)) return ReadStatus::kError;
     size_t bad = binaryColumn(current.text);
     if (bad != std::string_view::npos) {
       *err = formatConfigError(current, bad, "binary data in configuration file");

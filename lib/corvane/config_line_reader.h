@@ -45,6 +45,10 @@ std::string formatConfigError(const std::string& file, unsigned lineNumber, cons
                               size_t column, const std::string& message);
 std::string formatConfigError(const ConfigLine& line, size_t column, const std::string& message);
 
+// False with `err` set when the line is longer than kMaxConfigLine bytes; its text is then cut to
+// what shows which line it is.
+bool checkConfigLineLength(ConfigLine* line, std::string* err);
+
 // The text of the line that the reader delivered from `file` between `start` and `end`, read
 // again: an error found after the load can show its line without every line being held. Empty
 // when the file can no longer be read.

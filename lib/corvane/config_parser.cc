@@ -327,7 +327,8 @@ void ConfigParser::addWaitingArea(FileArea& area) {
                            static_cast<uint32_t>(waitingColumns_.size())});
   area.subscribers.reserve(area.subscribers.size() + listedLinks.size());
   for (const ListedLink& listed : listedLinks) {
-    waitingColumns_.push_back(static_cast<uint32_t>(columnOf(listed.wordIndex)));
+    static_assert(kMaxConfigLine <= 0x10000, "a word's column must fit in 16 bits");
+    waitingColumns_.push_back(static_cast<uint16_t>(columnOf(listed.wordIndex)));
     // Only finish() reads the pointer, and turns it back into the waiting address it is.
     Link* waiting = reinterpret_cast<Link*>(waitingAddress(listed.address));
     area.subscribers.push_back({waiting, listed.canExport, listed.canImport, listed.mandatory});

@@ -140,14 +140,15 @@ class ConfigParser {
   uint32_t* waitingSlot(const WaitingAddress& key);  // the key's slot, or the free one for it
   Addr addressOf(const WaitingAddress& waiting) const;
   void resolve(WaitingAddress& waiting);
-  // An area whose subscriptions all wait, in the order of the lines.
+  // An area whose subscriptions all wait, in the order of the lines. A link's column fits in 16
+  // bits, as no line is longer than kMaxConfigLine bytes.
   struct WaitingArea {
     FileArea* area;
     uint32_t line;     // in keptLines_
     uint32_t columns;  // index of its first link's column in waitingColumns_
   };
   std::vector<WaitingArea> waitingAreas_;
-  std::vector<uint32_t> waitingColumns_;  // for the errors finish() may find
+  std::vector<uint16_t> waitingColumns_;  // for the errors finish() may find
   void addWaitingArea(FileArea& area);
   // A link listed twice on a line whose links were all known: reported by finish() among the
   // waiting areas' errors, after those of earlier lines.

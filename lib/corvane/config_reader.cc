@@ -41,6 +41,8 @@ int parseLine(const std::string& text, Config& config, std::string* err) {
   line.text = text;
   line.file = "(added line)";
   line.lineNumber = 1;
+  // As long as the reader takes: the line is checked before it is written into a file.
+  if (!checkConfigLineLength(&line, err)) return 1;
   WordError wordError;
   if (!splitConfigWords(text, ConfigLineReader().lookup(), &line.words, &wordError)) {
     *err = formatConfigError(line, wordError.column, wordError.message);

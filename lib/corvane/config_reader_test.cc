@@ -492,6 +492,13 @@ TEST_F(ConfigReaderTest, ParseLineAddsAnAreaOrLeavesTheConfigAlone) {
     EXPECT_EQ(1, parseLine(refused, *config_, &err));
     EXPECT_EQ(1u, config_->fileAreas.size());
   }
+  // An added line is written into a file, so it may be no longer than the reader takes.
+  const std::string longLine =
+      "FileArea LONG /x -d \"" + std::string(kMaxConfigLine, 'd') + "\" 2:5020/2";
+  EXPECT_EQ(1, parseLine(longLine, *config_, &err));
+  EXPECT_EQ("(added line):1: line longer than 65536 bytes\n" + longLine.substr(0, 160) + "\n^\n",
+            err);
+  EXPECT_EQ(1u, config_->fileAreas.size());
   // The line an error found at its end points into is the added one, as there is no file.
   EXPECT_EQ(1, parseLine("FileArea BAD /x 2:5020/2 2:5020/99", *config_, &err));
   EXPECT_EQ(
