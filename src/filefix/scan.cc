@@ -18,6 +18,8 @@ namespace {
 
 using corvane::w_log;
 
+constexpr uint32_t kHeldRequest = 64 << 10;  // bytes; far more than a robot request takes
+
 const char* const kRobotNames[] = {"filefix", "allfix", "filemgr", "movra", "filescan"};
 
 bool isRobotName(const std::string& name) {
@@ -144,7 +146,10 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     if (batch.requests.empty()) corvane::reserveMsgIdSerials(RobotBatch::kBatchRequests);
     corvane::Message request = requestOf(config, header, *msg);
     bool answered = processRequest(context, request) != kRequestNotForUs;
-    batch.requests.push_back({number, answered, writable ? std::move(msg) : nullptr, header});
+    // A handle holds its message whole: kept only for a request of a robot request's size, so
+    // that a batch of big messages is not held at once (the others are reopened for the mark).
+    const bool kept = writable && msg->textLength() + msg->controlLength() <= kHeldRequest;
+    batch.requests.push_back({number, answered, kept ? std::move(msg) : nullptr, header});
     if (batch.requests.size() >= RobotBatch::kBatchRequests)
       flushBatch(context, *base, area, batch);
   }

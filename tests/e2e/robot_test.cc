@@ -1,6 +1,9 @@
 // The FileFix robot as links use it: requests by netmail, replies in the robot area.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "msgbase/api.h"
@@ -208,6 +211,28 @@ TEST_P(RobotTest, HostileRequestsDoNotHurt) {
   EXPECT_EQ(std::string::npos, config.find("xxxx"));
   EXPECT_EQ(std::string::npos, config.find("NOSUCH"));
   EXPECT_EQ(1u, replies().size()) << ::testing::PrintToString(node_.log());
+}
+
+// A batch holds what it needs to mark its requests, not the requests whole: a link's netmail may
+// be as big as a message base takes.
+TEST_P(RobotTest, BigRequestsAreNotHeldForTheWholeBatch) {
+  const int kRequests = 24;
+  const std::string text = std::string(8 << 20, 'x') + "\r";
+  for (int i = 0; i < kRequests; ++i) request("2:5020/99", "2:5020/1", "FileFix", "any", text);
+  // A spawned run's peak counts from this process's peak so far.
+  struct rusage before = {}, usage = {};
+  ASSERT_EQ(0, getrusage(RUSAGE_SELF, &before));
+  const int pid = node_.start({"-q", "scan"});
+  int status = 0;
+  ASSERT_EQ(pid, wait4(pid, &status, 0, &usage));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#ifndef __SANITIZE_ADDRESS__  // its allocator keeps what is freed: the peak says nothing there
+  // The requests are 192 MiB.
+  EXPECT_LT(usage.ru_maxrss, before.ru_maxrss + (128 << 10)) << "KiB at the peak";
+#endif
+  auto all = messages();
+  ASSERT_EQ(2u * kRequests, all.size());
+  for (int i = 0; i < kRequests; ++i) EXPECT_TRUE(all[i].header.attr & msgbase::MSGREAD) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, RobotTest,
