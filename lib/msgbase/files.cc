@@ -1,5 +1,6 @@
 #include "msgbase/files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -18,12 +19,17 @@ int _createDirectoryTree(const std::string& path) {
   // treat the same way on every library version.
   std::string dir = path;
   while (dir.size() > 1 && isSeparator(dir.back())) dir.pop_back();
-  if (dir.empty()) return -1;
+  if (dir.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return -1;
-  return std::filesystem::is_directory(dir, ec) ? 0 : -1;
+  if (!ec && std::filesystem::is_directory(dir, ec)) return 0;
+  // As an errno value on every platform (Windows reports its own codes).
+  errno = ec ? ec.default_error_condition().value() : ENOTDIR;
+  return -1;
 }
 
 bool fexist(const std::string& path) {

@@ -9,7 +9,8 @@ namespace msgbase {
 
 // Creates every missing directory of `path`, which may end with a separator. Returns 0 when the
 // whole path exists as a directory afterwards (also when nothing had to be made), non-zero when a
-// level cannot be made (a component is a file, permission denied, an empty path).
+// level cannot be made (a component is a file, permission denied, an empty path), with errno
+// saying why.
 int _createDirectoryTree(const std::string& path);
 
 // True when `path` names an existing regular file (a symbolic link to one counts).

@@ -78,10 +78,9 @@ void addUplinkRequest(RunContext& context, std::string& areaName, const std::str
     }
     // The uplink is asked even when the area could not be made here; an area that could not be
     // written is work left undone (the requester's subscription), so the run says so.
-    if (autoCreateArea(context, areaName, description, uplink.address, &requester.address) ==
-        kAreaNotWritten) {
-      ++context.failures;
-    }
+    const int created =
+        autoCreateArea(context, areaName, description, uplink.address, &requester.address);
+    if (created == kAreaNotWritten || created == kAreaNoDirectory) ++context.failures;
     uplink.autoCreateBaseDir = savedBaseDir;
   }
   uplink.pendingRequest->text += "+" + areaName + "\r";

@@ -260,10 +260,13 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
   corvane::Config& config = context.config;
   corvane::FileArea* area = corvane::getFileArea(config, tic.area);
   if (!area && link.autoCreate) {
-    if (autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr) == kAreaNotWritten) {
+    const int created = autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
+    if (created == kAreaNotWritten) {
       ++context.failures;
       return ticWait;  // a later run creates it
     }
+    // Put aside below: no later toss would do better, and waiting would fail every one.
+    if (created == kAreaNoDirectory) ++context.failures;
     area = corvane::getFileArea(config, tic.area);
   }
   if (!area) {

@@ -14,6 +14,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
+#include "corvane/passing_error.h"
 #include "corvane/paths.h"
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
@@ -171,7 +172,8 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
     }
     if (msgbase::_createDirectoryTree(base + dirName) != 0) {
       if (!quiet) std::fprintf(stderr, "cannot make all subdirectories for %s\n", dirName.c_str());
-      return refuse(areaName, "cannot make the directory " + base + dirName, kAreaNotWritten);
+      return refuse(areaName, "cannot make the directory " + base + dirName,
+                    corvane::isPassingError(errno) ? kAreaNotWritten : kAreaNoDirectory);
     }
   }
   std::string creatorText = corvane::aka2str(creator);

@@ -18,8 +18,11 @@ enum AutoCreateResult : int {
   // The name is no plain name fit for a configuration line and a directory, or the line would
   // not be accepted.
   kAreaRefused = 1,
-  // The directory cannot be made or no configuration file can be edited: a later try may do.
+  // The directory cannot be made for a reason that may pass, or no configuration file can be
+  // edited: a later try may do.
   kAreaNotWritten = 2,
+  // The directory cannot be made for a reason that stays (a level of it is a file, say).
+  kAreaNoDirectory = 3,
 };
 int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
                    const corvane::Addr& creator, const corvane::Addr* extra);

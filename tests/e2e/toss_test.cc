@@ -239,6 +239,23 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
   EXPECT_GE(filesIn("msg/announce", ".msg").size(), 2u);  // the new area and the new file
 }
 
+// A directory level that is a file can be made by no later run: the TIC file is put aside (a
+// failure) rather than left to fail every toss.
+TEST_F(TossTest, AnAutocreatedAreaWhoseDirectoryCannotBeIsRefused) {
+  node_.line("Link 2:5020/9")
+      .line("  ticPassword pw9")
+      .line("  autoCreate")
+      .line("  autoCreateNestedDirs");
+  writeFile(node_.path("files/old"), "a file where a directory would be");
+  node_.receive("in", "n.tic", "NEW.ZIP", "new area file", "OLD.SUB",
+                "From 2:5020/9\r\nPw pw9\r\nDesc d\r\n");
+  EXPECT_EQ(71, node_.run({"-q", "toss"}).exitCode);
+  EXPECT_TRUE(exists("in/n.acs"));
+  EXPECT_FALSE(exists("in/n.tic"));
+  EXPECT_EQ(std::string::npos, readFile(node_.path("movra.conf")).find("FileArea old.sub"));
+  EXPECT_EQ(0, node_.runAsIs({"-q", "toss"}).exitCode);
+}
+
 TEST_F(TossTest, DescriptionFromTheArchive) {
   if (system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
     GTEST_SKIP() << "zip and unzip are needed";
