@@ -5,7 +5,6 @@
  *   its subfields) from the .jhr at the offset that the index gives, one read per message.
  *
  *   robot_minimal msg|jam DIR */
-#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -15,16 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static unsigned long long touched;
+#include "robot_minimal.h"
 
-static int isMsgName(const char* name) {
-  const char* dot = strrchr(name, '.');
-  if (!dot || dot == name || strcasecmp(dot, ".msg") != 0) return 0;
-  for (const char* c = name; c < dot; ++c) {
-    if (!isdigit((unsigned char)*c)) return 0;
-  }
-  return 1;
-}
+static unsigned long long touched;
 
 static int readMsgArea(const char* dir) {
   DIR* d = opendir(dir);
@@ -44,10 +36,6 @@ static int readMsgArea(const char* dir) {
   }
   closedir(d);
   return 0;
-}
-
-static uint32_t le32(const unsigned char* p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 static int readJamBase(const char* base) {

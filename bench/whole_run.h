@@ -114,18 +114,23 @@ struct Side {
   std::function<void()> cleanUp;
 };
 
+// Side 0 is movra, the others are yardsticks; most benchmarks have one.
+constexpr int kMaxSides = 3;
+
 struct Rounds {
-  std::vector<double> seconds[2];
-  std::vector<double> peakKiB[2];
-  std::vector<double> ratio;  // side 0 over side 1, round by round
+  std::vector<double> seconds[kMaxSides];
+  std::vector<double> peakKiB[kMaxSides];
+  std::vector<double> ratio[kMaxSides];  // side 0 over side s, round by round
 };
 
-// `rounds` rounds of both sides in alternating order. False with `err` at the first failure.
-inline bool runRounds(Side sides[2], int rounds, bool settleFirst, Rounds* out, std::string* err) {
+// `rounds` rounds of the first `count` sides in rotating order (A B, B A for two). False with
+// `err` at the first failure.
+inline bool runRounds(Side sides[], int rounds, bool settleFirst, Rounds* out, std::string* err,
+                      int count = 2) {
   for (int round = 0; round < rounds; ++round) {
-    double seconds[2];
-    for (int turn = 0; turn < 2; ++turn) {
-      int side = (round + turn) % 2;
+    double seconds[kMaxSides];
+    for (int turn = 0; turn < count; ++turn) {
+      int side = (round + turn) % count;
       std::vector<std::string> argv, env;
       if (!sides[side].prepare(&argv, &env, err)) return false;
       if (settleFirst) settle();
@@ -140,16 +145,17 @@ inline bool runRounds(Side sides[2], int rounds, bool settleFirst, Rounds* out, 
       out->seconds[side].push_back(run.seconds);
       out->peakKiB[side].push_back(static_cast<double>(run.peakKiB));
     }
-    out->ratio.push_back(seconds[0] / seconds[1]);
+    for (int side = 1; side < count; ++side) out->ratio[side].push_back(seconds[0] / seconds[side]);
   }
   return true;
 }
 
-// One line of the report: the work, both sides' median time with the range, the ratio, the
-// peak sizes.
-inline void printRounds(const std::string& work, double units, const char* unit, const Rounds& r) {
-  Spread a = spreadOf(r.seconds[0]), b = spreadOf(r.seconds[1]), q = spreadOf(r.ratio);
-  Spread pa = spreadOf(r.peakKiB[0]), pb = spreadOf(r.peakKiB[1]);
+// One line of the report: the work, the median time of movra and of the yardstick `side` with
+// the range, the ratio, the peak sizes.
+inline void printRounds(const std::string& work, double units, const char* unit, const Rounds& r,
+                        int side = 1) {
+  Spread a = spreadOf(r.seconds[0]), b = spreadOf(r.seconds[side]), q = spreadOf(r.ratio[side]);
+  Spread pa = spreadOf(r.peakKiB[0]), pb = spreadOf(r.peakKiB[side]);
   double per = 1e6 / units;
   std::printf(
       "%-22s movra %9.1f us/%s (%.1f-%.1f)  bare %9.1f (%.1f-%.1f)  ratio %.2f (%.2f-%.2f)  "
