@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds movra.exe for 64-bit Windows with Debian's mingw-w64, both deliverables from the
 # same sources: build-windows/ (native hard links) and build-windows-backup/ (hard links through
-# backup streams). zlib, libarchive and GoogleTest are built for the target first, from Debian's
-# source packages, into build-windows-deps/ and kept there for later runs.
+# backup streams). zlib is Debian's mingw package; libarchive and GoogleTest, which Debian has
+# for Linux only, are built for the target first from Debian's sources into build-windows-deps/
+# and kept there for later runs.
 #
 #   scripts/windows.sh          build both
 #   scripts/windows.sh --test   build both and run their tests under wine
@@ -12,12 +13,11 @@ root=$PWD
 test=0
 [ "${1:-}" = "--test" ] && test=1
 
-packages=(g++-mingw-w64-x86-64-posix cmake ninja-build make dpkg-dev googletest)
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake ninja-build make dpkg-dev googletest)
 [ $test -eq 1 ] && packages+=(wine64)
 scripts/apt-install.sh "${packages[@]}"
 
 jobs=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}  # MOVRA_JOBS limits the parallel jobs
-triplet=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64.cmake
 deps=$root/build-windows-deps
 prefix=$deps/prefix
@@ -55,20 +55,6 @@ fetch_source() {
   dpkg-source -x --no-check "$dsc" "$dir" >/dev/null
 }
 
-build_zlib() {
-  [ -f "$prefix/lib/libz.a" ] && return
-  fetch_source zlib
-  local src=$deps/src/zlib obj=$deps/zlib-obj
-  mkdir -p "$obj" "$prefix/lib" "$prefix/include"
-  local c
-  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-    inftrees trees uncompr zutil; do
-    $triplet-gcc-posix -O2 -c "$src/$c.c" -o "$obj/$c.o"
-  done
-  $triplet-ar rcs "$prefix/lib/libz.a" "$obj"/*.o
-  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-}
-
 # Only what reading archives with zlib needs; no programs, no other compressors.
 build_libarchive() {
   [ -f "$prefix/lib/libarchive.a" ] && return
@@ -83,6 +69,7 @@ build_libarchive() {
     -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF \
     -DPOSIX_REGEX_LIB=NONE -DENABLE_WERROR=OFF >/dev/null
   cmake --build "$build" -j "$jobs" --target archive_static >/dev/null
+  mkdir -p "$prefix/lib" "$prefix/include"
   cp "$build/libarchive/libarchive_static.a" "$prefix/lib/libarchive.a"
   cp "$deps/src/libarchive/libarchive/archive.h" "$deps/src/libarchive/libarchive/archive_entry.h" \
     "$prefix/include/"
@@ -99,7 +86,6 @@ build_gtest() {
 }
 
 enable_sources
-build_zlib
 build_libarchive
 build_gtest
 
