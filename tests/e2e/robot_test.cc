@@ -1,8 +1,10 @@
 // The FileFix robot as links use it: requests by netmail, replies in the robot area.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <filesystem>
 
@@ -213,6 +215,7 @@ TEST_P(RobotTest, HostileRequestsDoNotHurt) {
   EXPECT_EQ(1u, replies().size()) << ::testing::PrintToString(node_.log());
 }
 
+#ifndef _WIN32  // the run's peak comes from wait4's resource usage, which Windows has not
 // A batch holds what it needs to mark its requests, not the requests whole: a link's netmail may
 // be as big as a message base takes.
 TEST_P(RobotTest, BigRequestsAreNotHeldForTheWholeBatch) {
@@ -234,6 +237,7 @@ TEST_P(RobotTest, BigRequestsAreNotHeldForTheWholeBatch) {
   ASSERT_EQ(2u * kRequests, all.size());
   for (int i = 0; i < kRequests; ++i) EXPECT_TRUE(all[i].header.attr & msgbase::MSGREAD) << i;
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Bases, RobotTest,
                          ::testing::Values(msgbase::MSGTYPE_SDM, msgbase::MSGTYPE_JAM),
