@@ -63,6 +63,22 @@ int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permi
   return -1;
 }
 
+bool isHiddenFileName(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return false;
+  name.remove_suffix(kEnd.size());
+  // "-PID-N" before the end, each a run of digits.
+  for (int number = 0; number < 2; ++number) {
+    const size_t dash = name.find_last_of('-');
+    if (dash == std::string_view::npos || dash + 1 == name.size()) return false;
+    for (char c : name.substr(dash + 1)) {
+      if (c < '0' || c > '9') return false;
+    }
+    name = name.substr(0, dash);
+  }
+  return name.size() > 1;
+}
+
 std::vector<unsigned char>& chunkBuffer() {
   thread_local std::vector<unsigned char> buffer(1 << 20);
   return buffer;

@@ -87,6 +87,9 @@ bool cutFileTail(int fd, size_t bytes);
 // failure.
 int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permissions,
                      std::string* tmp);
+// Whether `name` (without a directory) has the form createHiddenFile gives: such a file is a
+// temporary of ours, perhaps left by a run that was killed, and never a file of an area.
+bool isHiddenFileName(std::string_view name);
 
 // The metadata of the file `path` names; false with errno set (ENOENT when there is none).
 bool getFileMetadata(const std::string& path, FileMetadata* meta);

@@ -466,6 +466,30 @@ TEST(FileReplacementTest, PiecesOfAnySizeMakeTheNewContent) {
   EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
 
+TEST(HiddenFileNameTest, TheFormOfOurTemporariesOnly) {
+  movra_test::ScopedTempDir dir;
+  FileReplacement replacement(dir.file("FILES.LST"));
+  ASSERT_EQ(0, replacement.open());
+  EXPECT_TRUE(isHiddenFileName(GetFilenameFromPathname(replacement.temporaryPath())));
+  const struct {
+    const char* name;
+    bool ours;
+  } cases[] = {
+      {".files.bbs.edit-4242-0.tmp", true},
+      {".x-1-22.tmp", true},
+      {"files.bbs.edit-4242-0.tmp", false},  // not hidden
+      {".x-1-2.TMP", false},
+      {".x-1-.tmp", false},
+      {".x--2.tmp", false},
+      {".x-12.tmp", false},
+      {".-1-2.tmp", false},
+      {".x-1a-2.tmp", false},
+      {".tmp", false},
+      {".profile", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ours, isHiddenFileName(c.name)) << c.name;
+}
+
 TEST(FileReplacementTest, WithoutACommitTheOldFileStays) {
   movra_test::ScopedTempDir dir;
   const std::string path = dir.file("list.txt");

@@ -81,12 +81,11 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
   std::string text;
   std::unordered_set<std::string> present;  // the regular files, lower case
   AreaDescriptions descriptions(config, bbsPath);
-  // A list kept in one of its own areas is being written beside itself: that file is no file
-  // of the area.
-  const std::string ownTemporary = corvane::GetFilenameFromPathname(out.temporaryPath());
   for (const corvane::DirectoryEntry& entry : entries) {
     const corvane::FileStatus& st = entry.status;
-    if (!st.regular || entry.name == ownTemporary) continue;
+    // A list kept in one of its own areas is being written beside itself, and a killed run may
+    // have left such a temporary (or one of files.bbs): none is a file of the area.
+    if (!st.regular || corvane::isHiddenFileName(entry.name)) continue;
     present.insert(corvane::lowerCopy(entry.name));
     if (corvane::iequals(entry.name, bbsName)) continue;
     if (count == 0) {

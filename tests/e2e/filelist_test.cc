@@ -88,8 +88,13 @@ TEST(FilelistTest, AListKeptInOneOfItsAreasListsItselfButNotItsNewCopy) {
   const std::string list = node.path("files/one/FILES.LST");
   ASSERT_EQ(0, node.run({"-q", "filelist", list}).exitCode);
   EXPECT_NE(std::string::npos, readFile(list).find("Total files in area:    1,"));
-  // The second run finds the first one's list, never the copy it is writing.
+  // The second run finds the first one's list, never the copy it is writing, nor the
+  // temporaries a killed run left.
+  const std::vector<std::string> leftovers = {node.path("files/one/.FILES.LST.edit-4242-0.tmp"),
+                                              node.path("files/one/.files.bbs.edit-4242-1.tmp")};
+  for (const std::string& leftover : leftovers) writeFile(leftover, "half a file");
   ASSERT_EQ(0, node.run({"-q", "filelist", list}).exitCode);
+  for (const std::string& leftover : leftovers) fs::remove(leftover);
   const std::string second = readFile(list);
   EXPECT_NE(std::string::npos, second.find("Total files in area:    2,")) << second;
   EXPECT_NE(std::string::npos, second.find("FILES.LST    ")) << second;
