@@ -8,19 +8,31 @@
 #include "msgbase/win32_system.h"
 
 namespace movra {
+namespace {
+
+constexpr int kOpenTries = 50;
+
+}  // namespace
 
 // Other processes may read the lock file but not write it while we hold it open. An advisory
 // lock file is shared with writers, so that a second instance gets as far as the byte lock and
 // reports it held; that lock keeps every other process from writing the byte.
 int openLockFile(const std::string& path, LockMode mode) {
   const bool exclusive = mode == LockMode::kExclusive;
-  HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                  exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  exclusive ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = msgbase::errnoOfLastError();  // EEXIST: another run's lock file is there
-    return -1;
+  HANDLE handle;
+  for (int attempt = 1;; ++attempt) {
+    handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         exclusive ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) break;
+    // While the run before removes the file, it is held for deletion for a moment.
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+        attempt == kOpenTries) {
+      errno = msgbase::errnoOfLastError();  // EEXIST: another run's lock file is there
+      return -1;
+    }
+    Sleep(10);
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
