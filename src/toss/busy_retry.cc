@@ -74,6 +74,12 @@ void retryBusyTics(RunContext& context) {
       releaseLinkOutbound(context, *link, false);
       continue;
     }
+    // A run beside this one served it while we waited for the link's busy file; now that we
+    // hold it, nobody else can.
+    if (!msgbase::fexist(parked)) {
+      releaseLinkOutbound(context, *link);
+      continue;
+    }
     corvane::FileArea* area = corvane::getFileArea(config, tic.area);
     if (!area) {
       releaseLinkOutbound(context, *link);
