@@ -143,9 +143,10 @@ TEST_F(StatusTest, RunsBesideATossAndKnowsItsBusyFile) {
   place("out/139c0003.bsy", std::to_string(toss) + "\n", 0);
   RunResult r = node_.runAsIs({"-q", "status"});
   EXPECT_EQ(0, r.exitCode) << r.err;
-  EXPECT_NE(
-      std::string::npos,
-      r.out.find("2:5020/3              0       -       0      0       0 B ours 0s       yes"))
+  // Its age is that of the run, which a loaded machine may take a second to get to.
+  EXPECT_TRUE(std::regex_search(
+      r.out,
+      std::regex("2:5020/3              0       -       0      0       0 B ours [01]s       yes")))
       << r.out;
   EXPECT_TRUE(fs::exists(node_.path("movra.lck"))) << "the toss still runs";
   fs::remove(node_.path("out/139c0003.bsy"));
