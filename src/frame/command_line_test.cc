@@ -26,8 +26,19 @@ std::string drain(std::FILE* f) {
 Parsed parse(std::vector<const char*> args) {
   args.insert(args.begin(), "movra");
   Parsed p;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  // Files of the test's own: tmpfile() on Windows picks a name in the shared temporary
+  // directory that a test process started at the same moment may take first (it then fails).
+  movra_test::ScopedTempDir dir;
+  std::FILE* out = std::fopen(dir.file("out").c_str(), "w+b");
+  std::FILE* err = std::fopen(dir.file("err").c_str(), "w+b");
+  if (!out || !err) {
+    ADD_FAILURE() << "cannot create the capture files in " << dir.path();
+    for (std::FILE* f : {out, err}) {
+      if (f) std::fclose(f);
+    }
+    p.ok = false;
+    return p;
+  }
   p.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), &p.cl, out, err);
   p.out = drain(out);
   p.err = drain(err);
