@@ -2,11 +2,13 @@
 // that check what a run leaves after a failing write or a kill at a chosen point.
 //
 // MOVRA_FAULT="KIND:N:WHAT" makes the Nth call (from 1) of KIND fail, KIND one of open, write,
-// rename, link, mkdir, unlink, read; WHAT is ENOSPC or EIO (the call fails with that errno and does
-// nothing) or kill (the process is killed before the call). MOVRA_FAULT_COUNT=PATH writes, at exit,
-// "KIND COUNT" lines for the calls made, so that a test knows how many points there are.
-// The shim interposes open and open64 by their own names: the headers must not rename one into
-// the other, as they do with 64-bit file offsets on 32-bit systems.
+// rename, link, mkdir, unlink, read, fsync (fsync and fdatasync), syncfs, close, ftruncate; WHAT
+// is ENOSPC or EIO (the call fails with that errno and does nothing) or kill (the process is
+// killed before the call). A failing close still releases the descriptor, as Linux does when it
+// reports a write error at close. MOVRA_FAULT_COUNT=PATH writes, at exit, "KIND COUNT" lines for
+// the calls made, so that a test knows how many points there are.
+// The shim interposes open and open64 (ftruncate and ftruncate64) by their own names: the headers
+// must not rename one into the other, as they do with 64-bit file offsets on 32-bit systems.
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <errno.h>
@@ -21,9 +23,22 @@
 
 namespace {
 
-enum Kind { kOpen, kWrite, kRename, kLink, kMkdir, kUnlink, kRead, kKinds };
-const char* const kKindNames[kKinds] = {"open",  "write",  "rename", "link",
-                                        "mkdir", "unlink", "read"};
+enum Kind {
+  kOpen,
+  kWrite,
+  kRename,
+  kLink,
+  kMkdir,
+  kUnlink,
+  kRead,
+  kFsync,
+  kSyncfs,
+  kClose,
+  kFtruncate,
+  kKinds
+};
+const char* const kKindNames[kKinds] = {"open", "write", "rename", "link",  "mkdir",    "unlink",
+                                        "read", "fsync", "syncfs", "close", "ftruncate"};
 
 struct Fault {
   int kind = -1;
@@ -69,6 +84,7 @@ __attribute__((destructor)) void writeCounts() {
   if (!path) return;
   auto realOpen = next<int (*)(const char*, int, ...)>("open");
   auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
+  auto realClose = next<int (*)(int)>("close");
   int fd = realOpen(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return;
   for (int k = 0; k < kKinds; ++k) {
@@ -76,7 +92,7 @@ __attribute__((destructor)) void writeCounts() {
     int n = snprintf(line, sizeof line, "%s %ld\n", kKindNames[k], counts[k]);
     if (realWrite(fd, line, static_cast<size_t>(n)) != n) break;
   }
-  close(fd);
+  realClose(fd);
 }
 
 mode_t modeOf(int flags, va_list args) {
@@ -174,6 +190,40 @@ int unlinkat(int dir, const char* path, int flags) {
 int remove(const char* path) {
   if (failNow(kUnlink)) return -1;
   return next<int (*)(const char*)>("remove")(path);
+}
+
+int fsync(int fd) {
+  if (failNow(kFsync)) return -1;
+  return next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd) {
+  if (failNow(kFsync)) return -1;
+  return next<int (*)(int)>("fdatasync")(fd);
+}
+
+int syncfs(int fd) {
+  if (failNow(kSyncfs)) return -1;
+  return next<int (*)(int)>("syncfs")(fd);
+}
+
+int close(int fd) {
+  auto realClose = next<int (*)(int)>("close");
+  if (!failNow(kClose)) return realClose(fd);
+  int errnum = errno;
+  realClose(fd);
+  errno = errnum;
+  return -1;
+}
+
+int ftruncate(int fd, off_t length) {
+  if (failNow(kFtruncate)) return -1;
+  return next<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) {
+  if (failNow(kFtruncate)) return -1;
+  return next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
 }
 
 }  // extern "C"
