@@ -6,6 +6,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/paths.h"
+#include "msgbase/durable.h"
 
 namespace corvane {
 namespace {
@@ -38,7 +39,11 @@ int copyFile(const std::string& from, const std::string& to, bool durable, std::
   if (durable && !syncFile(out.get())) return abandon(to, errno);
   if (out.close() != 0) return abandon(to, errno);
   if (renameReplacing(tmp.c_str(), to.c_str()) != 0) return abandon(to, errno);
-  if (durable) syncDirectory(dir);
+  if (durable) {
+    syncDirectory(dir);
+  } else {
+    msgbase::noteWritten(to);
+  }
   return 0;
 }
 
@@ -58,11 +63,16 @@ int move_file_using(RenameStep renameStep, const std::string& from, const std::s
     return failWithErrno(err, from, ENOENT);
   }
   if (to.empty() || to.find('\0') != std::string::npos) return failWithErrno(err, to, ENOENT);
-  if (renameStep(from.c_str(), to.c_str()) == 0) return 0;
+  if (renameStep(from.c_str(), to.c_str()) == 0) {
+    msgbase::noteWritten(to);
+    msgbase::noteEntryChanged(from);
+    return 0;
+  }
   if (errno != EXDEV) return failWithErrno(err, from, errno);
   // The source is the only other copy: the destination must be on disk before it goes.
   if (copyFile(from, to, /*durable=*/true, err) != 0) return -1;
   if (removeFileEntry(from) != 0) return failWithErrno(err, from, errno);
+  msgbase::noteEntryChanged(from);
   return 0;
 }
 

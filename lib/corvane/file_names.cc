@@ -12,6 +12,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/paths.h"
+#include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 
 namespace corvane {
@@ -66,7 +67,10 @@ RenameResult renameNoReplace(const std::string& from, const std::string& to) {
   if (linked == msgbase::LinkResult::kDone) {
     std::error_code removeErr;
     fs::remove(from, removeErr);
-    if (!removeErr) return RenameResult::kRenamed;
+    if (!removeErr) {
+      msgbase::noteEntryChanged(from);
+      return RenameResult::kRenamed;
+    }
     fs::remove(to, removeErr);
     return RenameResult::kFailed;
   }
@@ -76,7 +80,10 @@ RenameResult renameNoReplace(const std::string& from, const std::string& to) {
   if (!isFree(to)) return RenameResult::kExists;
   std::error_code renameErr;
   fs::rename(from, to, renameErr);
-  return renameErr ? RenameResult::kFailed : RenameResult::kRenamed;
+  if (renameErr) return RenameResult::kFailed;
+  msgbase::noteWritten(to);
+  msgbase::noteEntryChanged(from);
+  return RenameResult::kRenamed;
 }
 
 std::string changeFileSuffix(const std::string& path, const std::string& suffix, bool inPlace) {
@@ -149,6 +156,7 @@ int writeNewFile(const std::string& path, std::string_view content, std::string*
     removeFileEntry(path);
     return failWithErrno(err, path, errnum);
   }
+  msgbase::noteWritten(path);
   return 0;
 }
 

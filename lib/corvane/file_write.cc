@@ -5,6 +5,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/file_replacement.h"
 #include "corvane/files.h"
+#include "msgbase/durable.h"
 
 namespace corvane {
 
@@ -20,6 +21,7 @@ int appendToFile(const std::string& path, std::string_view text, std::string* er
     return failWithErrno(err, path, errnum);
   }
   if (out.close() != 0) return failWithErrno(err, path, errno);
+  msgbase::noteWritten(path);
   return 0;
 }
 
@@ -28,7 +30,9 @@ int replaceFileContent(const std::string& path, std::string_view content, bool d
   FileReplacement replacement(path);
   if (replacement.open(err) != 0) return -1;
   replacement.write(content);
-  return replacement.commit(durable, err);
+  if (replacement.commit(durable, err) != 0) return -1;
+  if (!durable) msgbase::noteWritten(path);
+  return 0;
 }
 
 }  // namespace corvane

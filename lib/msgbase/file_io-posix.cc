@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 #include "msgbase/lock.h"
 
@@ -78,7 +79,10 @@ std::string temporaryName(const std::string& dir) {
 }
 
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::kDone;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    noteWritten(to);
+    return LinkResult::kDone;
+  }
   return errno == EEXIST ? LinkResult::kExists : LinkResult::kFailed;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 #include "msgbase/lock.h"
 #include "msgbase/win32_system.h"
@@ -97,7 +98,10 @@ std::string temporaryName(const std::string& dir) {
 // Without REPLACE_EXISTING the rename fails on an existing name, so no hard link is needed (the
 // backup-stream build runs where there is none); `from` goes, which callers allow for.
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return LinkResult::kDone;
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    noteWritten(to);
+    return LinkResult::kDone;
+  }
   errno = errnoOfLastError();
   return errno == EEXIST ? LinkResult::kExists : LinkResult::kFailed;
 }

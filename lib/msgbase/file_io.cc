@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "msgbase/durable.h"
 #include "msgbase/lock.h"
 
 namespace msgbase {
@@ -51,12 +52,13 @@ bool RandomFile::open(const std::string& path, OpenMode mode) {
   }
   fd_ = openRandomAccess(path, flags);
   if (fd_ < 0) return fail("cannot open");
-  if (mode == OpenMode::kExclusive) return true;  // just made by us: a regular file
-  if (!isRegularFile(fd_)) {
+  if (mode != OpenMode::kExclusive && !isRegularFile(fd_)) {  // one just made is ours
     close();
     errno = EISDIR;
     return fail("not a regular file");
   }
+  // What a message base writes must be on disk before its point of no return.
+  if (mode != OpenMode::kRead) noteWritten(path);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "frame/startup.h"
 #include "hatch/hatch.h"
 #include "hatch/send.h"
+#include "run/durable_commit.h"
 #include "toss/busy_retry.h"
 #include "toss/clean.h"
 #include "toss/recover.h"
@@ -40,8 +41,13 @@ void runCommands(std::span<const CommandEntry> entries, RunContext& context) {
   for (const CommandEntry& entry : entries) {
     if (!entry.flag || context.commandLine.*entry.flag) entry.operation(context);
     // The outbound cannot take files: what the command did is kept, the run ends here.
-    if (context.outboundError) exit_movra("cannot create *.bsy file!");
+    if (context.outboundError) {
+      settleDoneFiles(context, "this run");
+      exit_movra("cannot create *.bsy file!");
+    }
   }
+  // What a command finished (a hatch, a send) goes once it is durable.
+  settleDoneFiles(context, "this run");
 }
 
 int failureCount(const RunContext& context) {

@@ -10,6 +10,7 @@
 #include "corvane/plain_name.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
+#include "run/durable_commit.h"
 #include "toss/forward.h"
 #include "toss/place.h"
 #include "toss/work_record.h"
@@ -41,6 +42,10 @@ int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::str
   if (!journal) {
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
+    return kForwardFailed;
+  }
+  if (!commitWork(context, "the send")) {
+    journal->remove();  // nothing was sent yet
     return kForwardFailed;
   }
   int forwarded = kForwardFailed;

@@ -52,6 +52,9 @@ struct RunContext {
   std::vector<std::string> finishedWork = {};
   std::vector<std::string> unfinishedWork = {};
   std::vector<std::string> listedWork = {};
+  // Files that go once what the run wrote is durable (run/durable_commit.h): received TIC files
+  // and work records whose work is done, parked TIC files that are attached.
+  std::vector<std::string> doneFiles = {};
   // What this run's busy files are made of; made when the first is taken.
   std::unique_ptr<corvane::BusyMark> busyMark = nullptr;
   TossCounts tossCounts = {};  // of the toss of this run

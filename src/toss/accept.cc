@@ -23,6 +23,8 @@
 #include "toss/place.h"
 #include "toss/received_file.h"
 #include "toss/savetic.h"
+#include "toss/toss_batch.h"
+#include "toss/work_record.h"
 
 namespace movra {
 namespace {
@@ -174,13 +176,15 @@ int refuse(RunContext& context, const std::string& ticPath, const std::string& w
   return ticBad;
 }
 
-// Reads the TIC file into `tic` and logs what it names.
-Verdict readAndLog(RunContext& context, const std::string& ticPath, TicRecord* tic) {
+// Reads the TIC file into `tic` and logs what it names; ticHeldBack, before anything is logged,
+// when a file of its name waits in the batch.
+Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::string& ticPath,
+                   TicRecord* tic) {
+  const bool read = readTic(context.config, ticPath, tic);
+  const int errnum = errno;
+  if (read && batch.holds(tic->file)) return ticHeldBack;
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
-  if (!readTic(context.config, ticPath, tic)) {
-    const int errnum = errno;
-    return refuse(context, ticPath, "it cannot be read", corvane::isPassingError(errnum));
-  }
+  if (!read) return refuse(context, ticPath, "it cannot be read", corvane::isPassingError(errnum));
   w_log('6', "File: %s size: %lld area: %s from: %s orig: %u:%u/%u.%u",
         corvane::clipForLog(tic->file).c_str(), static_cast<long long>(tic->size),
         corvane::clipForLog(tic->area).c_str(), aka2str(tic->from).c_str(), tic->origin.zone,
@@ -332,16 +336,20 @@ Verdict checkImportRights(corvane::Config& config, const corvane::FileArea& area
   return std::nullopt;
 }
 
-// A file not seen before goes into the area and on to the subscribers; its TIC file is saved.
-int placeAndForward(RunContext& context, const std::string& ticPath, corvane::FileArea& area,
-                    TicRecord& tic, const std::string& filePath) {
+// A file not seen before gets its work record and joins the batch, which places it and
+// forwards it to the subscribers; its TIC file is saved.
+int recordInBatch(RunContext& context, TossBatch& batch, const std::string& ticPath,
+                  corvane::FileArea& area, TicRecord& tic, const std::string& filePath) {
   std::optional<uint64_t> dupeKey = dupeKeyOf(context, area, tic);
   if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
-  int result = distributeFile(context, kForwardToss, area, tic, filePath, ticPath);
-  if (result != ticDone) saveTic(context.config, ticPath, tic, &area);  // else in its record
-  if (result == ticDone) ++context.tossCounts.tossed;
-  if (result == ticDone && dupeKey) rememberTossed(context, *dupeKey, tic);
-  return result;
+  std::unique_ptr<WorkJournal> journal;
+  int result = recordDistribution(context, kForwardToss, area, tic, filePath, ticPath, &journal);
+  if (result != ticDone) {
+    saveTic(context.config, ticPath, tic, &area);
+    return result;
+  }
+  batch.add({std::move(journal), &area, ticPath, dupeKey});
+  return ticPending;
 }
 
 }  // namespace
@@ -358,10 +366,10 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
   return file.isOpen() || file.missing() ? "" : file.error();
 }
 
-int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
+int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;
   TicRecord tic;
-  if (Verdict v = readAndLog(context, ticPath, &tic)) return *v;
+  if (Verdict v = readAndLog(context, batch, ticPath, &tic)) return *v;
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
     return passOnForeign(context, ticPath, tic, mode);
   }
@@ -374,7 +382,19 @@ int acceptTic(RunContext& context, const std::string& ticPath, int mode) {
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
   if (Verdict v = checkContent(context, ticPath, *area, received, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
-  return placeAndForward(context, ticPath, *area, tic, received.path());
+  return recordInBatch(context, batch, ticPath, *area, tic, received.path());
+}
+
+int finishReceivedFile(RunContext& context, PendingFile& file) {
+  int result = finishDistribution(context, *file.journal, *file.area);
+  const TicRecord& tic = file.journal->record().tic;
+  if (result != ticDone) {
+    saveTic(context.config, file.ticPath, tic, file.area);  // else in its record
+    return result;
+  }
+  ++context.tossCounts.tossed;
+  if (file.dupeKey) rememberTossed(context, *file.dupeKey, tic);
+  return result;
 }
 
 }  // namespace movra

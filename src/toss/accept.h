@@ -10,6 +10,8 @@
 namespace movra {
 
 class ReceivedFile;
+class TossBatch;
+struct PendingFile;
 
 // Where a TIC file was found.
 enum InboundMode : int {
@@ -25,9 +27,13 @@ enum InboundMode : int {
 std::string unusableFile(const TicRecord& tic, const std::string& dir,
                          ReceivedFile* received = nullptr);
 
-// Reads, checks and (when accepted) places and forwards the file of the TIC file at `ticPath`.
-// A TicResult (toss/place.h).
-int acceptTic(RunContext& context, const std::string& ticPath, int mode);
+// Reads and checks the TIC file at `ticPath`. A TicResult (toss/place.h): an accepted file gets
+// its work record and joins `batch` (ticPending); ticHeldBack when a file of its name waits in
+// the batch, which must be settled before the TIC file is accepted.
+int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode);
+
+// Places and forwards a file of the batch once its record is durable. A TicResult.
+int finishReceivedFile(RunContext& context, PendingFile& file);
 
 }  // namespace movra
 

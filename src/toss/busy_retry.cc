@@ -12,6 +12,7 @@
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "run/durable_commit.h"
 #include "toss/forward.h"
 
 namespace movra {
@@ -116,15 +117,12 @@ void retryBusyTics(RunContext& context) {
     } else {
       w_log('6', "Forwarding save file %s for %s", tic.file.c_str(),
             corvane::aka2str(link->address).c_str());
-      if (!msgbase::removeFile(parked)) {
-        // The next retry finds it attached and only removes it.
-        w_log('9', "Cannot remove %s: %s", parked.c_str(),
-              std::generic_category().message(errno).c_str());
-        ++context.failures;
-      }
+      // A retry that finds it attached only removes it.
+      removeWhenDurable(context, parked);
     }
     releaseLinkOutbound(context, *link);
   }
+  settleDoneFiles(context, "the busy-directory retry");
 }
 
 }  // namespace movra

@@ -9,6 +9,7 @@
 #include "corvane/paths.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "run/durable_commit.h"
 #include "toss/accept.h"
 #include "toss/forward.h"
 #include "toss/place.h"
@@ -31,8 +32,9 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
   // Listed: the work is done. A copy across file systems killed before it removed its source
   // left the inbound's TIC file, which would be passed on again.
   auto listed = [&]() {
-    if (sameFile(r.ticPath, r.ticIdentity)) msgbase::removeFile(r.ticPath);
-    journal.remove();
+    if (sameFile(r.ticPath, r.ticIdentity)) removeWhenDurable(context, r.ticPath);
+    journal.close();
+    removeWhenDurable(context, r.path);
     return ticDone;
   };
   if (resumed && flowFileLists(link.flowFile, ticLine)) return listed();
@@ -101,6 +103,11 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   if (!journal) {
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
+  } else if (!commitWork(context, "the pass-on")) {
+    journal->remove();  // nothing has left the inbound
+    journal.reset();
+  }
+  if (!journal) {
     releaseLinkOutbound(context, *to);
     return ticWait;
   }

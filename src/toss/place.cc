@@ -11,6 +11,7 @@
 #include "corvane/strings.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
+#include "run/durable_commit.h"
 #include "toss/process.h"
 #include "toss/savetic.h"
 #include "toss/unpack.h"
@@ -126,6 +127,17 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
   }
 }
 
+// The files a received file replaces go just before it is placed, so that a file placed before it
+// in the same batch is replaced as it would be had the two come one by one.
+void removeFilesReplaced(const corvane::Config& config, const corvane::FileArea& area,
+                         const WorkRecord& r) {
+  const TicRecord& tic = r.tic;
+  if (r.mode != kForwardToss || tic.replaces.empty() || area.passthrough || area.noReplace) return;
+  std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
+  int removed = removeReplacedFiles(config, destinationDir(config, area), mask);
+  if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
+}
+
 }  // namespace
 
 int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
@@ -157,17 +169,13 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
   return removed;
 }
 
-int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
-                   const std::string& sourcePath, const std::string& ticPath) {
+int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                       const std::string& sourcePath, const std::string& ticPath,
+                       std::unique_ptr<WorkJournal>* journal) {
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string dir = destinationDir(config, area);
   ensureDirectory(context, dir);
-  if (mode == kForwardToss && !tic.replaces.empty() && !area.passthrough && !area.noReplace) {
-    std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
-    int removed = removeReplacedFiles(config, dir, mask);
-    if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
-  }
   applyNameCase(config, tic.file);
   std::string destination = dir + tic.file;
   if (!area.passthrough && area.noReplace && msgbase::fexist(destination)) {
@@ -187,14 +195,26 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
   if (cl.doAnnFile && !area.hidden) record.annFile = cl.annFile;
   record.tic = tic;
   std::string err;
-  std::unique_ptr<WorkJournal> journal = WorkJournal::create(config, std::move(record), &err);
-  if (!journal) {
+  *journal = WorkJournal::create(config, std::move(record), &err);
+  if (!*journal) {
     // Nothing has moved yet: the TIC file waits for a later run.
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
     return ticWait;
   }
-  int result = finishDistribution(context, *journal, area);
+  return ticDone;
+}
+
+int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                   const std::string& sourcePath, const std::string& ticPath) {
+  std::unique_ptr<WorkJournal> journal;
+  int result = recordDistribution(context, mode, area, tic, sourcePath, ticPath, &journal);
+  if (result != ticDone) return result;
+  if (!commitWork(context, tic.file.c_str())) {
+    journal->remove();  // nothing has moved yet
+    return ticWait;
+  }
+  result = finishDistribution(context, *journal, area);
   tic = journal->record().tic;
   return result;
 }
@@ -208,6 +228,7 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
     // An interrupted run may have moved it already.
     bool moved = journal.resumed() && r.mode == kForwardToss && !msgbase::fexist(r.source) &&
                  msgbase::fexist(r.forwardPath);
+    if (!moved) removeFilesReplaced(config, area, r);
     if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
       journal.remove();
       ++context.failures;
@@ -251,7 +272,8 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
   }
   bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded);
   if (finished && r.isDone(WorkStep::kReported)) {
-    journal.remove();
+    journal.close();
+    removeWhenDurable(context, r.path);
   } else {
     (finished ? context.finishedWork : context.unfinishedWork).push_back(r.path);
     journal.close();

@@ -4,6 +4,7 @@
 #ifndef MOVRA_TOSS_PLACE_H_
 #define MOVRA_TOSS_PLACE_H_
 
+#include <memory>
 #include <string>
 
 #include "run/context.h"
@@ -21,6 +22,10 @@ enum TicResult : int {
   ticNtu = 4,
   ticWait = 5,
   ticDup = 6,  // tossed before (the dupe base): extension changed to "dup"
+  // Only between acceptance and the inbound scan: accepted, its work record waits in the batch
+  // (toss/toss_batch.h); a file of the same name waits in the batch, which must be settled first.
+  ticPending = 7,
+  ticHeldBack = 8,
 };
 
 // `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is
@@ -34,10 +39,17 @@ enum TicResult : int {
 int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
                    const std::string& sourcePath, const std::string& ticPath = "");
 
+// The first half of distributeFile: the work record, made (not yet durable) in `journal`; the
+// file has not moved. ticDone when made, else a result as distributeFile gives it.
+int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                       const std::string& sourcePath, const std::string& ticPath,
+                       std::unique_ptr<WorkJournal>* journal);
+
 // Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
 // gives it, and in `forwarded` (when given) the worst ForwardResult of the links served now.
 // The journal is closed afterwards; the record stays in context.finishedWork (to be removed
-// once its file is announced) or in context.unfinishedWork, or is removed.
+// once its file is announced) or in context.unfinishedWork, or goes once the work is durable
+// (context.doneFiles).
 int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
                        int* forwarded = nullptr);
 

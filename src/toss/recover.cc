@@ -12,6 +12,7 @@
 #include "corvane/log.h"
 #include "corvane/outbound.h"
 #include "msgbase/file_io.h"
+#include "run/durable_commit.h"
 #include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/process.h"
@@ -91,7 +92,7 @@ void finishRecord(RunContext& context, const std::string& path) {
   int result = finishDistribution(context, *journal, *area);
   // The received TIC file, while it is the one the record was made for.
   if (!ticPath.empty() && result == ticDone && sameFile(ticPath, ticIdentity)) {
-    msgbase::removeFile(ticPath);
+    removeWhenDurable(context, ticPath);
   }
 }
 
@@ -121,8 +122,9 @@ void retryUnfinishedWork(RunContext& context) {
 }
 
 void removeFinishedWork(RunContext& context) {
-  for (const std::string& path : context.finishedWork) msgbase::removeFile(path);
+  for (std::string& path : context.finishedWork) removeWhenDurable(context, std::move(path));
   context.finishedWork.clear();
+  settleDoneFiles(context, "the new-files report");
   // A record that stays: its file is announced, a later run must not announce it again.
   for (const std::string& path : context.unfinishedWork) {
     if (std::find(context.listedWork.begin(), context.listedWork.end(), path) ==

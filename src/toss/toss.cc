@@ -9,12 +9,14 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
+#include "run/durable_commit.h"
 #include "toss/accept.h"
 #include "toss/dupe_base.h"
 #include "toss/hidden.h"
 #include "toss/last_toss.h"
 #include "toss/place.h"
 #include "toss/recover.h"
+#include "toss/toss_batch.h"
 
 namespace movra {
 namespace {
@@ -51,26 +53,56 @@ namespace {
 // so that the names held do not grow with the inbound.
 constexpr size_t kTicBatch = 1000;
 
-void tossTic(RunContext& context, const std::string& ticPath, int mode) {
-  if (isHidden(ticPath)) return;  // also when it is gone
-  int result = acceptTic(context, ticPath, mode);
+// What becomes of a TIC file once its verdict is known: a refused one is renamed, one whose work
+// is done goes once that work is durable.
+void settleTic(RunContext& context, const std::string& ticPath, int result) {
+  if (result == ticPending || result == ticWait) return;
   if (result == ticDup) ++context.tossCounts.dupes;
   if (result >= ticSec && result <= ticNtu) ++context.tossCounts.rejected;
   static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
-  if (result >= ticSec && result <= ticDup && result != ticWait) {
+  if (result >= ticSec && result <= ticDup) {
     corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
-  } else if (result != ticWait && !msgbase::removeFile(ticPath)) {
-    // A later run finds its file placed and removes it.
-    w_log('9', "Cannot remove %s: %s", ticPath.c_str(),
-          std::generic_category().message(errno).c_str());
-    ++context.failures;
+  } else {
+    removeWhenDurable(context, ticPath);  // a later run finds its file placed and removes it
   }
+}
+
+// The batch's records are made durable, then its files are placed and forwarded, and once that
+// is durable too their TIC files and finished records go. When the records cannot be made
+// durable nothing has moved: they go, and the TIC files wait for a later run.
+void settleBatch(RunContext& context, TossBatch& batch) {
+  std::vector<PendingFile> files = batch.take();
+  if (!files.empty() && !commitWork(context, "the received files")) {
+    for (PendingFile& file : files) file.journal->remove();
+    files.clear();
+  }
+  for (PendingFile& file : files) {
+    if (context.outboundError) {
+      // Its record stays: a later run places and forwards the file.
+      file.journal->close();
+      continue;
+    }
+    settleTic(context, file.ticPath, finishReceivedFile(context, file));
+    corvane::flushLog();
+  }
+  settleDoneFiles(context, "the received files");
+}
+
+void tossTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode) {
+  if (isHidden(ticPath)) return;  // also when it is gone
+  int result = acceptTic(context, batch, ticPath, mode);
+  if (result == ticHeldBack) {
+    settleBatch(context, batch);
+    result = acceptTic(context, batch, ticPath, mode);
+  }
+  settleTic(context, ticPath, result);
+  if (batch.full()) settleBatch(context, batch);
   corvane::flushLog();  // the lines of one TIC go out together
 }
 
-}  // namespace
-
-void tossDir(RunContext& context, const std::string& directory, int mode) {
+// The TIC files of `directory`, read in batches of kTicBatch names.
+void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& directory,
+                      int mode) {
   if (directory.empty()) return;
   std::error_code ec;
   std::vector<std::string> names;
@@ -83,7 +115,7 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
       if (corvane::patimat(name, "*.TIC")) names.push_back(std::move(name));
     }
     for (const std::string& name : names) {
-      tossTic(context, directory + name, mode);
+      tossTic(context, batch, directory + name, mode);
       // The outbound cannot take files: every further TIC would fail the same way.
       if (context.outboundError) return;
     }
@@ -92,6 +124,14 @@ void tossDir(RunContext& context, const std::string& directory, int mode) {
     w_log('9', "Cannot read the inbound %s: %s", directory.c_str(), ec.message().c_str());
     ++context.failures;
   }
+}
+
+}  // namespace
+
+void tossDir(RunContext& context, const std::string& directory, int mode) {
+  TossBatch batch;
+  tossDirInBatches(context, batch, directory, mode);
+  settleBatch(context, batch);
 }
 
 void tossInbound(RunContext& context) {

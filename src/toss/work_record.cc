@@ -14,6 +14,7 @@
 #include "corvane/log.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
+#include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/forward.h"
@@ -178,6 +179,7 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
       errno = errnum;
       break;
     }
+    msgbase::noteWritten(journal->record_.path);
     return journal;
   }
   if (err) *err = record.path + ": " + std::generic_category().message(errno);
@@ -193,6 +195,7 @@ std::unique_ptr<WorkJournal> WorkJournal::resume(WorkRecord record, std::string*
   std::unique_ptr<WorkJournal> journal(new WorkJournal(std::move(record)));
   journal->fd_ = fd;
   journal->resumed_ = true;
+  msgbase::noteWritten(journal->record_.path);
   return journal;
 }
 

@@ -1,0 +1,108 @@
+#include "msgbase/durable.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "msgbase/durable_sync.h"
+
+namespace msgbase {
+namespace {
+
+struct Notes {
+  SyncMethod method = SyncMethod::kFileSystem;
+  std::unordered_set<std::string> directories;
+  std::unordered_set<std::string> files;  // only where the files are synced one by one
+  CommitCounts counts;
+};
+
+Notes& notes() {
+  static Notes instance;
+  return instance;
+}
+
+bool syncsEachFile() {
+  const SyncMethod method = notes().method;
+  return method == SyncMethod::kEachFile ||
+         (method == SyncMethod::kFileSystem && !canSyncFileSystems());
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t end = path.find_last_of("/\\");
+  return end == std::string::npos ? std::string(".") : path.substr(0, end + 1);
+}
+
+bool fail(std::string* err, const std::string& path, int errnum) {
+  if (err) *err = path + ": " + std::generic_category().message(errnum);
+  return false;
+}
+
+// One sync per file system of the directories noted.
+bool syncFileSystems(const Notes& n, std::string* err) {
+  std::unordered_set<uint64_t> synced;
+  for (const std::string& dir : n.directories) {
+    uint64_t id = 0;
+    if (!fileSystemOf(dir, &id) || !synced.insert(id).second) continue;
+    ++notes().counts.syncs;
+    if (int errnum = syncFileSystemOf(dir); errnum != 0) return fail(err, dir, errnum);
+  }
+  return true;
+}
+
+bool syncEach(const Notes& n, std::string* err) {
+  for (const std::string& file : n.files) {
+    ++notes().counts.syncs;
+    if (int errnum = syncFileAt(file); errnum != 0) return fail(err, file, errnum);
+  }
+  for (const std::string& dir : n.directories) {
+    ++notes().counts.syncs;
+    if (int errnum = syncDirectoryAt(dir); errnum != 0 && errnum != ENOENT) {
+      return fail(err, dir, errnum);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void setSyncMethod(SyncMethod method) {
+  notes().method = method;
+}
+
+SyncMethod syncMethod() {
+  return notes().method;
+}
+
+void noteWritten(const std::string& path) {
+  Notes& n = notes();
+  if (n.method == SyncMethod::kNone) return;
+  n.directories.insert(directoryOf(path));
+  if (syncsEachFile()) n.files.insert(path);
+}
+
+void noteEntryChanged(const std::string& path) {
+  Notes& n = notes();
+  if (n.method == SyncMethod::kNone) return;
+  n.directories.insert(directoryOf(path));
+}
+
+bool writesPending() {
+  return !notes().directories.empty();
+}
+
+bool commitWrites(std::string* err) {
+  Notes& n = notes();
+  if (n.directories.empty()) return true;
+  Notes taken;
+  taken.directories.swap(n.directories);
+  taken.files.swap(n.files);
+  ++n.counts.commits;
+  return syncsEachFile() ? syncEach(taken, err) : syncFileSystems(taken, err);
+}
+
+CommitCounts commitCounts() {
+  return notes().counts;
+}
+
+}  // namespace msgbase
