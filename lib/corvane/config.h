@@ -197,6 +197,8 @@ struct Config {
   int dupeHistory = 0;   // days a tossed file is remembered; 0 keeps no dupe base
   std::string dupeBase;  // the dupe base file
   int lockWait = 0;      // seconds a run waits for the lock before giving up
+  int syncWrites = 1;    // a unit's writes reach the disk before its point of no return
+  int syncEachFile = 0;  // by fsync of each file, not one sync per file system
 
   // The library's own settings.
   std::string outbound;                // the mailer's outbound for our main zone

@@ -39,6 +39,8 @@ const Keyword kKeywords[] = {
   {"lockFile", S::kGlobal, T::kPath, &Config::lockFile, 0, 0, ""},
   {"advisoryLock", S::kGlobal, T::kFlag, &Config::advisoryLock, 0, 1, "no"},
   {"lockWait", S::kGlobal, T::kInt, &Config::lockWait, 0, 86400, "0"},
+  {"syncWrites", S::kGlobal, T::kFlag, &Config::syncWrites, 0, 1, "yes"},
+  {"syncEachFile", S::kGlobal, T::kFlag, &Config::syncEachFile, 0, 1, "no"},
   {"outbound", S::kGlobal, T::kDirectory, &Config::outbound, 0, 0, ""},
   {"fileBoxesDir", S::kGlobal, T::kDirectory, &Config::fileBoxesDir, 0, 0, ""},
   {"inCharsetTable", S::kGlobal, T::kPath, &Config::inCharsetTable, 0, 0, ""},

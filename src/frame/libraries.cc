@@ -4,6 +4,7 @@
 #include "corvane/log.h"
 #include "frame/startup.h"
 #include "msgbase/api.h"
+#include "msgbase/durable.h"
 
 namespace movra {
 namespace {
@@ -19,6 +20,9 @@ void loadTable(corvane::CharsetTable& table, const std::string& fileName) {
 }  // namespace
 
 void openLibraries(corvane::Config& config) {
+  msgbase::setSyncMethod(!config.syncWrites    ? msgbase::SyncMethod::kNone
+                         : config.syncEachFile ? msgbase::SyncMethod::kEachFile
+                                               : msgbase::SyncMethod::kFileSystem);
   msgbase::MINF minf;
   minf.def_zone = static_cast<uint16_t>(config.addresses.front().zone);
   if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error");
