@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "corvane/strings.h"
+
 namespace corvane {
 namespace {
 
@@ -11,9 +13,22 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxName = 255;
 constexpr size_t kMaxLogValue = 160;
 
+// Windows opens the device for such a name whatever extension follows, and blanks before the
+// extension do not count: "nul.txt" and "COM1 .zip" are devices.
+bool isDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (iequals(stem, device)) return true;
+  }
+  return stem.size() == 4 &&
+         (iequals(stem.substr(0, 3), "COM") || iequals(stem.substr(0, 3), "LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
 }  // namespace
 
-std::string plainNameError(std::string_view name) {
+std::string plainNameError(std::string_view name, NameKind kind) {
   if (name.empty()) return "empty name";
   if (name == "." || name == "..") return "names a directory";
   if (name.size() > kMaxName) return "longer than 255 characters";
@@ -21,7 +36,12 @@ std::string plainNameError(std::string_view name) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':') return "holds a path separator or a drive";
     if (u < 0x20 || u == 0x7f) return "holds a control character";
+    if (c == '<' || c == '>' || c == '"' || c == '|') return "holds a character Windows forbids";
+    if (kind == NameKind::kFile && (c == '*' || c == '?')) return "holds a wildcard";
   }
+  if (kind == NameKind::kMask) return "";
+  if (name.back() == '.' || name.back() == ' ') return "ends in a dot or a blank";
+  if (isDeviceName(name)) return "is a Windows device name";
   return "";
 }
 

@@ -48,7 +48,7 @@ std::string unusable(const corvane::Config& config, const TicRecord& tic, const 
   }
   if (!tic.replaces.empty()) {
     const std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
-    if (std::string why = corvane::plainNameError(mask); !why.empty()) {
+    if (std::string why = corvane::plainNameError(mask, corvane::NameKind::kMask); !why.empty()) {
       return "Replaces \"" + corvane::clipForLog(tic.replaces) + "\" is no file mask: " + why;
     }
   }

@@ -31,13 +31,15 @@ using corvane::w_log;
 std::string areaNameError(const std::string& name, bool nested) {
   if (name.find_first_of(" \t\"") != std::string::npos) return "a blank or a quote in the name";
   if (std::string why = corvane::plainNameError(name); !why.empty()) return why;
-  if (nested) {
-    for (size_t begin = 0;;) {
-      const size_t dot = name.find('.', begin);
-      if (dot == begin || begin == name.size()) return "an empty directory level in the name";
-      if (dot == std::string::npos) break;
-      begin = dot + 1;
+  if (!nested) return "";
+  for (size_t begin = 0; begin <= name.size();) {
+    const size_t dot = std::min(name.find('.', begin), name.size());
+    const std::string_view level = std::string_view(name).substr(begin, dot - begin);
+    if (level.empty()) return "an empty directory level in the name";
+    if (std::string why = corvane::plainNameError(level); !why.empty()) {
+      return "directory level " + std::string(level) + " " + why;
     }
+    begin = dot + 1;
   }
   return "";
 }
