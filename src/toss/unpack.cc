@@ -93,7 +93,8 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
   const corvane::Unpacker* unpacker = findUnpacker(config, archivePath, &unreadable);
   if (unreadable) return kUnpackOpen;
   if (!unpacker) {
-    w_log('9', "file %s: cannot find unpacker", archivePath.c_str());
+    // Most files of most areas are no archive of a known kind: that is no error.
+    w_log('6', "file %s: cannot find unpacker", archivePath.c_str());
     return kUnpackNone;
   }
   if (config.extractDir.empty()) {

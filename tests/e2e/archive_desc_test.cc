@@ -44,5 +44,15 @@ TEST(ArchiveDescTest, AnyCaseAnyUnpackerNothingLeftBehind) {
   }
 }
 
+TEST(ArchiveDescTest, AFileOfNoKnownKindIsPlacedWithoutAnError) {
+  Node node;
+  node.line("Unpacker zipInternal 0 504b0304").line("descFileName FILE_ID.DIZ");
+  node.line("extractDir $configDir/extract").line("FileArea A $configDir/files/a 2:5020/2");
+  node.receive("in", "t.tic", "README.TXT", "plain text", "A", "From 2:5020/2\r\n");
+  ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
+  EXPECT_TRUE(node.logged("6 file " + node.path("files/a/README.TXT") + ": cannot find unpacker"));
+  for (const std::string& line : node.log()) EXPECT_NE('9', line[0]) << line;
+}
+
 }  // namespace
 }  // namespace movra_test
