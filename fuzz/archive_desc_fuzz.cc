@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "corvane/config.h"
 #include "corvane/config_reader.h"
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   size_t total = 0;
   for (const std::string& line : tic.ldesc) {
-    check(line.find('\n') == std::string::npos, "a description line holds a line end");
+    check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+          "a description line holds a line end or a NUL");
     total += line.size();
   }
   check(total <= kMaxDescription, "the description is larger than the bound");

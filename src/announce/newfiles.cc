@@ -9,6 +9,7 @@
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
+#include "corvane/text_lines.h"
 #include "descr/descr.h"
 
 namespace movra {
@@ -138,7 +139,9 @@ std::string formatDescLines(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) text += kIndent;
-    text += wrapDescLine(lines[i]) + "\r";
+    std::string line = lines[i];
+    corvane::keepOnOneLine(line);  // a CR would start a line of its own, a kludge even
+    text += wrapDescLine(line) + "\r";
   }
   return text;
 }

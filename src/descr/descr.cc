@@ -13,6 +13,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
 
 namespace movra {
@@ -303,6 +304,7 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
   if (alone || lines.empty()) entry += "\n";
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
+    corvane::keepOnOneLine(line);
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }

@@ -10,6 +10,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
 #include "tic/tic_file.h"
 
@@ -102,8 +103,10 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
   }
   if (iequals(keyword, "desc")) {
     tic.desc.push_back(value);
+    corvane::keepOnOneLine(tic.desc.back());  // a NUL would cut the line short elsewhere
   } else if (iequals(keyword, "ldesc")) {
     tic.ldesc.push_back(value);
+    corvane::keepOnOneLine(tic.ldesc.back());
   } else if (iequals(keyword, "path")) {
     tic.path.push_back(value);
   } else if (iequals(keyword, "size")) {
@@ -185,10 +188,14 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
 
 namespace {
 
+// Whatever a value holds, it stays the value of its own line: no line of another keyword can
+// come out of it at the reader.
 void appendLine(std::string& text, const char* keyword, const std::string& value) {
   text += keyword;
   text += ' ';
+  const size_t start = text.size();
   text += value;
+  corvane::keepOnOneLine(text, start);
   text += "\r\n";
 }
 

@@ -115,6 +115,23 @@ TEST_F(TicTest, EmptyFieldsAreNotWritten) {
   EXPECT_EQ((std::vector<std::string>{"no desc"}), r.desc);
 }
 
+// However a record came to hold a line break or a NUL, each value stays its own line.
+TEST_F(TicTest, NoValueWritesALineOfItsOwn) {
+  TicRecord t;
+  t.file = "A.ZIP";
+  t.area = "AREA";
+  t.desc = {"one\rArea OTHER"};
+  t.ldesc = {"two\nReplaces *", std::string("three\0\r\nPw x", 12)};
+  t.path = {"2:5020/1 1 x\rSeenby 1:1/1"};
+  std::string err;
+  ASSERT_TRUE(writeTic(dir_.file("out.tic"), t, &err));
+  EXPECT_EQ(
+      "Created by Movra, written by Vandrel\r\nFile A.ZIP\r\nArea AREA\r\n"
+      "Desc one Area OTHER\r\nLDesc two Replaces *\r\nLDesc three  Pw x\r\n"
+      "Path 2:5020/1 1 x Seenby 1:1/1\r\n",
+      readFile(dir_.file("out.tic")));
+}
+
 TEST_F(TicTest, ReaderCases) {
   struct Case {
     const char* name;
@@ -151,6 +168,11 @@ TEST_F(TicTest, ReaderCases) {
        [](const TicRecord& t) { EXPECT_EQ(9u, t.to.node); }},
       {"destination from a tolerant link is ignored", "From 2:5020/3\nDestination 2:5020/9\n",
        [](const TicRecord& t) { EXPECT_EQ(0u, t.to.zone); }},
+      {"NUL bytes in descriptions are dropped", std::string("Desc a\0b\nLDesc \0c\n", 18),
+       [](const TicRecord& t) {
+         EXPECT_EQ((std::vector<std::string>{"ab"}), t.desc);
+         EXPECT_EQ((std::vector<std::string>{"c"}), t.ldesc);
+       }},
       {"binary garbage and NUL bytes do not stop the reader",
        std::string("File a\n\0\xff\xfe garbage\x01\nArea B\n", 27),
        [](const TicRecord& t) { EXPECT_EQ("B", t.area); }},

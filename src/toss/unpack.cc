@@ -10,6 +10,7 @@
 #include "corvane/log.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
+#include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/archive_extract.h"
@@ -52,21 +53,6 @@ std::vector<std::string> commandWords(const std::string& commandTemplate,
     pos = end;
   }
   return words;
-}
-
-// The lines of a description file, without their line ends.
-std::vector<std::string> descriptionLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    begin = end + 1;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -154,7 +140,7 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
     w_log('9', "Description file of %s is larger than %zu bytes; the rest is ignored",
           archivePath.c_str(), kMaxDescriptionFile);
   }
-  tic.ldesc = descriptionLines(text);
+  tic.ldesc = corvane::textLines(text);
   return kUnpacked;
 }
 

@@ -54,5 +54,46 @@ TEST(ArchiveDescTest, AFileOfNoKnownKindIsPlacedWithoutAnError) {
   for (const std::string& line : node.log()) EXPECT_NE('9', line[0]) << line;
 }
 
+// A hostile archive's description file, its lines parted by lone CRs and holding NULs, must not
+// write lines of its choosing into the TICs for the downlinks.
+TEST(ArchiveDescTest, ADescriptionOfLoneCrsGivesLinesNotKeywords) {
+  Node node;
+  node.line("Unpacker zipInternal 0 504b0304").line("descFileName FILE_ID.DIZ");
+  node.line("extractDir $configDir/extract").line("outbound $configDir/out");
+  node.line("ticOutDir $configDir/ticout").line("Link 2:5020/3");
+  node.line("FileArea A $configDir/files/a 2:5020/2 2:5020/3");
+  const std::string zip = readFile(MOVRA_SOURCE_DIR "/tests/fixtures/lone-cr-diz.zip");
+  ASSERT_FALSE(zip.empty());
+  node.receive("in", "t.tic", "TOOL.ZIP", zip, "A", "From 2:5020/2\r\nDate 1\r\n");
+  ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
+  EXPECT_EQ(
+      "TOOL.ZIP     A nice utility\n"
+      " Area OTHER.AREA\n"
+      " Replaces *\n"
+      " Pw stolen\n",
+      readFile(node.path("files/a/files.bbs")));
+  std::vector<fs::path> tics;
+  for (const auto& e : fs::directory_iterator(node.path("ticout"))) tics.push_back(e.path());
+  ASSERT_EQ(1u, tics.size());
+  const std::string text = readFile(tics[0]);
+  const std::string head =
+      "Created by Movra, written by Vandrel\r\n"
+      "File TOOL.ZIP\r\n"
+      "Area A\r\n"
+      "Desc no desc\r\n"
+      "LDesc A nice utility\r\n"
+      "LDesc Area OTHER.AREA\r\n"
+      "LDesc Replaces *\r\n"
+      "LDesc Pw stolen\r\n"
+      "From 2:5020/1\r\n"
+      "To 2:5020/3\r\n"
+      "Size " +
+      std::to_string(zip.size()) + "\r\n";
+  EXPECT_EQ(head, text.substr(0, head.size()));
+  EXPECT_EQ(std::string::npos, text.find("\r\nArea OTHER"));
+  EXPECT_EQ(std::string::npos, text.find("\r\nReplaces"));
+  EXPECT_EQ(std::string::npos, text.find('\0'));
+}
+
 }  // namespace
 }  // namespace movra_test

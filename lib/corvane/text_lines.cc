@@ -1,0 +1,35 @@
+#include "corvane/text_lines.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+std::vector<std::string> textLines(std::string_view text) {
+  text = text.substr(0, text.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(std::move(line));
+      line.clear();
+    } else if (c != '\0') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+void keepOnOneLine(std::string& text, size_t from) {
+  size_t kept = std::min(from, text.size());
+  for (size_t i = kept; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') continue;
+    text[kept++] = (c == '\r' || c == '\n') ? ' ' : c;
+  }
+  text.resize(kept);
+}
+
+}  // namespace corvane
