@@ -385,15 +385,18 @@ int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath,
   return recordInBatch(context, batch, ticPath, *area, tic, received.path());
 }
 
-int finishReceivedFile(RunContext& context, PendingFile& file) {
-  int result = finishDistribution(context, *file.journal, *file.area);
-  const TicRecord& tic = file.journal->record().tic;
-  if (result != ticDone) {
-    saveTic(context.config, file.ticPath, tic, file.area);  // else in its record
-    return result;
-  }
+int placeReceivedFile(RunContext& context, PendingFile& file) {
+  int result = prepareDistribution(context, *file.journal, *file.area);
+  // Else its record saves it.
+  if (result != ticDone)
+    saveTic(context.config, file.ticPath, file.journal->record().tic, file.area);
+  return result;
+}
+
+int forwardReceivedFile(RunContext& context, PendingFile& file) {
+  int result = completeDistribution(context, *file.journal, *file.area);
   ++context.tossCounts.tossed;
-  if (file.dupeKey) rememberTossed(context, *file.dupeKey, tic);
+  if (file.dupeKey) rememberTossed(context, *file.dupeKey, file.journal->record().tic);
   return result;
 }
 

@@ -32,8 +32,10 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir,
 // the batch, which must be settled before the TIC file is accepted.
 int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode);
 
-// Places and forwards a file of the batch once its record is durable. A TicResult.
-int finishReceivedFile(RunContext& context, PendingFile& file);
+// A file of the batch once its record is durable: placed and described (prepareDistribution),
+// then, once that is durable too, forwarded (completeDistribution). TicResults.
+int placeReceivedFile(RunContext& context, PendingFile& file);
+int forwardReceivedFile(RunContext& context, PendingFile& file);
 
 }  // namespace movra
 

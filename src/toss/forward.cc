@@ -225,12 +225,26 @@ bool flowFileLists(const std::string& flowFile, const std::string& line) {
   return listed(flowLines(flowFile), line);
 }
 
-int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
-                  corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
-  corvane::Config& config = context.config;
+namespace {
+
+// The TIC as the link gets it: from our address for it, to it, with its password.
+void addressTo(const corvane::Link& link, TicRecord& tic) {
   if (link.ourAddress) tic.from = *link.ourAddress;
   tic.to = link.address;
   tic.password = link.ticPassword;
+}
+
+std::string linkTicText(const TicTextParts& parts, TicRecord tic, const corvane::Link& link) {
+  addressTo(link, tic);
+  return ticText(parts, tic);
+}
+
+}  // namespace
+
+int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+                  corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
+  corvane::Config& config = context.config;
+  addressTo(link, tic);
   int outbound = openLinkOutbound(context, link, link.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::kOutboundError) return kForwardNoOutbound;
   bool busy = outbound == corvane::kOutboundBusy;
@@ -310,8 +324,32 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   return result;
 }
 
+namespace {
+
+// Whether the TIC file at `path` is whole: not empty, no NUL byte, a line end at its end.
+bool wholeTic(const std::string& path) {
+  std::string content;
+  if (corvane::readRegularEntry(path, 1 << 20, &content, nullptr) != 0) return false;
+  return !content.empty() && content.back() == '\n' && content.find('\0') == std::string::npos;
+}
+
+// A listed TIC file is what the link gets: written again where it is not whole.
+bool keepListedTic(const std::string& path, const std::string& text) {
+  if (wholeTic(path)) return true;
+  std::string err;
+  if (corvane::replaceFileContent(path, text, false, &err) == 0) {
+    w_log('6', "Wrote again TIC file %s that an interrupted run left cut short", path.c_str());
+    return true;
+  }
+  w_log('9', "Cannot write again TIC file %s: %s", path.c_str(), err.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool hasForward(RunContext& context, corvane::Link& link, const std::string& ticName,
-                const std::string& filePath, const std::string& fileName) {
+                const std::string& filePath, const std::string& fileName,
+                const std::string& ticText) {
   corvane::Config& config = context.config;
   std::string parked = config.busyDir + ticName + ".tic";
   if (!ticName.empty() && msgbase::fexist(parked)) {
@@ -322,7 +360,7 @@ bool hasForward(RunContext& context, corvane::Link& link, const std::string& tic
     if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
     std::string tic = link.fileBoxDir + ticName + ".tic";
     if (link.sendWithoutTic || !msgbase::fexist(tic)) return false;
-    if (msgbase::fexist(link.fileBoxDir + fileName)) return true;
+    if (msgbase::fexist(link.fileBoxDir + fileName)) return keepListedTic(tic, ticText);
     msgbase::removeFile(tic);
     return false;
   }
@@ -331,7 +369,7 @@ bool hasForward(RunContext& context, corvane::Link& link, const std::string& tic
   if (link.sendWithoutTic) return listed(lines, absolutePath(filePath));
   std::string tic =
       (config.ticDirPerLink ? separateTicDir(flowFile) : config.ticOutDir) + ticName + ".tic";
-  if (listed(lines, "^" + absolutePath(tic))) return true;
+  if (listed(lines, "^" + absolutePath(tic))) return keepListedTic(tic, ticText);
   msgbase::removeFile(tic);  // written, perhaps not whole, and never listed
   return false;
 }
@@ -371,9 +409,11 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
   return links;
 }
 
-// The links a record chose that are not served yet, each checked first in its outbound.
-int servePending(RunContext& context, TicRecord& tic, const std::string& forwardPath,
-                 WorkJournal& journal) {
+}  // namespace
+
+int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& forwardPath,
+                  bool checkOutbound) {
+  TicRecord& tic = journal.record().forwarded;
   int worst = kForwarded;
   const TicTextParts parts = ticTextParts(tic);
   for (const std::string& address : std::vector<std::string>(journal.record().linkOrder)) {
@@ -386,7 +426,8 @@ int servePending(RunContext& context, TicRecord& tic, const std::string& forward
       journal.served(address);
       continue;
     }
-    if (hasForward(context, *link, work.ticName, forwardPath, tic.file)) {
+    if (checkOutbound && hasForward(context, *link, work.ticName, forwardPath, tic.file,
+                                    linkTicText(parts, tic, *link))) {
       journal.served(address);
       continue;
     }
@@ -395,14 +436,9 @@ int servePending(RunContext& context, TicRecord& tic, const std::string& forward
   return worst;
 }
 
-}  // namespace
-
-int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                         TicRecord& tic, const std::string& forwardPath, WorkJournal* journal) {
-  if (journal && journal->record().linksChosen) {
-    tic = journal->record().forwarded;
-    return servePending(context, tic, forwardPath, *journal);
-  }
+bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& area,
+                      const TicRecord& accepted, WorkJournal& journal) {
+  TicRecord tic = accepted;
   bool toss = mode == kForwardToss;
   size_t needed = toss ? 2 : 1;
   if (area.subscribers.size() >= needed && area.ourAddress) {
@@ -420,19 +456,9 @@ int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea&
     if (!skip) tic.seenby.push_back(a);
   }
   std::vector<corvane::Link*> links = recipients(area, tic, toss, keptFrom, keptTo, receivedSeenby);
-  if (journal) {
-    std::vector<std::string> addresses;
-    for (const corvane::Link* link : links)
-      addresses.push_back(linkNamesOf(context, *link).address);
-    journal->chooseLinks(tic, addresses);
-  }
-  // Only From, To and Pw change from link to link.
-  const TicTextParts parts = ticTextParts(tic);
-  int worst = kForwarded;
-  for (corvane::Link* link : links) {
-    worst = std::max(worst, forwardToLink(context, forwardPath, tic, *link, &parts, journal));
-  }
-  return worst;
+  std::vector<std::string> addresses;
+  for (const corvane::Link* link : links) addresses.push_back(linkNamesOf(context, *link).address);
+  return journal.chooseLinks(tic, addresses);
 }
 
 }  // namespace movra

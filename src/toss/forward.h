@@ -82,13 +82,18 @@ inline bool forwardedOrParked(int result) {
   return result <= kForwardDeferred;
 }
 
-// The worst ForwardResult of the links served (kForwarded when none was). With `journal`, the
-// links to serve and their TIC file names are noted before the first is served, and each link
-// once it is served; a journal whose links were chosen by an earlier run serves only the links
-// it has not seen served, after checking each one's outbound (hasForward).
-int forwardToSubscribers(RunContext& context, int mode, const corvane::FileArea& area,
-                         TicRecord& tic, const std::string& forwardPath,
-                         WorkJournal* journal = nullptr);
+// Chooses the links of the area that get the file, adds our path line and their seen-by lines
+// to a copy of `accepted`, and notes the TIC as sent and the links with a TIC file name each in
+// the journal; nothing is written into an outbound yet. False when the journal could not be
+// written.
+bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& area,
+                      const TicRecord& accepted, WorkJournal& journal);
+// Serves the links the journal chose that are not served yet, noting each once it is served; the
+// worst ForwardResult (kForwarded when none was served). With `checkOutbound` (a record an
+// interrupted run may have served in part) each link's outbound is looked at first
+// (hasForward).
+int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& forwardPath,
+                  bool checkOutbound);
 // A ForwardResult; every failure is logged at level '9'. `parts`, when given, is
 // ticTextParts(tic) made by the caller for many links; `journal` gives the TIC file's name and
 // hears that the link is served.
@@ -104,8 +109,11 @@ bool flowFileLists(const std::string& flowFile, const std::string& line);
 // files; or its filebox holds the TIC file and the file). A TIC file of that name that was
 // never listed, or one parked in busyDir (it may be cut short), is removed, so that the
 // forwarding is done again whole.
+// A listed TIC file that a power loss left empty or cut short (no line end at its end, NUL
+// bytes) is written again with `ticText`.
 bool hasForward(RunContext& context, corvane::Link& link, const std::string& ticName,
-                const std::string& filePath, const std::string& fileName);
+                const std::string& filePath, const std::string& fileName,
+                const std::string& ticText);
 
 }  // namespace movra
 

@@ -10,6 +10,7 @@
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "test_support.h"
+#include "toss/work_record.h"
 
 namespace movra {
 namespace {
@@ -55,8 +56,17 @@ class ForwardTest : public ::testing::Test {
     CommandLine cl;
     std::string version = "Movra test";
     RunContext context{*config_, cl, version};
-    forwardToSubscribers(context, mode, *corvane::getFileArea(*config_, "AREA"), tic,
-                         dir_.file("files/F.ZIP"));
+    WorkRecord record;
+    record.mode = mode;
+    record.area = "AREA";
+    std::string err;
+    std::unique_ptr<WorkJournal> journal = WorkJournal::create(*config_, record, &err);
+    ASSERT_TRUE(journal) << err;
+    ASSERT_TRUE(
+        chooseForwarding(context, mode, *corvane::getFileArea(*config_, "AREA"), tic, *journal));
+    forwardChosen(context, *journal, dir_.file("files/F.ZIP"), false);
+    tic = journal->record().forwarded;
+    journal->remove();
   }
 
   // The TIC files written for links, read back.

@@ -221,6 +221,17 @@ int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRe
 
 int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
                        int* forwardResult) {
+  int result = prepareDistribution(context, journal, area);
+  if (result != ticDone) return result;
+  if (!commitWork(context, journal.record().tic.file.c_str())) {
+    // Nothing is sent before the links chosen are on disk: the record does it later.
+    context.unfinishedWork.push_back(journal.record().path);
+    return ticDone;
+  }
+  return completeDistribution(context, journal, area, forwardResult);
+}
+
+int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area) {
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
   TicRecord& tic = r.tic;
@@ -250,8 +261,27 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
     appendAnnFile(config, r.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
     journal.note(WorkStep::kAnnounced);
   }
-  if (!r.isDone(WorkStep::kForwarded)) {
-    int forwarded = forwardToSubscribers(context, r.mode, area, tic, r.forwardPath, &journal);
+  if (!r.isDone(WorkStep::kForwarded) && !r.linksChosen &&
+      !chooseForwarding(context, r.mode, area, tic, journal)) {
+    w_log('9', "Cannot note the links that get %s in %s", tic.file.c_str(), r.path.c_str());
+    ++context.failures;
+    // None is served before they are noted: the record is taken up again.
+    r.linksChosen = false;
+    r.links.clear();
+    r.linkOrder.clear();
+  }
+  journal.close();  // reopened for the next line: a batch holds many records
+  return ticDone;
+}
+
+int completeDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                         int* forwardResult) {
+  corvane::Config& config = context.config;
+  WorkRecord& r = journal.record();
+  TicRecord& tic = r.tic;
+  if (!r.isDone(WorkStep::kForwarded) && r.linksChosen) {
+    int forwarded = forwardChosen(context, journal, r.forwardPath, journal.resumed());
+    tic = r.forwarded;
     if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
     if (forwarded == kForwardNoOutbound) context.outboundError = true;
     // Every link is noted as served: a later run would serve none again.

@@ -53,6 +53,15 @@ int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, T
 int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
                        int* forwarded = nullptr);
 
+// finishDistribution in two halves, with a commit between them that the caller makes: the
+// steps up to the choice of the links (placing, files.bbs, the announcement list), then the
+// forwarding and the rest. Between them the journal is closed (a batch holds many). A link is
+// served only once the names chosen for its TIC files are on disk, so that a later run finds
+// what was sent by those names and never sends it again under others.
+int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area);
+int completeDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                         int* forwarded = nullptr);
+
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The
 // description files and directories are never removed.
 int removeReplacedFiles(const corvane::Config& config, const std::string& directory,

@@ -67,25 +67,38 @@ void settleTic(RunContext& context, const std::string& ticPath, int result) {
   }
 }
 
-// The batch's records are made durable, then its files are placed and forwarded, and once that
-// is durable too their TIC files and finished records go. When the records cannot be made
-// durable nothing has moved: they go, and the TIC files wait for a later run.
+// The batch's records are made durable; then its files are placed and described and the links
+// to serve chosen, which is made durable; then the links are served, and once that is durable
+// too the TIC files and finished records go. When the records cannot be made durable nothing
+// has moved: they go, and the TIC files wait for a later run; when the second commit fails, the
+// records stay for the end of the toss or a later run.
 void settleBatch(RunContext& context, TossBatch& batch) {
   std::vector<PendingFile> files = batch.take();
-  if (!files.empty() && !commitWork(context, "the received files")) {
+  const char* const work = "the received files";
+  if (!files.empty() && !commitWork(context, work)) {
     for (PendingFile& file : files) file.journal->remove();
     files.clear();
   }
+  std::vector<PendingFile*> placed;
   for (PendingFile& file : files) {
-    if (context.outboundError) {
-      // Its record stays: a later run places and forwards the file.
-      file.journal->close();
+    int result = placeReceivedFile(context, file);
+    if (result == ticDone) {
+      placed.push_back(&file);
+    } else {
+      settleTic(context, file.ticPath, result);
+    }
+  }
+  const bool chosen = placed.empty() || commitWork(context, work);
+  for (PendingFile* file : placed) {
+    if (!chosen || context.outboundError) {
+      // The record does the rest, and removes the TIC file once its copies are saved.
+      context.unfinishedWork.push_back(file->journal->record().path);
       continue;
     }
-    settleTic(context, file.ticPath, finishReceivedFile(context, file));
+    settleTic(context, file->ticPath, forwardReceivedFile(context, *file));
     corvane::flushLog();
   }
-  settleDoneFiles(context, "the received files");
+  settleDoneFiles(context, work);
 }
 
 void tossTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode) {

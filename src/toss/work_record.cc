@@ -204,6 +204,8 @@ WorkJournal::~WorkJournal() {
 }
 
 bool WorkJournal::append(const std::string& line) {
+  if (fd_ < 0) fd_ = corvane::reopenForAppend(record_.path);
+  if (fd_ < 0) return false;
   std::string text = std::move(later_) + line;
   later_.clear();
   size_t done = 0;

@@ -99,7 +99,8 @@ class WorkJournal {
   // The TIC file name chosen for the link, or empty when it has none.
   std::string ticNameFor(const std::string& address) const;
 
-  // Writes what noteLater held back and closes the file (the record stays until remove()).
+  // Writes what noteLater held back and closes the file (the record stays until remove(); a
+  // line noted later opens it again).
   void close();
   // Removes the record: the work is finished.
   void remove();
