@@ -2,7 +2,6 @@
 // once, with one files.bbs entry, and every link that should get it has it once.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "fault_run.h"
 #include "node.h"
 
 namespace movra_test {
@@ -123,21 +123,14 @@ class FaultNode {
   // `send`, followed by the send of OLD.ZIP to C and the hatch of HAT.ZIP.
   RunResult run(const std::string& fault, const std::string& countFile = "",
                 const std::string& command = "toss", bool send = false) {
-    setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
-    if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
     std::vector<std::string> args = {"-q"};
     if (!command.empty()) args.push_back(command);
     if (send) {
       args.insert(args.end(), {"send", "OLD.ZIP", "NODELIST", "2:5020/4", "hatch",
                                node_.path("local/HAT.ZIP"), "NODELIST", "About HAT.ZIP"});
     }
-    RunResult r = started_ ? node_.runAsIs(args) : node_.run(args);
+    RunResult r = runWithFault(node_, args, fault, countFile, !started_);
     started_ = true;
-    unsetenv("MOVRA_FAULT");
-    unsetenv("MOVRA_FAULT_COUNT");
-    unsetenv("LD_PRELOAD");
     return r;
   }
   RunResult clean() { return node_.runAsIs({"-q", "toss"}); }
@@ -329,15 +322,6 @@ class FaultNode {
   bool started_ = false;
 };
 
-std::map<std::string, long> readCounts(const std::string& path) {
-  std::map<std::string, long> counts;
-  for (const std::string& l : lines(readFile(path))) {
-    size_t blank = l.find(' ');
-    if (blank != std::string::npos) counts[l.substr(0, blank)] = std::atol(l.c_str() + blank + 1);
-  }
-  return counts;
-}
-
 // Every call of every kind fails once, with ENOSPC, with EIO and as a kill, each on a fresh
 // node; then one clean run.
 TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
@@ -346,37 +330,32 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
     FaultNode probe;
     std::string countFile = probe.node().path("counts");
     ASSERT_EQ(0, probe.run("", countFile, "toss", true).exitCode);
-    counts = readCounts(countFile);
+    counts = readFaultCounts(countFile);
     Damage d = probe.check(true);
     ASSERT_TRUE(d.none()) << d.text();
   }
   Damage total;
   int points = 0, nonZeroExits = 0;
-  for (const char* what : {"ENOSPC", "EIO", "kill"}) {
-    for (const auto& [kind, n] : counts) {
-      for (long call = 1; call <= n; ++call) {
-        FaultNode node;
-        std::string fault = kind + ":" + std::to_string(call) + ":" + what;
-        int code = node.run(fault, "", "toss", true).exitCode;
-        nonZeroExits += code != 0;
-        // A run that ends with 0 has done everything (a file of its own that it could not
-        // remove may be left).
-        if (code == 0) {
-          Damage early = node.check(true);
-          EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
-        }
-        RunResult clean = node.clean();
-        Damage d = node.check(true, code != 0);
-        std::string errors;
-        for (const std::string& l : node.node().log()) {
-          if (l.rfind("9 ", 0) == 0) errors += "\n  " + l;
-        }
-        EXPECT_TRUE(d.none() && clean.exitCode == 0)
-            << fault << ": " << d.text() << ", clean run exit " << clean.exitCode << errors;
-        total.add(d);
-        ++points;
-      }
+  for (const std::string& fault : faultPoints(counts, {"ENOSPC", "EIO", "kill"})) {
+    FaultNode node;
+    int code = node.run(fault, "", "toss", true).exitCode;
+    nonZeroExits += code != 0;
+    // A run that ends with 0 has done everything (a file of its own that it could not
+    // remove may be left).
+    if (code == 0) {
+      Damage early = node.check(true);
+      EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
     }
+    RunResult clean = node.clean();
+    Damage d = node.check(true, code != 0);
+    std::string errors;
+    for (const std::string& l : node.node().log()) {
+      if (l.rfind("9 ", 0) == 0) errors += "\n  " + l;
+    }
+    EXPECT_TRUE(d.none() && clean.exitCode == 0)
+        << fault << ": " << d.text() << ", clean run exit " << clean.exitCode << errors;
+    total.add(d);
+    ++points;
   }
   std::printf("fault points %d (faulty runs ending non-zero: %d): %s\n", points, nonZeroExits,
               total.text().c_str());
@@ -402,30 +381,25 @@ TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
     parkedNode(probe);
     std::string countFile = probe.node().path("counts");
     ASSERT_EQ(0, probe.run("", countFile, "").exitCode);
-    counts = readCounts(countFile);
+    counts = readFaultCounts(countFile);
     Damage d = probe.check();
     ASSERT_TRUE(d.none()) << d.text();
   }
   Damage total;
   int points = 0;
-  for (const char* what : {"ENOSPC", "kill"}) {
-    for (const auto& [kind, n] : counts) {
-      for (long call = 1; call <= n; ++call) {
-        FaultNode node;
-        parkedNode(node);
-        std::string fault = kind + ":" + std::to_string(call) + ":" + what;
-        if (node.run(fault, "", "").exitCode == 0) {
-          Damage early = node.check();
-          EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
-        }
-        RunResult clean = node.node().runAsIs({"-q"});
-        Damage d = node.check();
-        EXPECT_TRUE(d.none() && clean.exitCode == 0)
-            << fault << ": " << d.text() << ", clean run exit " << clean.exitCode;
-        total.add(d);
-        ++points;
-      }
+  for (const std::string& fault : faultPoints(counts, {"ENOSPC", "kill"})) {
+    FaultNode node;
+    parkedNode(node);
+    if (node.run(fault, "", "").exitCode == 0) {
+      Damage early = node.check();
+      EXPECT_TRUE(early.harmless()) << fault << " ended with 0 but left " << early.text();
     }
+    RunResult clean = node.node().runAsIs({"-q"});
+    Damage d = node.check();
+    EXPECT_TRUE(d.none() && clean.exitCode == 0)
+        << fault << ": " << d.text() << ", clean run exit " << clean.exitCode;
+    total.add(d);
+    ++points;
   }
   std::printf("retry fault points %d: %s\n", points, total.text().c_str());
 }
@@ -444,7 +418,7 @@ TEST(FaultTest, ABusyFileLeftThatCannotBeRemovedIsRemovedLater) {
     deadRun(probe);
     std::string countFile = probe.node().path("counts");
     ASSERT_EQ(0, probe.run("", countFile, "").exitCode);
-    calls = readCounts(countFile)["unlink"];
+    calls = readFaultCounts(countFile)["unlink"];
     ASSERT_FALSE(fs::exists(probe.node().path("out/139c0003.bsy")));
   }
   ASSERT_GT(calls, 0);

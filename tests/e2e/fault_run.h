@@ -1,0 +1,60 @@
+// Runs of movra with the fault shim (tests/fault/fault_shim.cc) preloaded: a probe run counts the
+// calls of each kind, and each later run makes one of them fail or kills the run before it.
+#ifndef MOVRA_TESTS_E2E_FAULT_RUN_H_
+#define MOVRA_TESTS_E2E_FAULT_RUN_H_
+
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "node.h"
+
+namespace movra_test {
+
+// Runs movra on `node` with `fault` ("KIND:N:WHAT"; none when empty), counting the calls of each
+// kind into `countFile` when one is named. `writeConfig`: movra.conf is written first
+// (Node::run); otherwise the run takes what the configuration file holds now.
+inline RunResult runWithFault(Node& node, const std::vector<std::string>& args,
+                              const std::string& fault, const std::string& countFile = "",
+                              bool writeConfig = false) {
+  setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
+  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
+  if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
+  RunResult r = writeConfig ? node.run(args) : node.runAsIs(args);
+  unsetenv("MOVRA_FAULT");
+  unsetenv("MOVRA_FAULT_COUNT");
+  unsetenv("LD_PRELOAD");
+  return r;
+}
+
+// The calls of each kind a run counted into `path`.
+inline std::map<std::string, long> readFaultCounts(const std::string& path) {
+  std::map<std::string, long> counts;
+  for (const std::string& l : splitLines(readFile(path))) {
+    size_t blank = l.find(' ');
+    if (blank != std::string::npos) counts[l.substr(0, blank)] = std::atol(l.c_str() + blank + 1);
+  }
+  return counts;
+}
+
+// Every fault of a sweep: "KIND:N:WHAT" for each action (ENOSPC, EIO, kill) and each call N of
+// each kind counted.
+inline std::vector<std::string> faultPoints(const std::map<std::string, long>& counts,
+                                            const std::vector<std::string>& actions) {
+  std::vector<std::string> points;
+  for (const std::string& what : actions) {
+    for (const auto& [kind, n] : counts) {
+      for (long call = 1; call <= n; ++call) {
+        points.push_back(kind + ":" + std::to_string(call) + ":" + what);
+      }
+    }
+  }
+  return points;
+}
+
+}  // namespace movra_test
+
+#endif  // MOVRA_TESTS_E2E_FAULT_RUN_H_
