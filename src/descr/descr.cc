@@ -401,9 +401,10 @@ int AreaDescriptions::get(const std::string& fileName, TicRecord& tic) {
   return index_ ? describeFrom(*index_, fileName, tic) : 1;
 }
 
-int AreaDescriptions::add(const std::string& fileName, const std::vector<std::string>& lines) {
+int AreaDescriptions::add(const std::string& fileName, const std::vector<std::string>& lines,
+                          std::string* err) {
   checked_ = false;  // an entry written beside another change is seen at the next look-up
-  return addDescription(config_, path_, fileName, lines);
+  return addDescription(config_, path_, fileName, lines, err);
 }
 
 std::vector<std::string> vanishedDescriptions(const std::string& path,

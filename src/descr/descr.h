@@ -64,7 +64,8 @@ class AreaDescriptions {
   // As getDesc.
   int get(const std::string& fileName, TicRecord& tic);
   // As addDescription.
-  int add(const std::string& fileName, const std::vector<std::string>& lines);
+  int add(const std::string& fileName, const std::vector<std::string>& lines,
+          std::string* err = nullptr);
 
  private:
   corvane::Config& config_;

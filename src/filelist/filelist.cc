@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <unordered_set>
 
 #include "corvane/file_replacement.h"
@@ -51,13 +52,38 @@ void appendFileLine(std::string& text, const std::string& name, uint64_t size, t
   }
 }
 
+// A files.bbs that could not be tidied leaves the run's exit non-zero: the sysop's file base is
+// not what the list says.
+void descriptionFailed(RunContext& context, const std::string& name, const std::string& err) {
+  w_log('9', "Cannot tidy the description of %s: %s", name.c_str(), err.c_str());
+  ++context.failures;
+}
+
 // Removes the entries of files.bbs whose files are gone: names that match no regular file of
 // the area's listing (`present`, lower case) without regard to case.
-void tidyDescriptions(const corvane::Config& config, const std::string& bbs,
+void tidyDescriptions(RunContext& context, const std::string& bbs,
                       const std::unordered_set<std::string>& present) {
   for (const std::string& name : vanishedDescriptions(bbs, present)) {
-    removeDescription(config, bbs, name);
+    std::string err;
+    if (removeDescription(context.config, bbs, name, &err) != 0) {
+      descriptionFailed(context, name, err);
+    }
   }
+}
+
+// Renames a list written beside into place; a list that could not be opened or written (`err`
+// says why when it was not opened) is logged and makes the run end non-zero, for a BBS would
+// go on showing the old list.
+void commitList(RunContext& context, corvane::FileReplacement& list, std::string openError) {
+  std::string err;
+  if (!openError.empty()) {
+    w_log('9', "Could not open for write file %s", openError.c_str());
+  } else if (list.commit(false, &err) != 0) {
+    w_log('9', "Could not write file %s", err.c_str());
+  } else {
+    return;
+  }
+  ++context.failures;
 }
 
 }  // namespace
@@ -96,7 +122,10 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
     TicRecord tic;
     if (descriptions.get(entry.name, tic) != 0) {
       tic.desc = {"Description not avaliable"};
-      descriptions.add(entry.name, tic.desc);
+      std::string err;
+      if (descriptions.add(entry.name, tic.desc, &err) != 0) {
+        descriptionFailed(context, entry.name, err);
+      }
     }
     sum += static_cast<uint64_t>(st.size);
     ++count;
@@ -108,7 +137,7 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
                                static_cast<int>(count), static_cast<unsigned long long>(sum));
     out.write(text);
   }
-  tidyDescriptions(config, bbsPath, present);
+  tidyDescriptions(context, bbsPath, present);
   forgetDescriptions(bbsPath);
   *totalFiles += count;
   *totalSize += sum;
@@ -122,38 +151,35 @@ void writeFilelist(RunContext& context) {
     w_log('6', "Not found output file");
     return;
   }
-  // Written beside as it is made and renamed at the end, so that readers of the list never see
-  // half of it. When the new file cannot be made, the areas are still listed (their files.bbs
+  // Both lists are written beside as they are made and renamed at the end, so that readers never
+  // see half of one. When a new file cannot be made, the areas are still listed (their files.bbs
   // tidied) and the failure is logged at the end, as for a failed write.
   corvane::FileReplacement list(cl.filelistFile);
-  list.open();
-  std::FILE* dirlist = nullptr;
-  if (!cl.dirlistFile.empty()) {
-    dirlist = std::fopen(cl.dirlistFile.c_str(), "wb");
-    if (!dirlist) w_log('6', "Could not open for write file %s", cl.dirlistFile.c_str());
-  }
+  std::string listError;
+  list.open(&listError);
+  std::optional<corvane::FileReplacement> dirlist;
+  std::string dirlistError;
+  if (!cl.dirlistFile.empty()) dirlist.emplace(cl.dirlistFile).open(&dirlistError);
   uint32_t totalFiles = 0;
   uint64_t totalSize = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
     if (area.passthrough || area.hidden) continue;
     listArea(context, area.name, area.directory, area.description, list, false, &totalFiles,
              &totalSize);
-    if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
+    if (dirlist) dirlist->write(area.directory + "\n");
   }
   for (const corvane::BbsArea& area : config.bbsAreas) {
     listArea(context, area.name, area.directory, area.description, list, true, &totalFiles,
              &totalSize);
-    if (dirlist) std::fprintf(dirlist, "%s\n", area.directory.c_str());
+    if (dirlist) dirlist->write(area.directory + "\n");
   }
   list.write(kDoubleRule);
   list.write(corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
                                 static_cast<int>(totalFiles),
                                 static_cast<unsigned long long>(totalSize)));
   list.write(kDoubleRule + "\n");
-  if (list.commit(false) != 0) {
-    w_log('6', "Could not open for write file %s", cl.filelistFile.c_str());
-  }
-  if (dirlist) std::fclose(dirlist);
+  commitList(context, list, listError);
+  if (dirlist) commitList(context, *dirlist, dirlistError);
 }
 
 }  // namespace movra

@@ -105,6 +105,29 @@ TEST(FilelistTest, AListKeptInOneOfItsAreasListsItselfButNotItsNewCopy) {
       3, std::distance(fs::directory_iterator(node.path("files/one")), fs::directory_iterator()));
 }
 
+// A list that cannot be written is named with the cause and the run ends 71; the other list is
+// still written.
+TEST(FilelistTest, AListThatCannotBeWrittenEndsTheRunNonZero) {
+  struct Case {
+    const char* list;
+    const char* dirlist;
+  };
+  for (const Case& c : {Case{"none/list.txt", "dirs.txt"}, Case{"list.txt", "none/dirs.txt"}}) {
+    Node node;
+    node.line("FileArea ONE $configDir/files/one");
+    writeFile(node.path("files/one/A.ZIP"), "12345");
+    RunResult r = node.run({"-q", "filelist", node.path(c.list), node.path(c.dirlist)});
+    EXPECT_EQ(71, r.exitCode) << c.list;
+    const bool listMissing = std::string(c.list).rfind("none/", 0) == 0;
+    const std::string missing = listMissing ? c.list : c.dirlist;
+    const std::string written = listMissing ? c.dirlist : c.list;
+    EXPECT_TRUE(node.logged("9 Could not open for write file " + node.path(missing) +
+                            ": No such file or directory"))
+        << missing;
+    EXPECT_NE("", readFile(node.path(written))) << written;
+  }
+}
+
 TEST(FilelistTest, NoAreasAndNoOutputFile) {
   Node node;
   ASSERT_EQ(0, node.run({"-q", "filelist", node.path("list.txt")}).exitCode);
