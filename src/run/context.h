@@ -57,6 +57,11 @@ struct RunContext {
   std::vector<std::string> doneFiles = {};
   // What this run's busy files are made of; made when the first is taken.
   std::unique_ptr<corvane::BusyMark> busyMark = nullptr;
+  // While a batch of the toss serves its links, their busy files are kept (flow file and busy
+  // file per link) and released together once what was written is durable, so that a mailer
+  // never reads a flow file whose lines may not survive a power loss.
+  bool holdOutbounds = false;
+  std::unordered_map<const corvane::Link*, std::pair<std::string, std::string>> heldOutbounds = {};
   TossCounts tossCounts = {};  // of the toss of this run
 };
 

@@ -19,6 +19,7 @@
 #include "msgbase/calendar.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "run/durable_commit.h"
 #include "toss/hardlink.h"
 #include "toss/work_record.h"
 
@@ -142,6 +143,11 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
 }
 
 int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind) {
+  if (auto held = context.heldOutbounds.find(&link); held != context.heldOutbounds.end()) {
+    link.flowFile = held->second.first;
+    link.busyFile = held->second.second;
+    return corvane::kOutboundFree;
+  }
   if (!context.busyMark) {
     context.busyMark = std::make_unique<corvane::BusyMark>(workDirectory(context.config) +
                                                            "owner-" + std::to_string(getpid()));
@@ -157,14 +163,37 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
   return result;
 }
 
-void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
+namespace {
+
+void removeBusyFile(RunContext& context, const std::string& busyFile) {
   std::string err;
-  if (held && !context.busyMark->release(link.busyFile, &err)) {
+  if (!context.busyMark->release(busyFile, &err)) {
     w_log('9', "Cannot remove busy file: %s", err.c_str());
     ++context.failures;
   }
+}
+
+}  // namespace
+
+void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
+  if (held && !link.busyFile.empty()) {  // empty: released already
+    if (context.holdOutbounds) {
+      context.heldOutbounds[&link] = {link.flowFile, link.busyFile};
+    } else {
+      removeBusyFile(context, link.busyFile);
+    }
+  }
   link.flowFile.clear();
   link.busyFile.clear();
+}
+
+void releaseHeldOutbounds(RunContext& context) {
+  context.holdOutbounds = false;
+  if (context.heldOutbounds.empty()) return;
+  // Released also when the commit fails: the links must not stay blocked.
+  commitWork(context, "the forwarding");
+  for (const auto& [link, names] : context.heldOutbounds) removeBusyFile(context, names.second);
+  context.heldOutbounds.clear();
 }
 
 namespace {

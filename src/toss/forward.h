@@ -67,7 +67,11 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
 // Gives the outbound back: the busy file goes when `held` (openLinkOutbound gave
 // kOutboundFree). A busy file that stays is logged at level '9' and counted as a failure; a
 // later run removes it.
+// While context.holdOutbounds is set a busy file held is kept for the next forwarding to the
+// link, until releaseHeldOutbounds.
 void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
+// Makes what was written durable and removes the busy files kept; ends holding them.
+void releaseHeldOutbounds(RunContext& context);
 
 // What became of a file forwarded to one link, worst last.
 enum ForwardResult : int {

@@ -12,6 +12,7 @@
 #include "run/durable_commit.h"
 #include "toss/accept.h"
 #include "toss/dupe_base.h"
+#include "toss/forward.h"
 #include "toss/hidden.h"
 #include "toss/last_toss.h"
 #include "toss/place.h"
@@ -89,6 +90,7 @@ void settleBatch(RunContext& context, TossBatch& batch) {
     }
   }
   const bool chosen = placed.empty() || commitWork(context, work);
+  context.holdOutbounds = true;
   for (PendingFile* file : placed) {
     if (!chosen || context.outboundError) {
       // The record does the rest, and removes the TIC file once its copies are saved.
@@ -98,6 +100,7 @@ void settleBatch(RunContext& context, TossBatch& batch) {
     settleTic(context, file->ticPath, forwardReceivedFile(context, *file));
     corvane::flushLog();
   }
+  releaseHeldOutbounds(context);
   settleDoneFiles(context, work);
 }
 
