@@ -10,6 +10,7 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "descr/descr.h"
+#include "msgbase/durable.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
 #include "toss/process.h"
@@ -188,6 +189,9 @@ int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, T
   record.area = area.name;
   if (!ticPath.empty() && identify(ticPath, &record.ticIdentity)) record.ticPath = ticPath;
   record.source = sourcePath;
+  // The mailer may not have synced what it received: the file must be on disk before the run
+  // vouches for it by removing its TIC file.
+  msgbase::noteWritten(sourcePath);
   record.destination = destination;
   record.forwardPath = mode == kForwardToss && area.forwardCopy
                            ? config.passFileAreaDir + corvane::GetFilenameFromPathname(destination)
@@ -253,9 +257,12 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
     unpackDescription(config, r.forwardPath, tic);
   }
   const std::vector<std::string> lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
-  if (!r.isDone(WorkStep::kDescribed) &&
+  // A description written again replaces itself; a record of a placed file taken up writes it
+  // again, since a power loss may have kept its line and lost the entry.
+  const bool redescribe = journal.resumed() && r.mode != kForwardSend;
+  if ((!r.isDone(WorkStep::kDescribed) || redescribe) &&
       (area.passthrough || describe(config, area, tic.file, lines))) {
-    journal.noteLater(WorkStep::kDescribed);  // a description written again replaces itself
+    journal.noteLater(WorkStep::kDescribed);
   }
   if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) {
     appendAnnFile(config, r.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
