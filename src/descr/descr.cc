@@ -31,6 +31,8 @@ bool hasCounter(const corvane::Config& config) {
 std::string namePart(const corvane::Config& config, const std::string& fileName) {
   std::string name = fileName;
   applyNameCase(config, name);
+  // A name holding a blank is quoted: its first word alone would name another file.
+  if (name.find(' ') != std::string::npos) name = '"' + name + '"';
   if (name.size() < kNameField) name.resize(kNameField, ' ');
   if (hasCounter(config)) {
     name += " [" + padString(static_cast<size_t>(config.downloadCounterDigits), '0') + "]";
@@ -68,16 +70,34 @@ std::string_view skipLeading(std::string_view text, Skip skip) {
   return text.substr(i);
 }
 
-// The first word of `line` (between blanks), or empty; `*start` gets its position.
-std::string_view firstWordOf(std::string_view line, size_t* start) {
-  std::string_view rest = skipLeading(line, isBlank);
-  *start = line.size() - rest.size();
-  return rest.substr(0, blankAt(rest));
+// A file name at the start of a line's text, and where it ends in that text.
+struct NameAt {
+  std::string_view name;
+  size_t end = 0;
+  bool closed = false;  // ended by a blank or a closing quote, not by the end of the text
+};
+
+// The name `text` starts with: in double quotes, which are no part of it (a name holding blanks
+// is written so), when a quote closes it before a blank or the end; else up to the first blank.
+NameAt nameAt(std::string_view text) {
+  if (!text.empty() && text[0] == '"') {
+    const size_t close = text.find('"', 1);
+    if (close != std::string_view::npos && (close + 1 == text.size() || isBlank(text[close + 1]))) {
+      return {text.substr(1, close - 1), close + 1, true};
+    }
+  }
+  const size_t blank = blankAt(text);
+  if (blank == std::string_view::npos) return {text, text.size(), false};
+  // An unclosed quote may close in a part of a long line not seen yet.
+  return {text.substr(0, blank), blank, text[0] != '"'};
 }
 
-std::string firstWord(const std::string& line) {
-  size_t start = 0;
-  return std::string(firstWordOf(line, &start));
+// The first word of `line` (after blanks), or an empty name.
+NameAt firstWordOf(std::string_view line) {
+  std::string_view rest = skipLeading(line, isBlank);
+  NameAt word = nameAt(rest);
+  word.end += line.size() - rest.size();
+  return word;
 }
 
 // Reads `path` line by line and calls `visit(piece, startsLine)` for each line without its line
@@ -171,34 +191,32 @@ void indexLine(DescriptionIndex& index, std::string_view line) {
   } else {
     index.open.clear();
   }
-  size_t start = 0;
-  std::string_view word = firstWordOf(line, &start);
-  if (word.empty()) {
+  const NameAt word = firstWordOf(line);
+  if (word.name.empty()) {
     index.untidy = true;
     return;
   }
-  std::string key = corvane::lowerCopy(word);
+  std::string key = corvane::lowerCopy(word.name);
   if (std::find(index.open.begin(), index.open.end(), key) != index.open.end()) return;
   std::vector<std::string>& lines = index.entries[key];
-  const size_t nameEnd = start + word.size();
-  if (nameEnd < line.size()) lines.push_back(restAfterName(line, nameEnd, index.counter));
+  if (word.end < line.size()) lines.push_back(restAfterName(line, word.end, index.counter));
   index.open.push_back(key);
 }
 
 // Takes the name of an entry's first line into `firstNames`: a line (without its CR) that does
-// not start with a blank or '>', up to its first blank. `whole` tells that `line` is the whole
-// line and not only its first piece.
+// not start with a blank or '>', its name. `whole` tells that `line` is the whole line and not
+// only its first piece.
 void noteFirstName(DescriptionIndex& index, std::string_view line, bool whole) {
-  const size_t blank = blankAt(line);
-  if (!whole && blank == std::string_view::npos) {
-    index.namesCut = true;
-    return;
-  }
   if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '>' || line[0] == '\r') {
     return;
   }
-  index.firstNames.emplace_back(line.substr(0, blank));
+  const NameAt name = nameAt(line);
+  if (!whole && !name.closed) {
+    index.namesCut = true;
+    return;
+  }
+  index.firstNames.emplace_back(name.name);
 }
 
 void indexText(DescriptionIndex& index, std::string_view text) {
@@ -331,7 +349,7 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     if (line.back() == '\r') line.pop_back();
     if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == continuation)) return;
     inside = false;
-    std::string word = firstWord(line);
+    const std::string_view word = firstWordOf(line).name;
     if (word.empty()) return;
     if (corvane::iequals(word, fileName)) {
       inside = true;

@@ -179,6 +179,33 @@ TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
   EXPECT_EQ(1, removeDescription(config_, dir_.file("none.bbs"), "A.ZIP"));
 }
 
+// A name holding a blank is written in double quotes; every reader takes the quoted name whole.
+TEST_F(DescrTest, NamesWithBlanksAreQuotedAndReadBackWhole) {
+  EXPECT_EQ("\"Region 28.zip\" Region 28 segment\n", add("Region 28.zip", {"Region 28 segment"}));
+  config_.downloadCounter = 1;
+  config_.downloadCounterDigits = 2;
+  EXPECT_EQ("\"A B\"        [00] x\n", add("A B", {"x"}));
+  config_.downloadCounter = 0;
+
+  writeFile(bbs(),
+            "A.ZIP a\n\"Region 28.zip\" first\n  second\n\"My  File.zip\"\n\"un closed x\n"
+            "\"Q\"x y\n");
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), desc("region 28.zip"));
+  EXPECT_EQ((std::vector<std::string>{}), desc("My  File.zip"));
+  EXPECT_EQ((std::vector<std::string>{}), desc("Region", 1));
+  EXPECT_EQ((std::vector<std::string>{"closed x"}), desc("\"un"));
+  EXPECT_EQ((std::vector<std::string>{"y"}), desc("\"Q\"x"));
+  std::unordered_set<std::string> present = {"a.zip", "region 28.zip", "my  file.zip"};
+  EXPECT_EQ((std::vector<std::string>{"\"un", "\"Q\"x"}), vanishedDescriptions(bbs(), present));
+  ASSERT_EQ(0, removeDescription(config_, bbs(), "REGION 28.ZIP"));
+  EXPECT_EQ("A.ZIP a\n\"My  File.zip\"\n\"un closed x\n\"Q\"x y\n", readFile(bbs()));
+
+  // A first line longer than an indexed piece: its quoted name is known only from the whole line.
+  const std::string longName = "long " + std::string(1500, 'n');
+  writeFile(bbs(), "\"" + longName + "\" text\n");
+  EXPECT_EQ((std::vector<std::string>{longName}), vanishedDescriptions(bbs(), {}));
+}
+
 TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
   if (!movra_test::permissionBitsApply()) GTEST_SKIP() << "the directory's mode does not bind us";
   writeFile(bbs(), "A.ZIP a\n");

@@ -105,5 +105,52 @@ TEST_F(FileNamesTest, AnAreaNamedLikeADeviceIsNotAutocreated) {
   }
 }
 
+// The TIC files in `dir` of `node`, each removed once read.
+std::vector<std::string> takeTics(const Node& node, const std::string& dir) {
+  std::vector<std::string> texts;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(node.path(dir), ec)) {
+    if (e.path().extension() != ".tic") continue;
+    texts.push_back(readFile(e.path()));
+    fs::remove(e.path());
+  }
+  return texts;
+}
+
+// Blanks inside a name are allowed; files.bbs quotes such a name so that it reads back whole.
+TEST_F(FileNamesTest, ANameWithABlankStaysOneFileThroughTossSendHatchAndList) {
+  node_.line("ticOutDir $configDir/ticout").line("Link 2:5020/4");
+  node_.receive("in", "t.tic", "Region 28.zip", "segment of day 1", "NODELIST",
+                "From 2:5020/2\r\nPw pwa\r\nDesc Region 28 segment\r\n");
+  RunResult r = node_.run({"-q", "toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("segment of day 1", readFile(node_.path("files/nodelist/Region 28.zip")));
+  const std::string bbs = node_.path("files/nodelist/files.bbs");
+  EXPECT_EQ("\"Region 28.zip\" Region 28 segment\n", readFile(bbs));
+  EXPECT_EQ(1u, takeTics(node_, "ticout").size());  // forwarded to 2:5020/3
+
+  r = node_.run({"-q", "send", "region 28.zip", "NODELIST", "2:5020/4"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  std::vector<std::string> sent = takeTics(node_, "ticout");
+  ASSERT_EQ(1u, sent.size());
+  const std::string head =
+      "Created by Movra, written by Vandrel\r\nFile Region 28.zip\r\nArea NODELIST\r\n"
+      "Desc Region 28 segment\r\n";
+  EXPECT_EQ(head, sent[0].substr(0, head.size()));
+
+  writeFile(node_.path("local/Region 28.zip"), "segment of day 2");
+  r = node_.run({"-q", "hatch", node_.path("local/Region 28.zip"), "NODELIST", "Day 2"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("segment of day 2", readFile(node_.path("files/nodelist/Region 28.zip")));
+  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readFile(bbs));
+
+  r = node_.run({"-q", "filelist", node_.path("list.txt")});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string list = readFile(node_.path("list.txt"));
+  EXPECT_NE(std::string::npos, list.find("\nRegion 28.zip      16 ")) << list;
+  EXPECT_NE(std::string::npos, list.find(" Day 2\n")) << list;
+  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readFile(bbs));  // found, so neither added nor tidied
+}
+
 }  // namespace
 }  // namespace movra_test

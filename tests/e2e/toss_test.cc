@@ -276,7 +276,7 @@ TEST_F(TossTest, DescriptionFromTheArchive) {
     fs::create_directories(node.path("extract"));
     node.receive("in", "z.tic", "WITH DIZ.ZIP", zip, "A", "From 2:5020/2\r\nPw pwa\r\n");
     ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
-    EXPECT_EQ("WITH DIZ.ZIP From the archive\n" + std::string(1, ' ') + "Second line\n",
+    EXPECT_EQ("\"WITH DIZ.ZIP\" From the archive\n" + std::string(1, ' ') + "Second line\n",
               readFile(node.path("files/a/files.bbs")));
     EXPECT_FALSE(fs::exists(node.path("extract/FILE_ID.DIZ")));
   }
