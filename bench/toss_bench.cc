@@ -9,7 +9,12 @@
 // advisory, as on the sample node; there is no announce area and no unpacker. The received
 // files are written once per size and hard-linked into a fresh node for every run.
 //
-//   toss_bench [--sizes=1000,10000,30000] [--rounds=5] [--movra=PATH] [--minimal=PATH]
+// Each size is measured for each way of making the work durable (--sync): syncfs and fsync
+// (movra with syncEachFile), each against the yardstick making its work durable the same way
+// once per batch of as many files as movra's batch, and no (syncWrites no, nothing synced).
+//
+//   toss_bench [--sizes=1000,10000,30000] [--sync=syncfs,fsync,no] [--rounds=5]
+//              [--batch=N] [--movra=PATH] [--minimal=PATH]
 //   toss_bench --make-node=DIR [--tics=N]    lays out one node and stops, for a profiler:
 //       CORVANE_CONFIG=DIR/movra.conf strace -c movra toss
 #include <fcntl.h>
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "toss/toss_batch.h"
 #include "whole_run.h"
 
 namespace {
@@ -74,9 +80,16 @@ bool writeWhole(const std::string& path, const std::string& text) {
   return writeWhole(path, text.data(), text.size());
 }
 
-std::string configText(const std::string& root) {
+// The configuration lines that make movra sync as `sync` names it.
+std::string syncSetting(const std::string& sync) {
+  if (sync == "fsync") return "syncEachFile yes\n";
+  return sync == "no" ? "syncWrites no\n" : "";
+}
+
+std::string configText(const std::string& root, const std::string& sync) {
   std::string out;
   out += "address 2:5020/1\n";
+  out += syncSetting(sync);
   out += "outbound " + root + "/out\n";
   out += "inboundDir " + root + "/in\n";
   out += "fileAreaBaseDir " + root + "/files\n";
@@ -128,7 +141,8 @@ bool writeInbound(const std::string& dir, int tics) {
 }
 
 // A node under `root` (fresh) whose inbound holds hard links to the files of `inbound`.
-bool makeNode(const std::string& root, const std::string& inbound, int tics) {
+bool makeNode(const std::string& root, const std::string& inbound, int tics,
+              const std::string& sync) {
   std::error_code ec;
   for (const char* dir : {"in", "out", "pass", "busy", "ticout", "log"}) {
     fs::create_directories(root + "/" + dir, ec);
@@ -138,7 +152,7 @@ bool makeNode(const std::string& root, const std::string& inbound, int tics) {
     if (area % kPassEvery) fs::create_directories(root + "/files/" + areaName(area), ec);
     if (ec) return false;
   }
-  if (!writeWhole(root + "/movra.conf", configText(root))) return false;
+  if (!writeWhole(root + "/movra.conf", configText(root, sync))) return false;
   for (int i = 0; i < tics; ++i) {
     for (const std::string& name : {fileName(i), ticName(i)}) {
       if (::link((inbound + "/" + name).c_str(), (root + "/in/" + name).c_str()) != 0) {
@@ -187,21 +201,76 @@ std::string checkDone(const std::string& root, int tics, size_t left, size_t lin
   return "";
 }
 
+struct Programs {
+  std::string movra, minimal;
+};
+
+// `rounds` rounds of movra against the yardstick on a node of `tics` TICs from `inbound`, both
+// making their work durable as `sync` says, the yardstick once per `batch` files; prints the
+// line of the report.
+bool compare(const Programs& programs, const std::string& base, const std::string& inbound,
+             int tics, const std::string& sync, const std::string& batch, int rounds,
+             std::string* err) {
+  const std::string root[2] = {base + "/movra", base + "/bare"};
+  auto removeNode = [](const std::string& dir) {
+    return [dir] {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    };
+  };
+  movra_bench::Side sides[2];
+  sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
+                         std::string* why) {
+    *args = {programs.movra, "toss"};
+    *env = {"CORVANE_CONFIG=" + root[0] + "/movra.conf"};
+    if (makeNode(root[0], inbound, tics, sync)) return true;
+    *why = "cannot lay out " + root[0];
+    return false;
+  };
+  sides[0].check = [&] { return checkDone(root[0], tics, 0, 2); };
+  sides[0].cleanUp = removeNode(root[0]);
+  sides[1].prepare = [&](std::vector<std::string>* args, std::vector<std::string>*,
+                         std::string* why) {
+    *args = {programs.minimal,
+             root[1],
+             std::to_string(tics),
+             std::to_string(kDownlinks),
+             std::to_string(kAreas),
+             std::to_string(kPassEvery),
+             batch,
+             sync};
+    if (makeNode(root[1], inbound, tics, sync)) return true;
+    *why = "cannot lay out " + root[1];
+    return false;
+  };
+  sides[1].check = [&] { return checkDone(root[1], tics, static_cast<size_t>(tics), 1); };
+  sides[1].cleanUp = removeNode(root[1]);
+  movra_bench::Rounds result;
+  if (!movra_bench::runRounds(sides, rounds, true, &result, err)) return false;
+  movra_bench::printRounds("toss " + std::to_string(tics) + " x 20 " + sync, tics, "TIC", result);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string movra = option(argc, argv, "movra", MOVRA_BINARY);
-  const std::string minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/toss_minimal");
+  const Programs programs = {option(argc, argv, "movra", MOVRA_BINARY),
+                             option(argc, argv, "minimal", BENCH_BIN_DIR "/toss_minimal")};
   if (std::string dir = option(argc, argv, "make-node"); !dir.empty()) {
     int tics = std::atoi(option(argc, argv, "tics", "10000").c_str());
     std::string root = fs::absolute(dir).string();
-    if (!writeInbound(root + "/received", tics) || !makeNode(root, root + "/received", tics)) {
+    if (!writeInbound(root + "/received", tics) ||
+        !makeNode(root, root + "/received", tics, "syncfs")) {
       std::fprintf(stderr, "cannot generate the node in %s\n", dir.c_str());
       return 1;
     }
     return 0;
   }
   int rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
+  const std::string batch =
+      option(argc, argv, "batch", std::to_string(movra::TossBatch::kMaxFiles));
+  const std::vector<std::string> syncs =
+      movra_bench::items(option(argc, argv, "sync", "syncfs,fsync,no"));
   const std::string base = movra_bench::benchDir();
   if (base.empty()) return 1;
   int status = 0;
@@ -213,48 +282,21 @@ int main(int argc, char** argv) {
       status = 1;
       break;
     }
-    const std::string root[2] = {base + "/movra", base + "/bare"};
-    auto removeNode = [](const std::string& dir) {
-      return [dir] {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-      };
-    };
-    movra_bench::Side sides[2];
-    sides[0].prepare = [&](std::vector<std::string>* args, std::vector<std::string>* env,
-                           std::string* err) {
-      *args = {movra, "toss"};
-      *env = {"CORVANE_CONFIG=" + root[0] + "/movra.conf"};
-      if (makeNode(root[0], inbound, tics)) return true;
-      *err = "cannot lay out " + root[0];
-      return false;
-    };
-    sides[0].check = [&] { return checkDone(root[0], tics, 0, 2); };
-    sides[0].cleanUp = removeNode(root[0]);
-    sides[1].prepare = [&](std::vector<std::string>* args, std::vector<std::string>*,
-                           std::string* err) {
-      *args = {minimal,
-               root[1],
-               std::to_string(tics),
-               std::to_string(kDownlinks),
-               std::to_string(kAreas),
-               std::to_string(kPassEvery)};
-      if (makeNode(root[1], inbound, tics)) return true;
-      *err = "cannot lay out " + root[1];
-      return false;
-    };
-    sides[1].check = [&] { return checkDone(root[1], tics, static_cast<size_t>(tics), 1); };
-    sides[1].cleanUp = removeNode(root[1]);
-    movra_bench::Rounds result;
-    std::string err;
-    bool ok = movra_bench::runRounds(sides, rounds, true, &result, &err);
-    removeNode(inbound)();
+    bool ok = true;
+    for (const std::string& sync : syncs) {
+      std::string err;
+      ok = compare(programs, base, inbound, tics, sync, batch, rounds, &err);
+      if (!ok) {
+        std::fprintf(stderr, "toss of %d TICs, sync %s: %s\n", tics, sync.c_str(), err.c_str());
+        break;
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(inbound, ec);
     if (!ok) {
-      std::fprintf(stderr, "toss of %d TICs: %s\n", tics, err.c_str());
       status = 1;
       break;
     }
-    movra_bench::printRounds("toss " + std::to_string(tics) + " x 20", tics, "TIC", result);
   }
   std::error_code ec;
   fs::remove_all(base, ec);

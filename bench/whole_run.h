@@ -175,15 +175,22 @@ inline std::string option(int argc, char** argv, const std::string& name,
   return fallback;
 }
 
-// The comma-separated numbers of `text`.
-inline std::vector<long> numbers(const std::string& text) {
-  std::vector<long> out;
+// The comma-separated items of `text`.
+inline std::vector<std::string> items(const std::string& text) {
+  std::vector<std::string> out;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find(',', at);
     if (end == std::string::npos) end = text.size();
-    out.push_back(std::atol(text.substr(at, end - at).c_str()));
+    out.push_back(text.substr(at, end - at));
     at = end + 1;
   }
+  return out;
+}
+
+// The comma-separated numbers of `text`.
+inline std::vector<long> numbers(const std::string& text) {
+  std::vector<long> out;
+  for (const std::string& item : items(text)) out.push_back(std::atol(item.c_str()));
   return out;
 }
 
