@@ -1,18 +1,19 @@
 /* The bare file work of a toss, the yardstick of toss_bench: for each received file read it
  * and compute its CRC-32, rename it into its area (or the passthrough directory), and for each
- * downlink take the busy file with O_EXCL, write one TIC-sized file, append one line to the
- * flow file and drop the busy file. It knows the node's layout from toss_bench instead of
- * reading TIC files or a configuration: that is the ticker's own work.
+ * downlink write one TIC-sized file and append one line to the flow file, holding the link's
+ * busy file (taken with O_EXCL) from its first file of a batch to the batch's end. It knows the
+ * node's layout from toss_bench instead of reading TIC files or a configuration: that is the
+ * ticker's own work.
  *
  *   toss_minimal ROOT FILES LINKS AREAS PASS_EVERY [BATCH SYNC]
  * File i is ROOT/in/F%07d.ZIP and goes to area i % AREAS; an area whose number is a multiple of
  * PASS_EVERY is passthrough (ROOT/pass/), any other is ROOT/files/AREA%03d/. Downlink k is
  * 2:5020/(3+k) with the flow file ROOT/out/139c%04x.flo.
  *
- * With BATCH and SYNC the work is made durable after every BATCH files and at the end, as a
- * ticker must before it lets go of what it received: SYNC "syncfs" syncs the node's file system
- * with one call, "fsync" each file written in the batch and then each directory changed, "no"
- * nothing (the default). */
+ * A batch is BATCH files (all of them without BATCH). At its end the work is made durable, as a
+ * ticker must before it lets go of what it received or lets a mailer read the flow files, and
+ * then the busy files go: SYNC "syncfs" syncs the node's file system with one call, "fsync" each
+ * file written in the batch and then each directory changed, "no" nothing (the default). */
 #define _GNU_SOURCE /* syncfs */
 #include <fcntl.h>
 #include <stdio.h>
@@ -74,8 +75,12 @@ static int syncPath(const char* path, int flags) {
   return close(fd) == 0 && ok;
 }
 
-/* Makes the batch durable; 0 when a sync failed. */
-static int endBatch(struct Batch* b, const char* root) {
+static void busyName(char* name, size_t size, const char* root, long link) {
+  snprintf(name, size, "%s/out/139c%04x.bsy", root, (unsigned)(3 + link));
+}
+
+/* Makes the batch durable and drops the busy files of its `links`; 0 when that failed. */
+static int endBatch(struct Batch* b, const char* root, long links) {
   int ok = 1;
   if (b->sync == kSyncFs) {
     int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,6 +98,11 @@ static int endBatch(struct Batch* b, const char* root) {
   b->count = b->dirCount = 0;
   b->files = 0;
   memset(b->dirSeen, 0, b->dirNumbers);
+  for (long link = 0; link < links; ++link) {
+    char busy[4096];
+    busyName(busy, sizeof busy, root, link);
+    ok = ok && unlink(busy) == 0;
+  }
   return ok;
 }
 
@@ -152,10 +162,12 @@ int main(int argc, char** argv) {
     int lineLength = snprintf(line, sizeof line, "%s\n", placed);
     for (long link = 0; link < links; ++link) {
       unsigned node = (unsigned)(3 + link);
-      snprintf(busy, sizeof busy, "%s/out/139c%04x.bsy", root, node);
-      int busyFd = open(busy, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (busyFd < 0) return fail("busy file", busy);
-      close(busyFd);
+      if (batch.files == 0) {
+        busyName(busy, sizeof busy, root, link);
+        int busyFd = open(busy, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (busyFd < 0) return fail("busy file", busy);
+        close(busyFd);
+      }
       snprintf(tic, sizeof tic, "%s/ticout/%08lx.tic", root, ticCounter++);
       int ticFd = open(tic, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (ticFd < 0) return fail("TIC file", tic);
@@ -169,10 +181,11 @@ int main(int argc, char** argv) {
       if (close(flowFd) != 0 || !ok) return fail("flow append", flow);
       /* A flow file is synced once per batch, however many lines it gained. */
       if (batch.files == 0 && !noteFile(&batch, flow)) return fail("allocation", flow);
-      if (unlink(busy) != 0) return fail("busy removal", busy);
     }
-    if (++batch.files == batch.size && !endBatch(&batch, root)) return fail("sync", root);
+    if (++batch.files == batch.size && !endBatch(&batch, root, links)) {
+      return fail("batch end", root);
+    }
   }
-  if (batch.files > 0 && !endBatch(&batch, root)) return fail("sync", root);
+  if (batch.files > 0 && !endBatch(&batch, root, links)) return fail("batch end", root);
   return check == 1 ? 3 : 0; /* keeps the CRC work from being optimised away */
 }
