@@ -8,9 +8,10 @@
 
 namespace movra_test {
 
-ScopedTempDir::ScopedTempDir() {
+ScopedTempDir::ScopedTempDir() : ScopedTempDir(std::filesystem::temp_directory_path()) {}
+
+ScopedTempDir::ScopedTempDir(const std::filesystem::path& base) {
   static std::mt19937_64 random(std::random_device{}());
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Six characters as mkdtemp draws them: tests that print the path keep within a line.
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";

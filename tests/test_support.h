@@ -8,10 +8,12 @@
 
 namespace movra_test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
+// A fresh directory under the system's temporary directory (or under `base`), removed with
+// everything in it.
 class ScopedTempDir {
  public:
   ScopedTempDir();
+  explicit ScopedTempDir(const std::filesystem::path& base);
   ~ScopedTempDir();
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;

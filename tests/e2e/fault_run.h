@@ -13,20 +13,29 @@
 
 namespace movra_test {
 
+// The runs started from now on have the shim preloaded, with `fault` and `countFile` as below.
+inline void preloadShim(const std::string& fault, const std::string& countFile = "") {
+  setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
+  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
+  if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
+}
+// The runs started from now on have no shim.
+inline void unloadShim() {
+  unsetenv("MOVRA_FAULT");
+  unsetenv("MOVRA_FAULT_COUNT");
+  unsetenv("LD_PRELOAD");
+}
+
 // Runs movra on `node` with `fault` ("KIND:N:WHAT"; none when empty), counting the calls of each
 // kind into `countFile` when one is named. `writeConfig`: movra.conf is written first
 // (Node::run); otherwise the run takes what the configuration file holds now.
 inline RunResult runWithFault(Node& node, const std::vector<std::string>& args,
                               const std::string& fault, const std::string& countFile = "",
                               bool writeConfig = false) {
-  setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
-  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-  if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
-  if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
+  preloadShim(fault, countFile);
   RunResult r = writeConfig ? node.run(args) : node.runAsIs(args);
-  unsetenv("MOVRA_FAULT");
-  unsetenv("MOVRA_FAULT_COUNT");
-  unsetenv("LD_PRELOAD");
+  unloadShim();
   return r;
 }
 

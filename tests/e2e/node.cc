@@ -14,7 +14,9 @@ namespace movra_test {
 
 const std::string kBanner = std::string("Movra " MOVRA_VERSION "-stable") + kPlatformSuffix + "\n";
 
-Node::Node() {
+Node::Node() : Node(std::filesystem::temp_directory_path()) {}
+
+Node::Node(const std::filesystem::path& base) : dir_(base) {
   std::string root = dir_.path().string();
   basics_ = {
       "address 2:5020/1",

@@ -3,6 +3,7 @@
 #ifndef MOVRA_TESTS_E2E_NODE_H_
 #define MOVRA_TESTS_E2E_NODE_H_
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Node {
   // A node with our address 2:5020/1, one link 2:5020/2 and every directory the checks need
   // (inbound, pass, files, log, ...) under the temporary directory.
   Node();
+  // The same node in a fresh directory under `base` (a file system of the test's own, say).
+  explicit Node(const std::filesystem::path& base);
 
   // Adds a configuration line after the basics.
   Node& line(const std::string& configLine);

@@ -3,10 +3,13 @@
 //
 // MOVRA_FAULT="KIND:N:WHAT" makes the Nth call (from 1) of KIND fail, KIND one of open, write,
 // rename, link, mkdir, unlink, read, fsync (fsync and fdatasync), syncfs, close, ftruncate; WHAT
-// is ENOSPC or EIO (the call fails with that errno and does nothing) or kill (the process is
-// killed before the call). A failing close still releases the descriptor, as Linux does when it
-// reports a write error at close. MOVRA_FAULT_COUNT=PATH writes, at exit, "KIND COUNT" lines for
-// the calls made, so that a test knows how many points there are.
+// is ENOSPC or EIO (the call fails with that errno and does nothing), kill (the process is
+// killed before the call) or stop (the process stops itself with SIGSTOP before the Nth call and
+// before each later one, and once more at exit, so that a test can step through the calls, look
+// at what each left and cut the power at the step it wants; KIND any counts the calls of every
+// kind together). A failing close still releases the descriptor, as Linux does when it reports a
+// write error at close. MOVRA_FAULT_COUNT=PATH writes, at exit, "KIND COUNT" lines for the calls
+// made, so that a test knows how many points there are.
 // The shim interposes open and open64 (ftruncate and ftruncate64) by their own names: the headers
 // must not rename one into the other, as they do with 64-bit file offsets on 32-bit systems.
 #undef _FILE_OFFSET_BITS
@@ -41,12 +44,14 @@ const char* const kKindNames[kKinds] = {"open", "write", "rename", "link",  "mkd
                                         "read", "fsync", "syncfs", "close", "ftruncate"};
 
 struct Fault {
-  int kind = -1;
+  int kind = -1;  // kKinds: any
   long call = 0;
-  int errnum = 0;  // 0: kill
+  int errnum = 0;  // 0: kill or stop
+  bool stop = false;
 };
 
 long counts[kKinds];
+long allCalls;
 Fault fault;
 bool ready;
 
@@ -60,14 +65,23 @@ void readFault() {
   for (int k = 0; k < kKinds; ++k) {
     if (strcmp(kind, kKindNames[k]) == 0) fault.kind = k;
   }
+  if (strcmp(kind, "any") == 0) fault.kind = kKinds;
   fault.call = call;
   fault.errnum = strcmp(what, "EIO") == 0 ? EIO : strcmp(what, "ENOSPC") == 0 ? ENOSPC : 0;
+  fault.stop = strcmp(what, "stop") == 0;
 }
 
 // True when this call is the one to fail (errno is set then).
 bool failNow(Kind kind) {
   if (!ready) readFault();
   long n = ++counts[kind];
+  ++allCalls;
+  if (fault.stop) {
+    if (fault.kind == kind ? n >= fault.call : fault.kind == kKinds && allCalls >= fault.call) {
+      kill(getpid(), SIGSTOP);
+    }
+    return false;
+  }
   if (kind != fault.kind || n != fault.call) return false;
   if (fault.errnum == 0) kill(getpid(), SIGKILL);
   errno = fault.errnum;
@@ -80,6 +94,7 @@ F next(const char* name) {
 }
 
 __attribute__((destructor)) void writeCounts() {
+  if (fault.stop) kill(getpid(), SIGSTOP);
   const char* path = getenv("MOVRA_FAULT_COUNT");
   if (!path) return;
   auto realOpen = next<int (*)(const char*, int, ...)>("open");
