@@ -9,6 +9,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/plain_name.h"
 #include "corvane/strings.h"
 #include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
@@ -24,12 +25,16 @@ constexpr size_t kMaxLine = 64 * 1024;
 constexpr size_t kMaxFile = 4 * 1024 * 1024;
 
 // The next line without its line end (LF, CR LF or a lone CR), cut to kMaxLine; false at the
-// end of the file.
+// end of the file, which a Ctrl-Z ends as it ends a DOS text file (some pad after it).
 bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
   line->clear();
   int c = 0;
   bool any = false;
   while (*budget > 0 && (c = std::fgetc(file)) != EOF) {
+    if (c == 0x1a) {
+      std::fseek(file, 0, SEEK_END);
+      break;
+    }
     --*budget;
     any = true;
     if (c == '\n') break;
@@ -69,19 +74,55 @@ struct ReadState {
   const std::string& path;
   TicRecord& tic;
   corvane::Link* sender = nullptr;  // the link named by the last From line
+  std::string fromPassword = {};    // a password after the address of From
+  bool pwLine = false;
   bool reportsUnknown() const { return sender && !sender->tolerantTic; }
 };
 
+// The address part of an address line's value: some tickers write "Name, address", and a From
+// line may carry the link's password after the address ("2:5020/1 SECRET"). `rest` gets what
+// follows the address.
+std::string addressPart(const std::string& value, std::string* rest) {
+  std::string text = value.substr(value.find(',') == std::string::npos ? 0 : value.find(',') + 1);
+  text.erase(0, text.find_first_not_of(" \t"));
+  const size_t end = text.find_first_of(" \t");
+  if (end == std::string::npos) return text;
+  const size_t more = text.find_first_not_of(" \t", end);
+  if (more != std::string::npos) *rest = text.substr(more);
+  return text.substr(0, end);
+}
+
 // The address of a line; one that does not read as an address (among them one with a part
 // above 65535) is logged and gives the empty address, which names no link.
-corvane::Addr address(const ReadState& state, const std::string& keyword,
-                      const std::string& value) {
+corvane::Addr address(const ReadState& state, const std::string& keyword, const std::string& value,
+                      std::string* rest = nullptr) {
   corvane::Addr a;
-  if (!corvane::string2addr(value, &a)) {
+  std::string after;
+  if (!corvane::string2addr(addressPart(value, &after), &a)) {
     corvane::w_log('9', "Bad address '%s' in %s line of Tic File %s", value.c_str(),
                    keyword.c_str(), state.path.c_str());
   }
+  if (rest) *rest = after;
   return a;
+}
+
+// A line of a keyword this system does not act on: kept to be passed on when it is one line of
+// printable text.
+void keepOther(ReadState& state, const std::string& keyword, const std::string& value) {
+  static const char* const kNeverPassed[] = {"receiptrequest", "magic"};
+  for (const char* name : kNeverPassed) {
+    if (iequals(keyword, name)) return;
+  }
+  std::string line = value.empty() ? keyword : keyword + " " + value;
+  for (unsigned char c : line) {
+    if (c < 0x20 && c != '\t') {
+      corvane::w_log('7',
+                     "Keyword %s of Tic File %s is not passed on: it holds a control character",
+                     corvane::clipForLog(keyword).c_str(), state.path.c_str());
+      return;
+    }
+  }
+  state.tic.others.push_back(std::move(line));
 }
 
 void applyLine(ReadState& state, const std::string& keyword, const std::string& value) {
@@ -90,14 +131,15 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
     const char* name;
     std::string TicRecord::*field;
   };
-  static const Single kStrings[] = {{"file", &TicRecord::file},
-                                    {"areadesc", &TicRecord::areadesc},
-                                    {"area", &TicRecord::area},
-                                    {"replaces", &TicRecord::replaces},
-                                    {"pw", &TicRecord::password}};
+  static const Single kStrings[] = {
+      {"file", &TicRecord::file},      {"lfile", &TicRecord::lfile},
+      {"fullname", &TicRecord::lfile}, {"areadesc", &TicRecord::areadesc},
+      {"area", &TicRecord::area},      {"replaces", &TicRecord::replaces},
+      {"pw", &TicRecord::password}};
   for (const Single& s : kStrings) {
     if (iequals(keyword, s.name)) {
       tic.*s.field = value;
+      state.pwLine = state.pwLine || s.field == &TicRecord::password;
       return;
     }
   }
@@ -116,7 +158,8 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
   } else if (iequals(keyword, "crc")) {
     tic.crc = leadingHex(value);
   } else if (iequals(keyword, "from")) {
-    tic.from = address(state, keyword, value);
+    state.fromPassword.clear();
+    tic.from = address(state, keyword, value, &state.fromPassword);
     state.sender = corvane::getLinkFromAddr(state.config, tic.from);
   } else if (iequals(keyword, "to")) {
     tic.to = address(state, keyword, value);
@@ -126,11 +169,29 @@ void applyLine(ReadState& state, const std::string& keyword, const std::string& 
     tic.origin = address(state, keyword, value);
   } else if (iequals(keyword, "seenby")) {
     tic.seenby.push_back(address(state, keyword, value));
-  } else if (iequals(keyword, "magic")) {
-    // carried by some tickers; of no use here
-  } else if (state.reportsUnknown()) {
-    corvane::w_log('7', "Unknown Keyword %s in Tic File", keyword.c_str());
+  } else {
+    if (state.reportsUnknown() && !iequals(keyword, "magic")) {
+      corvane::w_log('7', "Unknown Keyword %s in Tic File", keyword.c_str());
+    }
+    keepOther(state, keyword, value);
   }
+}
+
+// A password given after the From address stands for a Pw line when there is none.
+void finishRead(ReadState& state) {
+  if (!state.pwLine && !state.fromPassword.empty()) state.tic.password = state.fromPassword;
+}
+
+// The keywords applyLine acts on.
+bool isKnownKeyword(const std::string& keyword) {
+  static const char* const kKnown[] = {"file",        "lfile",  "fullname", "area",   "areadesc",
+                                       "desc",        "ldesc",  "replaces", "pw",     "path",
+                                       "size",        "date",   "crc",      "from",   "to",
+                                       "destination", "origin", "seenby",   "created"};
+  for (const char* name : kKnown) {
+    if (iequals(keyword, name)) return true;
+  }
+  return false;
 }
 
 void takeLine(ReadState& state, std::string line) {
@@ -142,9 +203,13 @@ void takeLine(ReadState& state, std::string line) {
     line.erase(line.find_last_not_of(" \t") + 1);
   }
   size_t end = line.find_first_of(" \t");
-  if (end == std::string::npos) return;  // no value: ignored, as an empty line is
   std::string keyword = line.substr(0, end);
-  if (iequals(keyword, "created")) return;
+  if (keyword.empty() || iequals(keyword, "created")) return;
+  if (end == std::string::npos) {
+    // A keyword without data means something only to the programs that know it.
+    if (!isKnownKeyword(keyword)) keepOther(state, keyword, "");
+    return;
+  }
   std::string value = line.substr(end + 1);
   // Extra blanks after the keyword are no part of the value; a description keeps its
   // indentation after the one separating blank.
@@ -161,6 +226,7 @@ void readTicLines(corvane::Config& config, const std::vector<std::string>& lines
   const std::string source = "a work record";
   ReadState state{config, source, *record};
   for (const std::string& line : lines) takeLine(state, line);
+  finishRead(state);
 }
 
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record) {
@@ -177,6 +243,7 @@ int readTic(corvane::Config& config, const std::string& path, TicRecord* record)
   size_t budget = kMaxFile;
   std::string line;
   while (nextLine(file, &budget, &line)) takeLine(state, line);
+  finishRead(state);
   if (budget == 0) {
     corvane::w_log('9', "TIC file %s is larger than %zu bytes; the rest is ignored", path.c_str(),
                    kMaxFile);
@@ -206,6 +273,7 @@ TicTextParts ticTextParts(const TicRecord& t) {
   std::string& head = parts.head;
   head = "Created by Movra, written by Vandrel\r\n";
   appendLine(head, "File", t.file);
+  if (!t.lfile.empty()) appendLine(head, "Lfile", t.lfile);
   appendLine(head, "Area", t.area);
   if (!t.areadesc.empty()) appendLine(head, "Areadesc", t.areadesc);
   for (const auto& d : t.desc) appendLine(head, "Desc", d);
@@ -218,6 +286,11 @@ TicTextParts ticTextParts(const TicRecord& t) {
   if (t.crc) appendLine(tail, "Crc", corvane::strprintf("%08X", t.crc));
   for (const auto& p : t.path) appendLine(tail, "Path", p);
   for (const auto& s : t.seenby) appendLine(tail, "Seenby", corvane::aka2str(s));
+  for (const auto& o : t.others) {
+    tail += o;
+    corvane::keepOnOneLine(tail, tail.size() - o.size());
+    tail += "\r\n";
+  }
   return parts;
 }
 
@@ -243,6 +316,8 @@ bool writeTic(const std::string& path, const TicRecord& t, std::string* err) {
 
 void freeTic(TicRecord& record) {
   record.file.clear();
+  record.lfile.clear();
+  record.others.clear();
   record.area.clear();
   record.areadesc.clear();
   record.desc.clear();

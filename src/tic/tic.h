@@ -14,6 +14,7 @@ namespace movra {
 // An address is absent when its zone is 0; strings are absent when empty.
 struct TicRecord {
   std::string file;
+  std::string lfile;  // the long name (Lfile, or its older alias Fullname)
   std::string area;
   std::string areadesc;
   std::vector<std::string> desc;
@@ -28,6 +29,10 @@ struct TicRecord {
   std::vector<std::string> ldesc;
   std::vector<corvane::Addr> seenby;
   std::vector<std::string> path;
+  // The lines of keywords this system does not act on, as they came ("App Foo 1", "Via ..."),
+  // in their order: they are passed on. Never those the conventions keep from passing on
+  // (Created, ReceiptRequest, Magic), nor a line a control character would break.
+  std::vector<std::string> others;
 };
 
 // Reads the TIC file at `path` into `record` (cleared first). 1 on success, with at least one

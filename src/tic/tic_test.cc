@@ -173,14 +173,63 @@ TEST_F(TicTest, ReaderCases) {
          EXPECT_EQ((std::vector<std::string>{"ab"}), t.desc);
          EXPECT_EQ((std::vector<std::string>{"c"}), t.ldesc);
        }},
+      {"Lfile and its older alias Fullname give the long name", "File A.ZIP\nFullname My A.zip\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ("A.ZIP", t.file);
+         EXPECT_EQ("My A.zip", t.lfile);
+       }},
+      {"a password after the From address stands for Pw", "From 2:5020/2 SECRET\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ(2u, t.from.node);
+         EXPECT_EQ("SECRET", t.password);
+       }},
+      {"a Pw line wins over the password after From", "Pw NEW\nFrom 2:5020/2 OLD\n",
+       [](const TicRecord& t) { EXPECT_EQ("NEW", t.password); }},
+      {"name, address form of From, To and Origin",
+       "From Me, 954:895/1\nTo Morgul, 954:895/5\nOrigin Hub,954:895/0\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ("954:895/1", corvane::aka2str(t.from));
+         EXPECT_EQ("954:895/5", corvane::aka2str(t.to));
+         EXPECT_EQ("954:895/0", corvane::aka2str(t.origin));
+         EXPECT_EQ("", t.password);
+       }},
+      {"keywords not acted on are kept in order, those never passed on are not",
+       "App FOO 1.2\nVia 2:5020/2 Tick 1\nReceiptRequest\nMagic NODELIST\nReturnReceipt\n"
+       "Created by X\nRelease 1700000000\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ((std::vector<std::string>{"App FOO 1.2", "Via 2:5020/2 Tick 1", "ReturnReceipt",
+                                             "Release 1700000000"}),
+                   t.others);
+       }},
+      {"a Ctrl-Z ends the file", "File a\r\nArea B\r\n\x1a\r\nDesc padding\r\n",
+       [](const TicRecord& t) {
+         EXPECT_EQ("B", t.area);
+         EXPECT_EQ((std::vector<std::string>{"no desc"}), t.desc);
+       }},
       {"binary garbage and NUL bytes do not stop the reader",
        std::string("File a\n\0\xff\xfe garbage\x01\nArea B\n", 27),
-       [](const TicRecord& t) { EXPECT_EQ("B", t.area); }},
+       [](const TicRecord& t) {
+         EXPECT_EQ("B", t.area);
+         EXPECT_TRUE(t.others.empty());  // a line with a NUL is passed on to nobody
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(read(c.text));
   }
+}
+
+TEST_F(TicTest, LongNameAndOtherKeywordsArePassedOnButNeverThePasswordAfterFrom) {
+  TicRecord t = read(
+      "File A.ZIP\r\nLfile My A.zip\r\nArea AREA\r\nFrom 2:5020/2 SECRET\r\n"
+      "App FOO 1.2\r\nSeenby 2:5020/2\r\nVia 2:5020/2 Tick 1\r\n");
+  t.password.clear();
+  const std::string text = ticText(t);
+  EXPECT_NE(std::string::npos, text.find("File A.ZIP\r\nLfile My A.zip\r\n")) << text;
+  EXPECT_NE(std::string::npos,
+            text.find("Seenby 2:5020/2\r\nApp FOO 1.2\r\nVia 2:5020/2 Tick 1\r\n"))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find("SECRET")) << text;
 }
 
 TEST_F(TicTest, UnknownKeywordsAreLoggedOnlyForStrictLinks) {

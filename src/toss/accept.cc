@@ -42,6 +42,9 @@ std::string directoryOf(const std::string& path) {
 std::string unusable(const corvane::Config& config, const TicRecord& tic, const std::string& dir,
                      ReceivedFile* received) {
   if (std::string why = unusableFile(tic, dir, received); !why.empty()) return why;
+  if (std::string why = corvane::plainNameError(tic.lfile); !tic.lfile.empty() && !why.empty()) {
+    return "Lfile \"" + corvane::clipForLog(tic.lfile) + "\" is not a plain file name: " + why;
+  }
   if (tic.area.empty()) return "no Area line";
   if (isDescriptionFileName(config, tic.file)) {
     return "File \"" + tic.file + "\" would replace the area's description file";
@@ -108,10 +111,23 @@ int exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_
   return ticDone;
 }
 
-// The named file is missing because an earlier file of that name took it and left: the
-// declared file waits under a neighbouring name and takes the name now. True when it did.
+// The declared file under the long name of the TIC file (a mailer that takes long names kept
+// the file under it), when it has the declared size and CRC; else "".
+std::string declaredLongName(const std::string& path, const TicRecord& tic) {
+  if (tic.lfile.empty() || corvane::iequals(tic.lfile, tic.file)) return "";
+  std::string candidate = directoryOf(path) + tic.lfile;
+  if (!msgbase::fexist(candidate) && !corvane::adaptcase(candidate)) return "";
+  std::error_code ec;
+  if (fs::file_size(candidate, ec) != tic.size || ec || crcOf(candidate) != tic.crc) return "";
+  return candidate;
+}
+
+// The named file is missing because the mailer kept the long name, or because an earlier file
+// of that name took it and left: the declared file waits under its long or a neighbouring name
+// and takes the name now. True when it did.
 bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic) {
-  std::string candidate = declaredNeighbour(path, tic);
+  std::string candidate = declaredLongName(path, tic);
+  if (candidate.empty()) candidate = declaredNeighbour(path, tic);
   if (candidate.empty()) return false;
   if (std::rename(candidate.c_str(), path.c_str()) != 0) {
     w_log('9', "Can't file %s rename to %s", candidate.c_str(), path.c_str());
