@@ -5,11 +5,14 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/file_replacement.h"
 #include "corvane/files.h"
+#include "corvane/tail_repair.h"
 #include "msgbase/durable.h"
 
 namespace corvane {
 
 int appendToFile(const std::string& path, std::string_view text, std::string* err) {
+  // A line glued onto the torn end a power cut left would be lost with it.
+  if (repairTornTail(path, err) != 0) return -1;
   const int raw = openForAppend(path);
   if (raw < 0) return failWithErrno(err, path, errno);
   FileDescriptor out(raw);

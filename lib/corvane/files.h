@@ -98,8 +98,9 @@ int writeNewFile(const std::string& path, std::string_view content, std::string*
 std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
                                std::string_view content, std::string* err = nullptr);
 
-// Appends `text` to the file at `path` (created when missing) in one write. 0, or -1 with `err`;
-// what a failed or short write added is cut off again, so that no reader meets half a line.
+// Appends `text` to the file at `path` (created when missing) in one write, after cutting the
+// file back to its last whole line (repairTornTail). 0, or -1 with `err`; what a failed or short
+// write added is cut off again, so that no reader meets half a line.
 int appendToFile(const std::string& path, std::string_view text, std::string* err = nullptr);
 
 // Makes `content` the content of the file at `path`: it is written to a hidden temporary in the

@@ -7,6 +7,7 @@
 
 #include "corvane/config.h"
 #include "corvane/strings.h"
+#include "corvane/tail_repair.h"
 #include "msgbase/calendar.h"
 
 namespace corvane {
@@ -96,6 +97,10 @@ void flushAtExit() {
 Log* openLog(const std::string& path, const std::string& programName, const Config& config,
              std::string* err) {
   closeLog();
+  // Cut before the log is open, told once it is.
+  TornTail cut;
+  std::string cutErr;
+  const bool cutFailed = cutTornTail(path, &cut, &cutErr) != 0;
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) {
     *err = path + ": " + std::strerror(errno);
@@ -112,6 +117,8 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
   log->pending = "- " + timestamp(*log) + " " + programName + "\n";
   writePending(*log);
   currentLog() = std::move(log);
+  if (cutFailed) w_log('9', "Cannot look at the end of the log: %s", cutErr.c_str());
+  logTornTail(path, cut);
   return currentLog().get();
 }
 

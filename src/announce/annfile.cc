@@ -1,24 +1,24 @@
 #include "announce/annfile.h"
 
-#include <cstdio>
-
 #include "corvane/charset.h"
+#include "corvane/files.h"
 #include "corvane/strings.h"
+#include "corvane/tail_repair.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
 
 namespace movra {
 namespace {
 
-// Appends `entry` to `path`, with `header` first when the file is new; one write per entry.
+// Appends `entry` to `path`, with `header` first when the file is new or a torn end was all it
+// held (its header then never reached the disk); one write per entry.
 int appendEntry(const std::string& path, const std::string& header, const std::string& entry) {
-  bool exists = msgbase::fexist(path);
-  std::FILE* file = std::fopen(path.c_str(), exists ? "ab" : "wb");
-  if (!file) return 1;
-  std::string text = (exists ? "" : header) + entry;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 0 : 1;
+  const bool exists = msgbase::fexist(path);
+  corvane::TornTail cut;
+  if (corvane::cutTornTail(path, &cut) != 0) return 1;
+  corvane::logTornTail(path, cut);
+  const bool fresh = !exists || (cut.bytes > 0 && cut.offset == 0);
+  return corvane::appendToFile(path, (fresh ? header : "") + entry) == 0 ? 0 : 1;
 }
 
 }  // namespace

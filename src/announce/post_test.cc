@@ -115,6 +115,11 @@ TEST_F(PostTest, AnnouncementLists) {
   EXPECT_EQ("Action   Name" + std::string(49, ' ') + "By\n" + std::string(79, '-') +
                 "\nCreated  X" + std::string(51, ' ') + " 1:2/3\n",
             movra_test::readFile(fresh));
+  // A new list whose header and entry a power cut left as NUL bytes is written as new.
+  std::string torn = dir_.file("torn.txt");
+  movra_test::writeFile(torn, std::string(90, '\0'));
+  ASSERT_EQ(0, appendAnnFechoFile(torn, "X", "1:2/3"));
+  EXPECT_EQ(movra_test::readFile(fresh), movra_test::readFile(torn));
   EXPECT_EQ(1, appendAnnFechoFile(dir_.file("no/such/dir/x.txt"), "X", "1:2/3"));
 }
 

@@ -13,6 +13,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "corvane/tail_repair.h"
 #include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
 
@@ -326,6 +327,8 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
+  // A torn end goes first: the index of the file as it was would still hold it.
+  if (corvane::repairTornTail(path, err) != 0) return 1;
   // One write of the whole entry, so that a reader never sees half of it.
   corvane::FileStatus before;
   auto known = descriptionIndexes().find(path);

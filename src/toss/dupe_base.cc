@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 #include "corvane/files.h"
 #include "corvane/paths.h"
+#include "msgbase/backward_scan.h"
 #include "msgbase/bytes.h"
 #include "msgbase/files.h"
 
@@ -59,6 +59,16 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// An empty file, or one whose header never reached the disk: without the header's key no
+// record can be matched, so the base is made new.
+bool headerIsBlank(const std::string& path) {
+  msgbase::RandomFile file;
+  if (!file.open(path, msgbase::OpenMode::kRead)) return false;
+  const int64_t size = file.size();
+  return size >= 0 &&
+         msgbase::holdsOnlyNulBytes(file, std::min(size, static_cast<int64_t>(kHeaderSize)));
+}
+
 }  // namespace
 
 bool DupeBase::open(const std::string& path, int64_t now, int64_t maxAge, LoadReport* report,
@@ -66,8 +76,7 @@ bool DupeBase::open(const std::string& path, int64_t now, int64_t maxAge, LoadRe
   path_ = path;
   maxAge_ = maxAge;
   *report = LoadReport();
-  std::error_code ec;
-  if (!msgbase::fexist(path_) || std::filesystem::file_size(path_, ec) == 0) {
+  if (!msgbase::fexist(path_) || headerIsBlank(path_)) {
     if (!create(err)) return false;
     report->created = true;
   }

@@ -7,10 +7,11 @@
 //   then records of 16 bytes, one per tossed file, appended in toss order: the entry's key
 //     (u64, SipHash-2-4 of the area and file name folded to lower case, the size and the CRC),
 //     the time it was tossed (u32, seconds since 1970), and the CRC-32 of those 12 bytes.
-// A record whose check does not match, or a short one at the end, is where a killed or failed
-// append stopped: the file is cut back there when it is opened. Expired and superseded records
-// stay in the file until they are a quarter of it; then it is written anew beside and renamed
-// over the old one. No name is kept in memory: 12 bytes per entry in a DupeTable.
+// A record whose check does not match (a run of NUL bytes that a power cut left, say), or a
+// short one at the end, is where a killed or failed append stopped: the file is cut back there when
+// it is opened. Expired and superseded records stay in the file until they are a quarter of it;
+// then it is written anew beside and renamed over the old one. No name is kept in memory: 12 bytes
+// per entry in a DupeTable.
 #ifndef MOVRA_TOSS_DUPE_BASE_H_
 #define MOVRA_TOSS_DUPE_BASE_H_
 
@@ -36,7 +37,8 @@ class DupeBase {
     bool compacted = false;
   };
 
-  // Opens the base at `path`, making it (and its directory) when missing or empty, and keeps the
+  // Opens the base at `path`, making it (and its directory) when missing, empty or with a header
+  // of NUL bytes (cut off before it reached the disk: no record can be matched), and keeps the
   // entries tossed less than `maxAge` seconds before `now`. False with `err` ("path: cause") when
   // the file cannot be read or made, or is not a dupe base (it is then left as it is).
   bool open(const std::string& path, int64_t now, int64_t maxAge, LoadReport* report,

@@ -153,11 +153,29 @@ TEST_F(DupeBaseTest, AnotherFileIsLeftAsItIs) {
   }
 }
 
-TEST_F(DupeBaseTest, AnEmptyFileBecomesANewBase) {
-  writeFile(path(), "");
+// What a power cut leaves of a base whose data had not reached the disk.
+TEST_F(DupeBaseTest, AFileWithoutItsHeaderBecomesANewBase) {
+  for (const std::string& content : {std::string(), std::string(32, '\0'), std::string(80, '\0')}) {
+    SCOPED_TRACE(content.size());
+    writeFile(path(), content);
+    DupeBase base;
+    DupeBase::LoadReport report = open(base);
+    EXPECT_TRUE(report.created);
+    EXPECT_EQ(0u, report.entries);
+    EXPECT_EQ(32u, fs::file_size(path()));
+    EXPECT_EQ("MovraDup", readFile(path()).substr(0, 8));
+  }
+}
+
+TEST_F(DupeBaseTest, RecordsOfNulBytesAreCutOff) {
+  fill(2);
+  writeFile(path(), readFile(path()) + std::string(40, '\0'));
   DupeBase base;
-  EXPECT_TRUE(open(base).created);
-  EXPECT_EQ(32u, fs::file_size(path()));
+  DupeBase::LoadReport report = open(base);
+  EXPECT_EQ(2u, report.entries);
+  EXPECT_EQ(32 + 2 * 16, report.cutAt);
+  EXPECT_EQ(40, report.cutBytes);
+  EXPECT_EQ(32u + 2 * 16, fs::file_size(path()));
 }
 
 // A full disk stops an append part way: the file is cut back to its last whole record.

@@ -1,0 +1,62 @@
+#include "corvane/tail_repair.h"
+
+#include "corvane/log.h"
+#include "msgbase/backward_scan.h"
+#include "msgbase/file_io.h"
+
+namespace corvane {
+namespace {
+
+bool isLineFeed(unsigned char c) {
+  return c == '\n';
+}
+
+int fail(std::string* err, const msgbase::RandomFile& file) {
+  if (err != nullptr) *err = file.error();
+  return -1;
+}
+
+// Where the last whole line of the open file ends and what follows it; false when it cannot be
+// read.
+bool findTornTail(msgbase::RandomFile& file, TornTail* cut) {
+  const int64_t size = file.size();
+  const int64_t whole = size < 0 ? -1 : msgbase::endOfLastByte(file, size, isLineFeed);
+  if (whole < 0) return false;
+  cut->offset = whole;
+  cut->bytes = size - whole;
+  return true;
+}
+
+}  // namespace
+
+int cutTornTail(const std::string& path, TornTail* cut, std::string* err) {
+  *cut = TornTail();
+  // Looked at read-only first: a file opened for writing counts as written (it would be synced
+  // before the next point of no return), and nearly every file ends as it should.
+  msgbase::RandomFile file;
+  if (!file.open(path, msgbase::OpenMode::kRead)) {
+    return file.missingError() ? 0 : fail(err, file);
+  }
+  if (!findTornTail(file, cut)) return fail(err, file);
+  if (cut->bytes == 0) return 0;
+  if (!file.open(path, msgbase::OpenMode::kReadWrite) || !findTornTail(file, cut) ||
+      (cut->bytes > 0 && !file.truncate(cut->offset))) {
+    return fail(err, file);
+  }
+  return 0;
+}
+
+void logTornTail(const std::string& path, const TornTail& cut) {
+  if (cut.bytes == 0) return;
+  w_log('9', "Cut off %lld bytes of a torn end of %s at offset %lld",
+        static_cast<long long>(cut.bytes), path.c_str(), static_cast<long long>(cut.offset));
+}
+
+int repairTornTail(const std::string& path, std::string* err) {
+  TornTail cut;
+  if (cutTornTail(path, &cut, err) != 0) return -1;
+  logTornTail(path, cut);
+  return 0;
+}
+
+}  // namespace corvane
