@@ -16,6 +16,7 @@
 #include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/process.h"
+#include "toss/torn_tails.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -103,10 +104,13 @@ void finishInterruptedWork(RunContext& context) {
   std::vector<std::string> names;
   if (!corvane::listDirectory(dir, "*", &names)) return;
   std::sort(names.begin(), names.end());
+  bool interrupted = false;
   for (const std::string& name : names) {
     pid_t pid = ownerOf(name, kMarkPrefix);
     if (isOver(pid)) removeBusyFilesOf(context, dir + name, pid);
+    interrupted = interrupted || isOver(pid) || isOver(ownerOf(name, kJobPrefix));
   }
+  if (interrupted) repairTornTails(context);
   size_t before = context.newFiles.size();
   for (const std::string& name : names) {
     if (isOver(ownerOf(name, kJobPrefix))) finishRecord(context, dir + name);

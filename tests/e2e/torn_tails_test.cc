@@ -1,0 +1,82 @@
+// The text files we append lines to, after a power cut left them ending in NUL bytes or half a
+// line: cut back to their last whole line before anything is appended, and the cut logged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string nulBytes(size_t n) {
+  return std::string(n, '\0');
+}
+
+// Every flow file, TIC file, files.bbs and log of the node: no NUL byte, a line end last.
+void expectWholeLines(const Node& node) {
+  for (const auto& e : fs::recursive_directory_iterator(node.path(""))) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() ||
+        (ext != ".flo" && ext != ".tic" && ext != ".bbs" && ext != ".log")) {
+      continue;
+    }
+    const std::string text = readFile(e.path());
+    EXPECT_EQ(std::string::npos, text.find('\0')) << e.path();
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << e.path();
+  }
+}
+
+TEST(TornTailsTest, AreCutBackBeforeAnythingIsAppended) {
+  struct Case {
+    const char* name;
+    std::string deadRunFile;  // in the work directory
+    std::string content;
+  } cases[] = {
+      {"a dead run's record", "job-2147483000-1", "movra work 1\npid 2147483000\n"},
+      {"a dead run's busy mark", "owner-2147483000", "2147483000\n"},
+      {"no run before that did not end", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.line("  ticPassword pwa")
+        .line("outbound $configDir/out")
+        .line("screenLogLevels \"\"")
+        .line("Link 2:5020/3")
+        .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3");
+    const bool interrupted = !c.deadRunFile.empty();
+    if (interrupted) writeFile(node.path("busy/busy.mvr.work/" + c.deadRunFile), c.content);
+    // The sender's flow file gets nothing in this toss; the other link's and files.bbs do.
+    const std::string idle = node.path("out/139c0002.flo");
+    const std::string forwarded = node.path("out/139c0003.flo");
+    const std::string bbs = node.path("files/nodelist/files.bbs");
+    writeFile(idle, "/old/a.zip\n^/old/a" + nulBytes(3000));
+    writeFile(forwarded, "/old/b.zip\n" + nulBytes(5000));
+    writeFile(bbs, "OLD.ZIP An old file\nNEW.Z" + nulBytes(700));
+    node.receive("in", "a1.tic", "NODELIST.Z12", "nodelist content", "NODELIST",
+                 "From 2:5020/2\r\nDesc A description\r\nPw PWA\r\n");
+
+    RunResult r = node.run({"toss"});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("OLD.ZIP An old file\nNODELIST.Z12 A description\n", readFile(bbs));
+    EXPECT_EQ(0u, readFile(forwarded).find("/old/b.zip\n" +
+                                           node.path("files/nodelist/NODELIST.Z12") + "\n^"));
+    EXPECT_TRUE(
+        node.logged("9 Cut off 5000 bytes of a torn end of " + forwarded + " at offset 11"));
+    EXPECT_TRUE(node.logged("9 Cut off 705 bytes of a torn end of " + bbs + " at offset 20"));
+    // Nothing appends to the idle one: only the start-up after an interrupted run repairs it.
+    EXPECT_EQ(interrupted,
+              node.logged("9 Cut off 3007 bytes of a torn end of " + idle + " at offset 11"));
+    if (interrupted) {
+      EXPECT_EQ("/old/a.zip\n", readFile(idle));
+      expectWholeLines(node);
+    }
+    EXPECT_FALSE(fs::exists(node.path("out/139c0002.bsy")));
+  }
+}
+
+}  // namespace
+}  // namespace movra_test
