@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,13 @@ struct MessageArea {
   int hasNewMessages = 0;
 };
 
+// Where a setting was given, for errors found after the configuration was read (a directory that
+// does not exist).
+struct SettingPlace {
+  std::string file;
+  unsigned line = 0;  // from 1
+};
+
 struct Config {
   std::string originLine;
   std::string sysopName = "Sysop";
@@ -206,6 +214,9 @@ struct Config {
   std::string logLevels = "*";         // level characters written to the log file
   std::string screenLogLevels = "19";  // level characters echoed to the console
   std::string configFileName;          // the main configuration file
+
+  // Where each global setting was given last, by its name as the keyword table spells it.
+  std::map<std::string, SettingPlace, std::less<>> settingPlaces;
 
   ConfigIndex index;  // look-up maps, kept current by the reader
 };

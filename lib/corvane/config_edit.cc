@@ -162,6 +162,22 @@ int ConfigFileEditor::open(const std::string& fileName, std::string* err) {
   return kConfigEdited;
 }
 
+int ConfigFileEditor::openMaking(const std::string& fileName, const std::string& like,
+                                 std::string* err) {
+  FileMetadata model;
+  const unsigned permissions = getFileMetadata(like, &model) ? model.permissions & 0777 : 0600;
+  FileDescriptor made(createNewFile(fileName, permissions));
+  if (made.get() < 0 && errno != EEXIST) {
+    failErrno(err, fileName, errno);
+    return kConfigEditFailed;
+  }
+  if (made.get() >= 0 && made.close() != 0) {
+    failErrno(err, fileName, errno);
+    return kConfigEditFailed;
+  }
+  return open(fileName, err);
+}
+
 void ConfigFileEditor::append(std::string line, std::vector<std::string> words) {
   appended_.push_back({std::move(line), std::move(words)});
 }

@@ -39,6 +39,10 @@ class ConfigFileEditor {
  public:
   // kConfigEdited, or kConfigEditFailed with `err` (when not null) set.
   int open(const std::string& fileName, std::string* err = nullptr);
+  // open(), making `fileName` first when it does not exist: an empty file with the permission
+  // bits of the file `like` (the main configuration file, say: what it holds is as private). The
+  // lines the edit adds are then written beside it and renamed into place, as for any file.
+  int openMaking(const std::string& fileName, const std::string& like, std::string* err = nullptr);
   // The file as it is while the lock is held (a byte-order mark included).
   const std::string& content() const { return content_; }
 

@@ -160,6 +160,10 @@ bool ConfigParser::apply(const ConfigLine& configLine, std::string* err) {
   } else {
     if (iequals(keyword->name, "robotArea")) robotAreaPlace_ = place(1);
     applied = applyKeyword(*this, *keyword, *line, err);
+    if (applied && keyword->scope == KeywordScope::kGlobal &&
+        keyword->type != ValueType::kStatement) {
+      config.settingPlaces[keyword->name] = {line->file, line->lineNumber};
+    }
   }
   line = nullptr;
   return applied;

@@ -7,6 +7,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/file_status.h"
 #include "corvane/files.h"
+#include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -66,8 +67,10 @@ std::string outboundBase(const Config& config, const Addr& a) {
 
 }  // namespace
 
-BusyMark::BusyMark(std::string path)
-    : path_(std::move(path)), content_(std::to_string(currentProcessId()) + "\n") {}
+BusyMark::BusyMark(std::string path, std::vector<std::string> kept)
+    : path_(std::move(path)),
+      keptDirectories_(std::move(kept)),
+      content_(std::to_string(currentProcessId()) + "\n") {}
 
 BusyMark::~BusyMark() {
   if (made_ && !kept_) removeFileEntry(path_);
@@ -77,7 +80,8 @@ bool BusyMark::ensureMark() {
   if (made_) return true;
   if (!linkable_) return false;
   size_t slash = path_.find_last_of(kPathSeparator);
-  if (slash != std::string::npos) msgbase::_createDirectoryTree(path_.substr(0, slash + 1));
+  if (slash != std::string::npos)
+    makeDirectoryKeeping(path_.substr(0, slash + 1), keptDirectories_);
   removeFileEntry(path_);  // a mark of an earlier process of the same id
   made_ = writeNewFile(path_, content_) == 0;
   if (!made_) linkable_ = false;
@@ -148,6 +152,7 @@ OutboundNames outboundNames(const Config& config, const Addr& a) {
     return names;
   }
   names.directory = outboundDirectory(config, a);
+  names.outbound = config.outbound;
   names.busyFile = busyFileName(config, a);
   for (int flavour = flNormal; flavour <= flImmediate; ++flavour) {
     names.flowFiles[flavour] = flowFileName(config, a, flavour);
@@ -175,6 +180,7 @@ int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
   link.busyFile = names.busyFile;
   // The directory usually exists: create it only when the busy file cannot be made for want of
   // it. The mailer may remove an empty point directory between our mkdir and our open: try again.
+  // The outbound itself is the mailer's: when it went, nothing is made in its place.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (mark) {
       int taken = mark->take(link.busyFile, err);
@@ -187,8 +193,8 @@ int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
       *err = busy.error();
       if (!busy.missingError()) break;
     }
-    if (msgbase::_createDirectoryTree(names.directory) != 0) {
-      *err = names.directory + ": cannot create the outbound directory";
+    if (makeDirectoryKeeping(names.directory, {names.outbound}) != 0) {
+      failWithErrno(err, names.directory, errno);
       break;
     }
   }

@@ -9,6 +9,7 @@
 #define CORVANE_OUTBOUND_H_
 
 #include <string>
+#include <vector>
 
 #include "corvane/config.h"
 
@@ -30,8 +31,9 @@ enum OutboundResult : int {
 // the busy file is created and the id written into it.
 class BusyMark {
  public:
-  // `path`: where the mark file goes (a directory of the program's own, made when missing).
-  explicit BusyMark(std::string path);
+  // `path`: where the mark file goes (a directory of the program's own, made when missing unless
+  // that would make one of `kept`, the mailer's directories).
+  explicit BusyMark(std::string path, std::vector<std::string> kept = {});
   ~BusyMark();  // removes the mark file, unless a busy file made through it stays
   BusyMark(const BusyMark&) = delete;
   BusyMark& operator=(const BusyMark&) = delete;
@@ -47,6 +49,7 @@ class BusyMark {
   bool ensureMark();
 
   std::string path_;
+  std::vector<std::string> keptDirectories_;
   std::string content_;
   bool made_ = false;
   bool linkable_ = true;
@@ -68,6 +71,7 @@ std::string flowFileName(const Config& config, const Addr& address, int flavour)
 // one link many times.
 struct OutboundNames {
   std::string directory;     // outboundDirectory
+  std::string outbound;      // the configured outbound: the mailer's, never made
   std::string busyFile;      // busyFileName
   std::string flowFiles[5];  // flowFileName by Flavour
   std::string error;         // why the address has no outbound; the names are empty then

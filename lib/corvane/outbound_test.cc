@@ -38,6 +38,7 @@ TEST(OutboundTest, BusyFileIsExclusive) {
   movra_test::ScopedTempDir dir;
   Config config;
   config.outbound = dir.file("out") + "/";
+  std::filesystem::create_directory(config.outbound);
   config.addresses.push_back(addr("2:5020/1"));
   Link link;
   link.address = addr("2:5020/2.7");

@@ -26,6 +26,7 @@ class ResendTest : public movra_test::MessageNodeTest {
         "FileArea RESTRICTED $configDir/files/restr -restricted 2:5020/3\n"
         "FileArea RMINE $configDir/files/rmine -restricted 2:5020/2\n"
         "FileArea COPIED $configDir/files/copied -forwardCopy 2:5020/2\n");
+    fs::create_directory(dir_.file("out"));
     for (const char* area : {"mine", "pub", "restr", "rmine", "copied"}) {
       writeFile(dir_.file(std::string("files/") + area + "/F.ZIP"), "data");
     }

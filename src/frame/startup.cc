@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "corvane/charset.h"
@@ -113,12 +115,51 @@ __attribute__((format(printf, 1, 2))) void refuse(const char* format, ...) {
   if (!corvane::logEchoes('9')) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+// A directory that others own (the mailer's outbound, the inbounds) or that must be there before
+// anything is done (the log's). movra never makes one: a mistyped outbound would fill with flow
+// files no mailer reads, and TICs in the real inbound would wait for ever.
+struct RequiredDirectory {
+  const char* keyword;
+  std::string corvane::Config::*field;
+  bool inbound;  // needed only by the commands that toss
+};
+
+constexpr RequiredDirectory kRequiredDirectories[] = {
+    {"logFileDir", &corvane::Config::logFileDir, false},
+    {"outbound", &corvane::Config::outbound, false},
+    {"localInboundDir", &corvane::Config::localInboundDir, true},
+    {"protectedInboundDir", &corvane::Config::protectedInboundDir, true},
+    {"inboundDir", &corvane::Config::inboundDir, true},
+};
+
+// Why `dir` is no directory to work in ("does not exist", "is no directory", or the system's
+// cause), or empty.
+std::string directoryError(const std::string& dir) {
+  // Without its trailing separator: a file at the path would otherwise look like nothing there.
+  std::string path = dir;
+  while (path.size() > 1 && corvane::isPathSeparator(path.back())) path.pop_back();
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (st.type() == std::filesystem::file_type::not_found) return "does not exist";
+  if (ec) return "cannot be looked at: " + ec.message();
+  if (st.type() != std::filesystem::file_type::directory) return "is no directory";
+  return "";
+}
+
+// "file:line: " of the setting `keyword`, as configuration errors name their place.
+std::string placeOf(const corvane::Config& config, const char* keyword) {
+  auto it = config.settingPlaces.find(keyword);
+  if (it == config.settingPlaces.end()) return "";
+  return it->second.file + ":" + std::to_string(it->second.line) + ": ";
+}
+
 void openRunLog(const corvane::Config& config, const CommandLine& commandLine,
                 const std::string& versionString) {
   if (config.logFileDir.empty()) {
     std::fputs("You have no logFileDir in your config, there will be no log created", stderr);
     return;
   }
+  if (!directoryError(config.logFileDir).empty()) return;  // checkDirectories says why
   std::string err;
   corvane::Log* log =
       corvane::openLog(config.logFileDir + "movra.log", versionString, config, &err);
@@ -165,12 +206,8 @@ bool checkConfig(const corvane::Config& config) {
 
 void logMissingDirectories(const corvane::Config& config) {
   const std::pair<const char*, const std::string*> kDirectories[] = {
-      {"localInboundDir", &config.localInboundDir},
-      {"protectedInboundDir", &config.protectedInboundDir},
-      {"inboundDir", &config.inboundDir},
       {"fileAreaBaseDir", &config.fileAreaBaseDir},
       {"passFileAreaDir", &config.passFileAreaDir},
-      {"outbound", &config.outbound},
   };
   std::set<std::string> reported;
   for (const auto& [keyword, directory] : kDirectories) {
@@ -178,6 +215,21 @@ void logMissingDirectories(const corvane::Config& config) {
     if (!reported.insert(*directory).second) continue;
     w_log('9', "Directory %s (%s) does not exist", directory->c_str(), keyword);
   }
+}
+
+bool checkDirectories(const corvane::Config& config, const CommandLine& commandLine) {
+  const bool tosses = commandLine.doToss || commandLine.doRetoss;
+  bool ok = true;
+  for (const RequiredDirectory& required : kRequiredDirectories) {
+    const std::string& dir = config.*required.field;
+    if (dir.empty() || (required.inbound && !tosses)) continue;
+    const std::string why = directoryError(dir);
+    if (why.empty()) continue;
+    refuse("%s%s %s %s", placeOf(config, required.keyword).c_str(), required.keyword, dir.c_str(),
+           why.c_str());
+    ok = false;
+  }
+  return ok;
 }
 
 void fillDefaults(corvane::Config& config) {
@@ -221,7 +273,9 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
   if (!config.lockFile.empty()) takeLock(config);
   openRunLog(config, commandLine, versionString);
   w_log('1', "Start");
-  if (!checkConfig(config)) {
+  bool ok = checkConfig(config);
+  ok = checkDirectories(config, commandLine) && ok;
+  if (!ok) {
     refuse("Wrong config file, exit.");
     corvane::closeLog();
     releaseLock();

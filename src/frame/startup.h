@@ -42,8 +42,13 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
 // showing it on standard error when the log does not.
 // True when the configuration passes.
 bool checkConfig(const corvane::Config& config);
-// Logs at level '9', once each, the configured inbound, area, passthrough and outbound
-// directories that do not exist, which every command would otherwise pass over in silence.
+// Checks that the directories the commands of `commandLine` need and movra never makes exist:
+// the log's and the outbound for every command, the inbounds for toss and retoss. Each one
+// configured that does not exist or is no directory is refused as checkConfig refuses, naming
+// the setting's file and line and the path. True when all of them are there.
+bool checkDirectories(const corvane::Config& config, const CommandLine& commandLine);
+// Logs at level '9', once each, the configured area and passthrough directories that do not
+// exist (movra makes them when it puts a file there).
 void logMissingDirectories(const corvane::Config& config);
 // Fills the defaults that start-up supplies (busyDir, ticOutDir, dupeBase, msgIdFile).
 void fillDefaults(corvane::Config& config);

@@ -190,16 +190,18 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   std::optional<std::string> line = corvane::configLineOf(words);
   if (!line) return refuse(areaName, "a value holds a character no configuration line can");
 
+  // The line goes where the link's autoCreateFile says, made when it does not exist yet; when
+  // that file cannot be edited the area waits, as it does for the main file: written elsewhere,
+  // it would be a line the sysop does not look for.
   std::string err;
   corvane::ConfigFileEditor editor;
   const std::string& mainFile = corvane::getConfigFileName(config);
-  std::string fileName = link->autoCreateFile.empty() ? mainFile : link->autoCreateFile;
-  if (editor.open(fileName, &err) != corvane::kConfigEdited) {
-    w_log('9', "Cannot edit %s: %s", fileName.c_str(), err.c_str());
-    if (fileName == mainFile || editor.open(fileName = mainFile, &err) != corvane::kConfigEdited) {
-      if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-      return refuse(areaName, err, kAreaNotWritten);
-    }
+  const int opened = link->autoCreateFile.empty()
+                         ? editor.open(mainFile, &err)
+                         : editor.openMaking(link->autoCreateFile, mainFile, &err);
+  if (opened != corvane::kConfigEdited) {
+    if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
+    return refuse(areaName, err, kAreaNotWritten);
   }
   // Checked before anything is written: the line must be one the reader accepts.
   if (corvane::parseLine(*line, config, &err) != 0) return refuse(areaName, err);

@@ -8,6 +8,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/outbound.h"
+#include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
@@ -93,7 +94,7 @@ void retryBusyTics(RunContext& context) {
     std::string ticPath;
     if (!link->sendWithoutTic) {
       std::string dir = config.ticDirPerLink ? separateTicDir(*link) : config.ticOutDir;
-      msgbase::_createDirectoryTree(dir);
+      corvane::makeOwnDirectory(config, dir);
       ticPath = dir + name;
       if (!placeParked(parked, ticPath)) {
         w_log('9', "File %s not found or not moveable", parked.c_str());

@@ -14,6 +14,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/outbound.h"
+#include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/calendar.h"
@@ -97,7 +98,7 @@ std::string separateTicDir(const std::string& flowFile) {
 
 void ensureDirectory(RunContext& context, const std::string& dir) {
   if (context.madeDirectories.count(dir)) return;
-  if (msgbase::_createDirectoryTree(dir) == 0) context.madeDirectories.insert(dir);
+  if (corvane::makeOwnDirectory(context.config, dir) == 0) context.madeDirectories.insert(dir);
 }
 
 int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
@@ -149,8 +150,9 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
     return corvane::kOutboundFree;
   }
   if (!context.busyMark) {
-    context.busyMark = std::make_unique<corvane::BusyMark>(workDirectory(context.config) +
-                                                           "owner-" + std::to_string(getpid()));
+    context.busyMark = std::make_unique<corvane::BusyMark>(
+        workDirectory(context.config) + "owner-" + std::to_string(getpid()),
+        corvane::mailerDirectories(context.config));
   }
   std::string err;
   int result = corvane::NCreateOutboundFileName(linkNamesOf(context, link).outbound, link, flavour,
@@ -290,7 +292,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     std::string err;
     std::string text = parts ? ticText(*parts, tic) : ticText(tic);
     ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);
-    if (ticPath.empty() && msgbase::_createDirectoryTree(dir) == 0) {
+    if (ticPath.empty() && corvane::makeOwnDirectory(config, dir) == 0) {
       ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);  // the directory went
     }
     if (ticPath.empty()) {
@@ -327,7 +329,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
-      bool parked = !ticPath.empty() && msgbase::_createDirectoryTree(config.busyDir) == 0 &&
+      bool parked = !ticPath.empty() && corvane::makeOwnDirectory(config, config.busyDir) == 0 &&
                     corvane::move_file(
                         ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);

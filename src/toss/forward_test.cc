@@ -37,6 +37,7 @@ class ForwardTest : public ::testing::Test {
     config_->screenLogLevels = "";
     corvane::openLog(dir_.file("log"), "test", *config_, &err);
     movra_test::writeFile(dir_.file("files/F.ZIP"), "data");
+    fs::create_directory(dir_.file("out"));
   }
   void TearDown() override { corvane::closeLog(); }
 

@@ -12,6 +12,7 @@
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
+#include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/durable.h"
@@ -166,7 +167,7 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
     record.path =
         dir + "job-" + std::to_string(record.pid) + "-" + std::to_string(counter.fetch_add(1));
     int fd = corvane::createNewFile(record.path, 0600);
-    if (fd < 0 && errno == ENOENT && attempt == 0 && msgbase::_createDirectoryTree(dir) == 0) {
+    if (fd < 0 && errno == ENOENT && attempt == 0 && corvane::makeOwnDirectory(config, dir) == 0) {
       continue;
     }
     if (fd < 0 && errno == EEXIST) continue;  // a record of an earlier process of the same id

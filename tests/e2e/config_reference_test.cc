@@ -82,9 +82,9 @@ TEST(ConfigReferenceTest, DocumentedEffects) {
          EXPECT_TRUE(contains(messages(node, "msg/net"), "your system is unknown"));
        }},
       {"logEchoToScreen no: the fatal exit prints its message on standard error, also with -q",
-       {"outbound $configDir/outfile", "FileArea FILES $configDir/files/files 2:5020/2"},
+       {"outbound $configDir/out", "Link 3:1/1", "FileArea FILES $configDir/files/files 3:1/1"},
        [](Node& node) {
-         writeFile(node.path("outfile"), "a file where the outbound should be");
+         writeFile(node.path("out.003"), "a file where the zone's outbound should be");
          writeFile(node.path("local/H.ZIP"), "hatched");
        },
        {"-q", "hatch", "local/H.ZIP", "FILES"},
@@ -93,10 +93,10 @@ TEST(ConfigReferenceTest, DocumentedEffects) {
          EXPECT_EQ("cannot create *.bsy file!\n", r.err);
        }},
       {"logEchoToScreen yes: the fatal exit does not print its message a second time",
-       {"logEchoToScreen yes", "outbound $configDir/outfile",
-        "FileArea FILES $configDir/files/files 2:5020/2"},
+       {"logEchoToScreen yes", "outbound $configDir/out", "Link 3:1/1",
+        "FileArea FILES $configDir/files/files 3:1/1"},
        [](Node& node) {
-         writeFile(node.path("outfile"), "a file where the outbound should be");
+         writeFile(node.path("out.003"), "a file where the zone's outbound should be");
          writeFile(node.path("local/H.ZIP"), "hatched");
        },
        {"-q", "hatch", "local/H.ZIP", "FILES"},

@@ -77,7 +77,7 @@ TEST_F(FileNamesTest, ReceivedNamesNoFileSystemTakesAsTheyAreGoToBad) {
   EXPECT_EQ("the file of another TIC", readFile(node_.path("in/victim.zip")));
   std::error_code ec;
   EXPECT_EQ(fs::directory_iterator(), fs::directory_iterator(node_.path("files/nodelist"), ec));
-  EXPECT_FALSE(fs::exists(node_.path("out")));
+  EXPECT_EQ(fs::directory_iterator(), fs::directory_iterator(node_.path("out"), ec));
 }
 
 TEST_F(FileNamesTest, AnAreaNamedLikeADeviceIsNotAutocreated) {

@@ -29,7 +29,7 @@ Node::Node(const std::filesystem::path& base) : dir_(base) {
       "protectedInboundDir $configDir/protin",
       "localInboundDir $configDir/localin",
   };
-  for (const char* dir : {"log", "files", "pass", "busy", "in", "protin", "localin"}) {
+  for (const char* dir : {"log", "files", "pass", "busy", "in", "protin", "localin", "out"}) {
     std::filesystem::create_directories(dir_.path() / dir);
   }
 }

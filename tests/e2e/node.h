@@ -20,7 +20,7 @@ struct RunResult {
 class Node {
  public:
   // A node with our address 2:5020/1, one link 2:5020/2 and every directory the checks need
-  // (inbound, pass, files, log, ...) under the temporary directory.
+  // (inbound, pass, files, log, ...) under the temporary directory, with "out" for an outbound.
   Node();
   // The same node in a fresh directory under `base` (a file system of the test's own, say).
   explicit Node(const std::filesystem::path& base);

@@ -1,8 +1,10 @@
-// What a sysop is told at start-up: refusals on the console, missing directories in the log, a
-// robot area that is no netmail area, and the sample node's robot scan.
+// What a sysop is told at start-up: refusals on the console, the mailer's directories that are
+// missing, missing area directories in the log, a robot area that is no netmail area, and the
+// sample node's robot scan.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "node.h"
 
@@ -40,11 +42,83 @@ TEST(StartupMessagesTest, RefusalsReachTheConsole) {
   }
 }
 
-TEST(StartupMessagesTest, MissingDirectoriesAreLoggedOnceEach) {
+// Every entry under the node's directory but the configuration, the log and the run's output.
+std::set<std::string> treeOf(const Node& node) {
+  const std::set<std::string> ignored = {"movra.conf", "log/movra.log", "stdout.txt", "stderr.txt"};
+  std::set<std::string> entries;
+  const fs::path root = node.path("");
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).generic_string();
+    if (!ignored.count(relative)) entries.insert(relative);
+  }
+  return entries;
+}
+
+// "file:line: " of the configuration line that sets `keyword`.
+std::string placeOf(const Node& node, const std::string& keyword) {
+  const std::vector<std::string> lines = splitLines(node.config());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(keyword + " ", 0) == 0) {
+      return node.path("movra.conf") + ":" + std::to_string(i + 1) + ": ";
+    }
+  }
+  return "";
+}
+
+// The mailer's directories and the log's are never made: one that is missing or is a file is a
+// configuration error naming the setting's place, and the run does nothing, lock released. The
+// inbounds matter only to the commands that toss.
+TEST(StartupMessagesTest, AMissingOrMistakenDirectoryStopsTheRun) {
+  struct Case {
+    const char* keyword;
+    const char* dir;
+    bool file;  // a file stands where the directory belongs
+    std::vector<std::string> args;
+    bool refused;
+  } cases[] = {
+      {"logFileDir", "log", false, {"-q", "filelist", "list.txt"}, true},
+      {"outbound", "out", false, {"-q", "filelist", "list.txt"}, true},
+      {"outbound", "out", true, {"-q", "toss"}, true},
+      {"inboundDir", "in", false, {"-q", "toss"}, true},
+      {"inboundDir", "in", true, {"-q", "toss"}, true},
+      {"protectedInboundDir", "protin", false, {"-q", "retoss"}, true},
+      {"localInboundDir", "localin", true, {"-q", "scan", "toss"}, true},
+      {"inboundDir", "in", false, {"-q", "filelist", "list.txt"}, false},
+      {"localInboundDir", "localin", false, {"-q", "clean"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + (c.file ? " a file, " : " missing, ") + c.args[1]);
+    Node node;
+    node.line("outbound $configDir/out").line("lockFile $configDir/movra.lck");
+    node.receive("protin", "a.tic", "A.ZIP", "a", "FILES", "From 2:5020/2\r\n");
+    fs::remove_all(node.path(c.dir));
+    if (c.file) writeFile(node.path(c.dir), "a file where a directory belongs");
+    std::vector<std::string> args = c.args;
+    if (args[1] == "filelist") args[2] = node.path(args[2]);
+    writeFile(node.path("movra.conf"), node.config());
+    const std::set<std::string> before = treeOf(node);
+    RunResult r = node.runAsIs(args);
+    if (!c.refused) {
+      EXPECT_EQ(0, r.exitCode) << r.err;
+      continue;
+    }
+    const std::string refusal = placeOf(node, c.keyword) + c.keyword + " " + node.path(c.dir) +
+                                "/" + (c.file ? " is no directory" : " does not exist");
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ(refusal + "\nWrong config file, exit.\n", r.err);
+    EXPECT_EQ(before, treeOf(node));
+    if (std::string(c.keyword) != "logFileDir") {
+      EXPECT_TRUE(node.logged("9 " + refusal));
+    }
+  }
+}
+
+// Area and passthrough directories are movra's own: made when a file goes there, logged once
+// each when they are missing at start-up.
+TEST(StartupMessagesTest, MissingAreaDirectoriesAreLoggedOnceEach) {
   Node node;
-  fs::remove_all(node.path("in"));
   fs::remove_all(node.path("pass"));
-  node.line("outbound $configDir/outbound").line("localInboundDir $configDir/in");
+  node.line("fileAreaBaseDir $configDir/pass");
   RunResult r = node.run({"-q", "toss"});
   EXPECT_EQ(0, r.exitCode) << r.err;
   std::vector<std::string> nines;
@@ -52,9 +126,7 @@ TEST(StartupMessagesTest, MissingDirectoriesAreLoggedOnceEach) {
     if (line.rfind("9 ", 0) == 0) nines.push_back(line);
   }
   EXPECT_EQ((std::vector<std::string>{
-                "9 Directory " + node.path("in/") + " (localInboundDir) does not exist",
-                "9 Directory " + node.path("pass/") + " (passFileAreaDir) does not exist",
-                "9 Directory " + node.path("outbound/") + " (outbound) does not exist",
+                "9 Directory " + node.path("pass/") + " (fileAreaBaseDir) does not exist",
             }),
             nines);
 }

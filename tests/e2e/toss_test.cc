@@ -239,6 +239,33 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
   EXPECT_GE(filesIn("msg/announce", ".msg").size(), 2u);  // the new area and the new file
 }
 
+// A link's autoCreateFile that does not exist yet is made, with the main file's permission bits,
+// holding the area line; one that cannot be made leaves the TIC waiting for a later run.
+TEST_F(TossTest, AnAutoCreateFileIsMadeWhenMissing) {
+  node_.line("Link 2:5020/9")
+      .line("  ticPassword pw9")
+      .line("  autoCreate")
+      .line("  autoCreateFile $configDir/areas/new.conf");
+  node_.receive("in", "n.tic", "NEW.ZIP", "new area file", "BRAND",
+                "From 2:5020/9\r\nPw pw9\r\nDesc d\r\n");
+  writeFile(node_.path("movra.conf"), node_.config());
+  fs::permissions(node_.path("movra.conf"), fs::perms(0640));
+  EXPECT_EQ(71, node_.runAsIs({"-q", "toss"}).exitCode);
+  const std::string areaFile = node_.path("areas/new.conf");
+  EXPECT_TRUE(node_.logged("9 FileArea brand not autocreated: " + areaFile +
+                           ": No such file or directory"));
+  EXPECT_TRUE(exists("in/n.tic"));
+  EXPECT_EQ(std::string::npos, readFile(node_.path("movra.conf")).find("FileArea brand"));
+
+  fs::create_directory(node_.path("areas"));
+  EXPECT_EQ(0, node_.runAsIs({"-q", "toss"}).exitCode);
+  EXPECT_EQ("FileArea brand " + node_.path("files/brand") + " -a 2:5020/1 2:5020/9\n",
+            readFile(areaFile));
+  EXPECT_EQ(fs::perms(0640), fs::status(areaFile).permissions());
+  EXPECT_EQ("new area file", readFile(node_.path("files/brand/NEW.ZIP")));
+  EXPECT_FALSE(exists("in/n.tic"));
+}
+
 // A directory level that is a file can be made by no later run: the TIC file is put aside (a
 // failure) rather than left to fail every toss.
 TEST_F(TossTest, AnAutocreatedAreaWhoseDirectoryCannotBeIsRefused) {
@@ -322,9 +349,9 @@ TEST_F(TossTest, FailuresReachTheLogAndTheExitCode) {
   EXPECT_EQ("1 End", node_.log().back());
 
   fs::remove(node_.path("out/139c0004.sep"));
-  fs::remove_all(node_.path("out"));
-  writeFile(node_.path("out"), "a file where the outbound belongs");
-  fromA("a2.tic", "TWO.ZIP", "two");
+  node_.line("Link 2:5020/3.1").line("FileArea POINTS $configDir/files/points 2:5020/2 2:5020/3.1");
+  writeFile(node_.path("out/139c0003.pnt"), "a file where the point's directory belongs");
+  fromA("a2.tic", "TWO.ZIP", "two", "POINTS");
   r = node_.run({"-q", "toss"});
   EXPECT_EQ(70, r.exitCode) << r.err;
   EXPECT_TRUE(node_.logged("9 cannot create *.bsy file!"));
