@@ -1,5 +1,9 @@
 #include "announce/annfile.h"
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 #include "corvane/charset.h"
 #include "corvane/files.h"
 #include "corvane/strings.h"
@@ -9,6 +13,11 @@
 
 namespace movra {
 namespace {
+
+constexpr std::string_view kAnnFileTitle =
+    "File             Size         Area                 Origin\n";
+constexpr std::string_view kAnnFileRule =
+    "---------------- ------------ -------------------- ----------------\n";
 
 // Appends `entry` to `path`, with `header` first when the file is new or a torn end was all it
 // held (its header then never reached the disk); one write per entry.
@@ -34,10 +43,20 @@ int appendAnnFile(const corvane::Config& config, const std::string& path,
     entry += line + "\n";
   }
   entry += padString(67, '-') + "\n";
-  return appendEntry(path,
-                     "File             Size         Area                 Origin\n"
-                     "---------------- ------------ -------------------- ----------------\n",
-                     entry);
+  return appendEntry(path, std::string(kAnnFileTitle) + std::string(kAnnFileRule), entry);
+}
+
+bool isAnnFileList(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
+  std::string start;
+  if (corvane::readRegularEntry(path, kAnnFileTitle.size(), &start, nullptr) != 0) return false;
+  // Only NUL bytes: a list begun just before a power loss, whose data never reached the disk.
+  if (start.find_first_not_of('\0') == std::string::npos) return true;
+  // The title line, with either line end: the list may have been begun in text mode on Windows.
+  const size_t text = kAnnFileTitle.size() - 1;
+  return start.size() > text && start.compare(0, text, kAnnFileTitle, 0, text) == 0 &&
+         (start[text] == '\n' || start[text] == '\r');
 }
 
 int appendAnnFechoFile(const std::string& path, const std::string& areaName,

@@ -67,6 +67,11 @@ void finishRecord(RunContext& context, const std::string& path) {
     msgbase::removeFile(path);  // cut short while being written: no work had begun
     return;
   }
+  if (read == kRecordRefused) {
+    setAsideWorkRecord(path, err);
+    ++context.failures;
+    return;
+  }
   if (read == kRecordRead && record.mode == kForwardPassOn) {
     resumePassOn(context, std::move(record));
     return;

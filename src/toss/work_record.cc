@@ -19,6 +19,7 @@
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/forward.h"
+#include "toss/work_record_check.h"
 
 namespace movra {
 namespace {
@@ -164,8 +165,8 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
   record.pid = getpid();
   std::string text = recordText(record);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    record.path =
-        dir + "job-" + std::to_string(record.pid) + "-" + std::to_string(counter.fetch_add(1));
+    record.path = dir + kWorkRecordPrefix + std::to_string(record.pid) + "-" +
+                  std::to_string(counter.fetch_add(1));
     int fd = corvane::createNewFile(record.path, 0600);
     if (fd < 0 && errno == ENOENT && attempt == 0 && corvane::makeOwnDirectory(config, dir) == 0) {
       continue;
@@ -350,7 +351,24 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
       record->links[address].ticName = name;
     }
   }
+  if (std::string why = workRecordPathError(config, *record); !why.empty()) {
+    *err = why;
+    return kRecordRefused;
+  }
   return kRecordRead;
+}
+
+bool setAsideWorkRecord(const std::string& path, const std::string& why) {
+  std::string aside = std::string(corvane::directoryPart(path)) + kRefusedRecordPrefix +
+                      corvane::GetFilenameFromPathname(path);
+  corvane::w_log('9', "Refusing the work record %s: %s; it is kept as %s", path.c_str(),
+                 why.c_str(), aside.c_str());
+  std::string err;
+  if (corvane::move_file(path, aside, &err) != 0) {
+    corvane::w_log('9', "Cannot keep the work record %s aside: %s", path.c_str(), err.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace movra

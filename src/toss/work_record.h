@@ -119,10 +119,24 @@ enum ReadWorkResult : int {
   kRecordRead = 0,
   kRecordNotBegun = 1,     // cut short while it was made: no work had begun
   kRecordUnreadable = -1,  // with `err`
+  kRecordRefused = -2,     // read, but it names a path outside the node's directories (why in
+                           // `err`): no run may act on it
 };
-// Reads the record at `path`; a ReadWorkResult.
+// Reads the record at `path` and checks the paths it names (toss/work_record_check.h); a
+// ReadWorkResult.
 int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
                    std::string* err);
+
+// The names of records in the work directory start with this, the process id of their run and a
+// counter following ("job-4242-7").
+constexpr char kWorkRecordPrefix[] = "job-";
+
+// The name a refused record is kept under in the work directory: its own after "bad-", so that
+// no run takes it for work and the sysop can look at it.
+constexpr char kRefusedRecordPrefix[] = "bad-";
+// Logs at level 9 why the record at `path` is refused and keeps it aside under its refused
+// name; false (logged) when it cannot be moved.
+bool setAsideWorkRecord(const std::string& path, const std::string& why);
 
 }  // namespace movra
 

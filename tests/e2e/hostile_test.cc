@@ -20,28 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything that can change about a tree: names, kinds, link targets, modes and contents.
-std::string fingerprint(const fs::path& root) {
-  std::vector<std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const fs::file_status st = e.symlink_status();
-    std::string entry = fs::relative(e.path(), root).string() + " " +
-                        std::to_string(static_cast<int>(st.type())) + " " +
-                        std::to_string(static_cast<int>(st.permissions()));
-    if (fs::is_symlink(st)) entry += " -> " + fs::read_symlink(e.path()).string();
-    if (fs::is_regular_file(st)) {
-      const std::string content = readFile(e.path());
-      entry += " crc " + std::to_string(crc32_z(0, reinterpret_cast<const Bytef*>(content.data()),
-                                                content.size()));
-    }
-    entries.push_back(entry);
-  }
-  std::sort(entries.begin(), entries.end());
-  std::string all;
-  for (const std::string& e : entries) all += e + "\n";
-  return all;
-}
-
 std::string crcText(const std::string& content) {
   char text[16];
   std::snprintf(text, sizeof text, "%08lX",
@@ -287,12 +265,12 @@ TEST_F(HostileTest, NothingOutsideTheNodeChangesAndTheConfigurationStillReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<Node> n = node();
-    const std::string before = fingerprint(outside_.path());
+    const std::string before = treeFingerprint(outside_.path());
     c.arrange(*n, outside_.path(), *this);
     RunResult r = c.configAsIs ? n->runAsIs({"-q", "toss"}) : n->run({"-q", "toss"});
     EXPECT_EQ(0, r.exitCode) << r.err;
     c.check(*n, outside_.path());
-    EXPECT_EQ(before, fingerprint(outside_.path()));
+    EXPECT_EQ(before, treeFingerprint(outside_.path()));
     // Whatever happened, the next run reads the configuration.
     RunResult again = n->runAsIs({"-q"});
     EXPECT_EQ(0, again.exitCode) << again.err;

@@ -128,4 +128,26 @@ bool Node::logged(const std::string& levelAndText) const {
   return std::find(lines.begin(), lines.end(), levelAndText) != lines.end();
 }
 
+std::string treeFingerprint(const std::filesystem::path& root) {
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::filesystem::file_status st = e.symlink_status();
+    std::string entry = std::filesystem::relative(e.path(), root).string() + " " +
+                        std::to_string(static_cast<int>(st.type())) + " " +
+                        std::to_string(static_cast<int>(st.permissions()));
+    if (std::filesystem::is_symlink(st))
+      entry += " -> " + std::filesystem::read_symlink(e.path()).string();
+    if (std::filesystem::is_regular_file(st)) {
+      const std::string content = readFile(e.path());
+      entry += " crc " + std::to_string(crc32_z(0, reinterpret_cast<const Bytef*>(content.data()),
+                                                content.size()));
+    }
+    entries.push_back(entry);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string all;
+  for (const std::string& e : entries) all += e + "\n";
+  return all;
+}
+
 }  // namespace movra_test

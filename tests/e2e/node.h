@@ -66,6 +66,10 @@ class Node {
   std::vector<std::string> lines_;
 };
 
+// Everything that can change about the tree under `root`: names, kinds, link targets, modes and
+// contents, one line an entry, so that a test can tell that nothing in it changed.
+std::string treeFingerprint(const std::filesystem::path& root);
+
 // The version text movra prints as its banner.
 extern const std::string kBanner;
 

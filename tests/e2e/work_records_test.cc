@@ -1,0 +1,246 @@
+// The work records that runs leave: `movra status` lists what dead runs left unfinished, and a
+// record that names a path outside the node's directories is refused and kept aside, never acted
+// on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "node.h"
+
+namespace movra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A process id no process has: the run that left the record is over.
+constexpr char kDeadPid[] = "2147483000";
+const std::string kRecordName = std::string("job-") + kDeadPid + "-0";
+
+// A work record as a run writes it (docs/interrupted-runs.md). As it stands: a toss of
+// NODELIST.Z12 ("hello") from the inbound into NODELIST whose run died before placing it.
+struct Record {
+  std::string mode = "1";
+  std::string area = "NODELIST";
+  std::string tic;  // no line when empty
+  std::string source, destination, forward, annfile;
+  std::vector<std::string> ticLines = {"File NODELIST.Z12", "Area NODELIST", "Size 5",
+                                       "Crc 3610A686", "From 2:5020/2"};
+  std::vector<std::string> done;
+  std::vector<std::string> links;  // "ADDRESS TICNAME": chosen, with the TIC as accepted
+  std::vector<std::string> served;
+
+  std::string text() const {
+    std::string t = std::string("movra work 1\npid ") + kDeadPid + "\nmode " + mode + "\n";
+    t += "area " + area + "\n";
+    if (!tic.empty()) t += "tic " + tic + "\nticid 0 0 0 0\n";
+    t += "source " + source + "\ndestination " + destination + "\nforward " + forward + "\n";
+    if (!annfile.empty()) t += "annfile " + annfile + "\n";
+    for (const std::string& l : ticLines) t += "T " + l + "\n";
+    t += "begin\n";
+    for (const std::string& step : done) t += "done " + step + "\n";
+    if (links.empty()) return t;
+    for (const std::string& l : ticLines) t += "F " + l + "\n";
+    for (const std::string& l : links) t += "L " + l + "\n";
+    t += "links\n";
+    for (const std::string& s : served) t += "S " + s + "\n";
+    return t;
+  }
+};
+
+// Our 2:5020/1; 2:5020/2 sends NODELIST, 2:5020/3 and 3:100/1 get it. Beside the node, a tree
+// of the sysop's own files that no record may reach.
+struct NodeWithRecords {
+  NodeWithRecords() {
+    node.line("  ticPassword pwa")
+        .line("Link 2:5020/3")
+        .line("Link 3:100/1")
+        .line("outbound $configDir/out")
+        .line("screenLogLevels \"\"")
+        .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 3:100/1");
+    fs::create_directories(node.path("out"));
+    fs::create_directories(node.path("files/nodelist"));
+    writeFile(node.path("in/NODELIST.Z12"), "hello");
+    writeFile(outside.file("secret/NODELIST.Z12"), "secret");
+    writeFile(outside.file("notes.txt"), "the sysop's notes\n");
+  }
+
+  static std::string sep() { return std::string(1, fs::path::preferred_separator); }
+  std::string workDir() const { return node.path("busy/busy.mvr.work") + sep(); }
+
+  Record toss() const {
+    Record r;
+    r.source = node.path("in/NODELIST.Z12");
+    r.destination = r.forward = node.path("files/nodelist/NODELIST.Z12");
+    return r;
+  }
+
+  // Writes `record` into the work directory as `name`, last written `age` seconds ago.
+  void leave(const std::string& name, const Record& record, int age = 0) {
+    writeFile(workDir() + name, record.text());
+    fs::last_write_time(workDir() + name,
+                        fs::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
+
+  // What a record may reach in the node: a refused record changes none of it.
+  std::string nodeFiles() const {
+    std::string all;
+    for (const char* dir : {"in", "files", "pass", "out"}) all += treeFingerprint(node.path(dir));
+    return all;
+  }
+
+  Node node;
+  ScopedTempDir outside;
+};
+
+class WorkRecordsTest : public ::testing::Test {
+ protected:
+  NodeWithRecords site_;
+  Node& node_ = site_.node;
+};
+
+struct HostileRecord {
+  const char* name;
+  // Makes the record hostile (and lays out what it needs); returns why it is refused.
+  std::function<std::string(Record&, Node&, const ScopedTempDir& outside)> arrange;
+};
+
+TEST_F(WorkRecordsTest, ARecordNamingAnythingOutsideIsKeptAsideAndNeverActedOn) {
+  const std::string up = std::string("..") + NodeWithRecords::sep() + ".." + NodeWithRecords::sep();
+  const std::vector<HostileRecord> cases = {
+      {"source out of the inbound by ..",
+       [&](Record& r, Node& n, const ScopedTempDir& o) {
+         r.source = n.path("in") + NodeWithRecords::sep() + up + o.path().filename().string() +
+                    NodeWithRecords::sep() + "secret" + NodeWithRecords::sep() + "NODELIST.Z12";
+         return "its source " + r.source + " lies outside the inbounds";
+       }},
+      {"source elsewhere",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.source = o.file("secret/NODELIST.Z12");
+         return "its source " + r.source + " lies outside the inbounds";
+       }},
+      {"source a symbolic link out of the inbound",
+       [](Record& r, Node& n, const ScopedTempDir& o) {
+         fs::remove(n.path("in/NODELIST.Z12"));
+         fs::create_symlink(o.file("secret/NODELIST.Z12"), n.path("in/NODELIST.Z12"));
+         return "its source " + r.source + " lies outside the inbounds";
+       }},
+      {"source in a symbolically linked directory",
+       [](Record& r, Node& n, const ScopedTempDir& o) {
+         fs::create_directory_symlink(o.file("secret"), n.path("in/sub"));
+         r.source = n.path("in/sub/NODELIST.Z12");
+         return "its source " + r.source + " lies outside the inbounds";
+       }},
+      {"received TIC elsewhere",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.tic = o.file("notes.txt");
+         return "its tic " + r.tic + " lies outside the inbounds";
+       }},
+      {"destination elsewhere",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.destination = o.file("secret/NODELIST.Z12");
+         return "its destination " + r.destination +
+                " lies outside the directory of file area NODELIST";
+       }},
+      {"destination in another directory of the node",
+       [](Record& r, Node& n, const ScopedTempDir&) {
+         r.destination = n.path("pass/NODELIST.Z12");
+         return "its destination " + r.destination +
+                " lies outside the directory of file area NODELIST";
+       }},
+      {"forward elsewhere, the file placed",
+       [](Record& r, Node& n, const ScopedTempDir& o) {
+         fs::rename(n.path("in/NODELIST.Z12"), n.path("files/nodelist/NODELIST.Z12"));
+         r.done = {"placed", "described"};
+         r.forward = o.file("secret/NODELIST.Z12");
+         return "its forward " + r.forward +
+                " lies outside the directory of file area NODELIST and the passthrough directory";
+       }},
+      {"a link's TIC file name climbs out",
+       [&](Record& r, Node&, const ScopedTempDir&) {
+         r.links = {"2:5020/3 " + up + "x"};
+         return "its TIC file name " + up + "x for 2:5020/3: holds a path separator or a drive";
+       }},
+      {"file name with a separator",
+       [](Record& r, Node&, const ScopedTempDir&) {
+         r.ticLines[0] = "File ../NODELIST.Z12";
+         return std::string("its file name ../NODELIST.Z12: holds a path separator or a drive");
+       }},
+      {"announcement list that is the sysop's file",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.annfile = o.file("notes.txt");
+         return "its annfile " + r.annfile + " is not an announcement list";
+       }},
+      {"pass-on into another directory",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.mode = "2";
+         r.area = "";
+         r.destination = o.file("secret/0000f00d.tic");
+         r.links = {"2:5020/3 0000f00d"};
+         return "its destination " + r.destination +
+                " lies outside the outbound directory of 2:5020/3";
+       }},
+      {"send of a file outside the area",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.mode = "3";
+         r.source = o.file("secret/NODELIST.Z12");
+         r.done = {"placed", "described", "announced", "commands", "saved", "reported"};
+         r.links = {"2:5020/3 0badcafe"};
+         return "its source " + r.source + " lies outside the directory of file area NODELIST";
+       }},
+      {"hatch of another file than the one hatched",
+       [](Record& r, Node&, const ScopedTempDir& o) {
+         r.mode = "0";
+         r.source = o.file("secret/NODELIST.Z12");
+         return "its source " + r.source + " is not the file hatched";
+       }},
+      {"unknown kind of work",
+       [](Record& r, Node&, const ScopedTempDir&) {
+         r.mode = "7";
+         return std::string("its mode 7 is unknown");
+       }},
+  };
+  for (const HostileRecord& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeWithRecords fresh;
+    Record r = fresh.toss();
+    std::string why;
+    try {
+      why = c.arrange(r, fresh.node, fresh.outside);
+    } catch (const fs::filesystem_error& e) {
+      std::printf("[ SKIPPED  ] %s: %s\n", c.name, e.what());  // no symbolic links here
+      continue;
+    }
+    fresh.leave(kRecordName, r);
+    const std::string outside = treeFingerprint(fresh.outside.path());
+    const std::string inside = fresh.nodeFiles();
+    RunResult run = fresh.node.run({"-q", "toss"});
+    EXPECT_EQ(71, run.exitCode) << run.err;
+    const std::string record = fresh.workDir() + kRecordName;
+    const std::string aside = fresh.workDir() + "bad-" + kRecordName;
+    EXPECT_TRUE(fresh.node.logged("9 Refusing the work record " + record + ": " + why +
+                                  "; it is kept as " + aside));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_EQ(r.text(), readFile(aside));
+    EXPECT_EQ(outside, treeFingerprint(fresh.outside.path()));
+    EXPECT_EQ(inside, fresh.nodeFiles());
+    // Kept aside, it is no later run's work.
+    EXPECT_EQ(0, fresh.node.run({"-q", "toss"}).exitCode);
+    EXPECT_TRUE(fs::exists(aside));
+  }
+}
+
+// The record the table makes hostile, as it stands: finished as the run that left it would have.
+TEST_F(WorkRecordsTest, TheRecordTheTableStartsFromIsFinished) {
+  site_.leave(kRecordName, site_.toss());
+  RunResult run = node_.run({"-q", "toss"});
+  EXPECT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ("hello", readFile(node_.path("files/nodelist/NODELIST.Z12")));
+  EXPECT_NE(std::string::npos, readFile(node_.path("out/139c0003.flo")).find("NODELIST.Z12"));
+  EXPECT_FALSE(fs::exists(site_.workDir() + kRecordName));
+}
+
+}  // namespace
+}  // namespace movra_test
