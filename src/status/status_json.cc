@@ -65,6 +65,26 @@ std::string lastTossJson(const StatusReport& report) {
          ", \"failures\": " + number(t.failures) + "}";
 }
 
+// An empty text as null.
+std::string quotedOrNull(const std::string& text) {
+  return text.empty() ? "null" : quoted(text);
+}
+
+std::string unitJson(const UnfinishedUnit& unit) {
+  std::string links = "null";
+  if (unit.linksChosen) {
+    links = "[";
+    for (size_t i = 0; i < unit.links.size(); ++i) links += (i ? ", " : "") + quoted(unit.links[i]);
+    links += "]";
+  }
+  return "    {\"kind\": " + quoted(unit.kind) + ", \"record\": " + quoted(unit.record) +
+         ", \"pid\": " + (unit.pid ? number(unit.pid) : "null") +
+         ", \"file\": " + quotedOrNull(unit.file) + ", \"area\": " + quotedOrNull(unit.area) +
+         ", \"links\": " + links + ", \"age\": " + number(unit.age) +
+         ", \"state\": " + quoted(unit.state) + ", \"problem\": " + quotedOrNull(unit.problem) +
+         "}";
+}
+
 template <typename Item, typename Format>
 std::string array(const std::vector<Item>& items, Format format) {
   if (items.empty()) return "[]";
@@ -81,7 +101,9 @@ std::string statusJson(const StatusReport& report) {
   return "{\n  \"time\": " + number(report.now) +
          ",\n  \"links\": " + array(report.links, linkJson) +
          ",\n  \"inbounds\": " + array(report.inbounds, inboundJson) +
-         ",\n  \"lastToss\": " + lastTossJson(report) + "\n}\n";
+         ",\n  \"lastToss\": " + lastTossJson(report) +
+         ",\n  \"unfinished\": " + array(report.unfinished, unitJson) +
+         ",\n  \"inProgress\": " + array(report.inProgress, unitJson) + "\n}\n";
 }
 
 }  // namespace movra

@@ -1,7 +1,6 @@
 #include "status/status_report.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,7 +8,9 @@
 #include "corvane/config_lookup.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
+#include "status/entry_age.h"
 #include "status/process_probe.h"
+#include "status/unfinished_work.h"
 #include "tic/tic.h"
 #include "toss/forward.h"
 #include "toss/last_toss.h"
@@ -18,17 +19,6 @@ namespace movra {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Seconds since the entry at `path` was last written, or -1 when it cannot be had.
-int64_t ageOf(const fs::path& path, int64_t now) {
-  std::error_code ec;
-  fs::file_time_type written = fs::last_write_time(path, ec);
-  if (ec) return -1;
-  auto since = std::chrono::file_clock::to_sys(written);
-  int64_t seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
-  return std::max<int64_t>(0, now - seconds);
-}
 
 using NameTest = bool (*)(const std::string& name);
 
@@ -203,6 +193,7 @@ StatusReport collectStatus(corvane::Config& config, int64_t now) {
     if (!dir->empty()) report.inbounds.push_back(inboundStatus(name, *dir));
   }
   report.hasLastToss = readLastToss(lastTossPath(config), &report.lastToss);
+  collectUnfinishedWork(config, now, &report.unfinished, &report.inProgress);
   return report;
 }
 

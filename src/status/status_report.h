@@ -1,6 +1,6 @@
-// What `movra status` shows: per link what waits for it, per inbound the refused TIC files, and
-// the record of the last toss. Collected by reading only: nothing is created, locked or removed,
-// so that it may run beside a toss.
+// What `movra status` shows: per link what waits for it, per inbound the refused TIC files, the
+// record of the last toss, and the work that runs left unfinished. Collected by reading only:
+// nothing is created, locked or removed, so that it may run beside a toss.
 #ifndef MOVRA_STATUS_STATUS_REPORT_H_
 #define MOVRA_STATUS_STATUS_REPORT_H_
 
@@ -10,6 +10,7 @@
 
 #include "corvane/config.h"
 #include "run/toss_counts.h"
+#include "status/unfinished_work.h"
 
 namespace movra {
 
@@ -45,6 +46,8 @@ struct StatusReport {
   std::vector<InboundStatus> inbounds;
   bool hasLastToss = false;
   TossCounts lastToss;
+  std::vector<UnfinishedUnit> unfinished;  // left by runs that are over
+  std::vector<UnfinishedUnit> inProgress;  // of runs still alive
 };
 
 StatusReport collectStatus(corvane::Config& config, int64_t now);

@@ -75,6 +75,44 @@ void appendLastToss(const StatusReport& report, std::string& out) {
                    t.forwarded, t.rejected, t.dupes, t.failures);
 }
 
+// `words` after `head`, as many to a line as 80 columns take, further lines indented as far.
+std::string wrapped(const std::string& head, const std::vector<std::string>& words) {
+  std::string out = head;
+  size_t width = head.size();
+  for (const std::string& word : words) {
+    if (width > head.size() && width + 1 + word.size() > 80) {
+      out += "\n" + std::string(head.size(), ' ');
+      width = head.size();
+    }
+    out += " " + word;
+    width += 1 + word.size();
+  }
+  return out + "\n";
+}
+
+std::string unitText(const UnfinishedUnit& unit) {
+  std::string out = "  " + unit.kind;
+  if (!unit.file.empty()) out += " " + unit.file;
+  if (!unit.area.empty()) out += " in " + unit.area;
+  out += ", left " + shortAge(unit.age) + " ago (" + unit.record + ")\n";
+  if (!unit.problem.empty()) return out + "    " + unit.state + ": " + unit.problem + "\n";
+  if (!unit.linksChosen) return out + "    to serve: links not chosen yet\n";
+  return out + wrapped("    to serve:",
+                       unit.links.empty() ? std::vector<std::string>{"none"} : unit.links);
+}
+
+void appendUnfinished(const StatusReport& report, std::string& out) {
+  if (report.unfinished.empty()) {
+    out += "Unfinished work: none\n";
+  } else {
+    out += strprintf("Unfinished work: %zu\n", report.unfinished.size());
+    for (const UnfinishedUnit& unit : report.unfinished) out += unitText(unit);
+  }
+  if (!report.inProgress.empty()) {
+    out += strprintf("In progress: %zu (of runs still working)\n", report.inProgress.size());
+  }
+}
+
 }  // namespace
 
 std::string shortAge(int64_t seconds) {
@@ -95,6 +133,8 @@ std::string statusText(const StatusReport& report) {
   appendInbounds(report, out);
   out += "\n";
   appendLastToss(report, out);
+  out += "\n";
+  appendUnfinished(report, out);
   return out;
 }
 

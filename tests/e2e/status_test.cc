@@ -77,7 +77,7 @@ TEST_F(StatusTest, TextShowsEveryLinkInboundAndTheLastToss) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ("", r.err);
   std::vector<std::string> lines = splitLines(r.out);
-  ASSERT_EQ(12u, lines.size()) << r.out;
+  ASSERT_EQ(14u, lines.size()) << r.out;
   EXPECT_EQ("Link             parked  oldest pending   flow     bytes busy          paused",
             lines[0]);
   EXPECT_EQ("2:5020/2              0       -       1      2    1.0 KB peer 5m       -", lines[1]);
@@ -100,6 +100,8 @@ TEST_F(StatusTest, TextShowsEveryLinkInboundAndTheLastToss) {
           "Last toss: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\(\\d+s ago\\), took \\d+s")))
       << lines[10];
   EXPECT_EQ("  1 tossed, 1 forwarded, 0 rejected, 0 dupes, 0 failures", lines[11]);
+  EXPECT_EQ("", lines[12]);
+  EXPECT_EQ("Unfinished work: none", lines[13]);
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 }
 
@@ -126,7 +128,8 @@ TEST_F(StatusTest, JsonHoldsTheSameFields) {
       "0, \"sec\": 1, "
       "\"acs\": 0, \"bad\": 2, \"ntu\": 0, \"dup\": 1\\}");
   has("\"lastToss\": \\{\"started\": \\d+, \"ended\": \\d+, \"tossed\": 1, \"forwarded\": 1, "
-      "\"rejected\": 0, \"dupes\": 0, \"failures\": 0\\}\n\\}\n$");
+      "\"rejected\": 0, \"dupes\": 0, \"failures\": 0\\},\n"
+      "  \"unfinished\": \\[\\],\n  \"inProgress\": \\[\\]\n\\}\n$");
 }
 
 // A toss holds the lock and a busy file while a command it runs for the file still works;
@@ -147,6 +150,10 @@ TEST_F(StatusTest, RunsBesideATossAndKnowsItsBusyFile) {
   EXPECT_TRUE(std::regex_search(
       r.out,
       std::regex("2:5020/3              0       -       0      0       0 B ours [01]s       yes")))
+      << r.out;
+  // Its record is work in progress, not work left unfinished.
+  EXPECT_NE(std::string::npos,
+            r.out.find("\nUnfinished work: none\nIn progress: 1 (of runs still working)\n"))
       << r.out;
   EXPECT_TRUE(fs::exists(node_.path("movra.lck"))) << "the toss still runs";
   fs::remove(node_.path("out/139c0003.bsy"));

@@ -101,6 +101,85 @@ class WorkRecordsTest : public ::testing::Test {
   Node& node_ = site_.node;
 };
 
+TEST_F(WorkRecordsTest, StatusListsTheWorkDeadRunsLeft) {
+  // A real toss that dies (exit 70) before it serves 3:100/1: its outbound cannot be made.
+  writeFile(node_.path("out.003"), "");
+  node_.receive("in", "a.tic", "NODELIST.Z12", "hello", "NODELIST", "From 2:5020/2\r\nPw pwa\r\n");
+  ASSERT_EQ(70, node_.run({"-q", "toss"}).exitCode);
+  // A send and a pass-on left by a run killed two hours ago.
+  Record send = site_.toss();
+  send.mode = "3";
+  send.source = send.destination = send.forward;
+  send.done = {"placed", "described", "announced", "commands", "saved", "reported"};
+  send.links = {"2:5020/3 0badcafe"};
+  site_.leave(kRecordName, send, 7300);
+  Record passOn = site_.toss();
+  passOn.mode = "2";
+  passOn.area = "";
+  passOn.ticLines = {"File F.ZIP", "Area OTHER", "From 2:5020/2", "To 2:5020/3"};
+  passOn.destination = node_.path("out/0000f00d.tic");
+  passOn.links = {"2:5020/3 0000f00d"};
+  site_.leave("job-" + std::string(kDeadPid) + "-1", passOn, 7300);
+
+  RunResult text = node_.run({"-q", "status"});
+  ASSERT_EQ(0, text.exitCode) << text.err;
+  EXPECT_NE(std::string::npos, text.out.find("\nUnfinished work: 3\n")) << text.out;
+  EXPECT_TRUE(std::regex_search(
+      text.out, std::regex("  toss NODELIST.Z12 in NODELIST, left [0-9]s ago \\(job-\\d+-\\d+\\)\n"
+                           "    to serve: 3:100/1\n")))
+      << text.out;
+  EXPECT_NE(std::string::npos, text.out.find("  send NODELIST.Z12 in NODELIST, left 2h01m ago (" +
+                                             kRecordName + ")\n    to serve: 2:5020/3\n"))
+      << text.out;
+  EXPECT_NE(std::string::npos,
+            text.out.find("  pass-on F.ZIP, left 2h01m ago (job-" + std::string(kDeadPid) +
+                          "-1)\n    to serve: 2:5020/3\n"))
+      << text.out;
+  EXPECT_EQ(std::string::npos, text.out.find("In progress")) << text.out;
+
+  RunResult json = node_.run({"status", "--json"});
+  ASSERT_EQ(0, json.exitCode) << json.err;
+  EXPECT_TRUE(std::regex_search(
+      json.out, std::regex("\\{\"kind\": \"toss\", \"record\": \"job-\\d+-\\d+\", \"pid\": \\d+, "
+                           "\"file\": \"NODELIST.Z12\", \"area\": \"NODELIST\", \"links\": "
+                           "\\[\"3:100/1\"\\], \"age\": [0-9], \"state\": \"waiting\", "
+                           "\"problem\": null\\}")))
+      << json.out;
+  EXPECT_TRUE(std::regex_search(
+      json.out, std::regex("\\{\"kind\": \"pass-on\", \"record\": \"job-2147483000-1\", \"pid\": "
+                           "2147483000, \"file\": \"F.ZIP\", \"area\": null, \"links\": "
+                           "\\[\"2:5020/3\"\\], \"age\": 730\\d, \"state\": \"waiting\", "
+                           "\"problem\": null\\}")))
+      << json.out;
+  EXPECT_TRUE(std::regex_search(json.out, std::regex("\\{\"kind\": \"send\", \"record\": "
+                                                     "\"job-2147483000-0\", .*\"state\": "
+                                                     "\"waiting\", \"problem\": null\\}")))
+      << json.out;
+  EXPECT_TRUE(std::regex_search(json.out, std::regex("\n  \"inProgress\": \\[\\]\n\\}\n$")))
+      << json.out;
+  EXPECT_TRUE(fs::exists(site_.workDir() + kRecordName)) << "status changes nothing";
+}
+
+TEST_F(WorkRecordsTest, StatusShowsARefusedRecordAsSuch) {
+  Record r = site_.toss();
+  r.source = site_.outside.file("secret/NODELIST.Z12");
+  site_.leave(kRecordName, r);
+  const std::string why = "its source " + r.source + " lies outside the inbounds";
+  RunResult before = node_.run({"-q", "status"});
+  EXPECT_NE(std::string::npos,
+            before.out.find("Unfinished work: 1\n  toss NODELIST.Z12 in NODELIST, left 0s ago (" +
+                            kRecordName + ")\n    refused: " + why + "\n"))
+      << before.out;
+  ASSERT_EQ(71, node_.run({"-q", "toss"}).exitCode);
+  RunResult after = node_.run({"-q", "status", "--json"});
+  EXPECT_NE(std::string::npos, after.out.find("\"record\": \"bad-" + kRecordName + "\""))
+      << after.out;
+  EXPECT_NE(std::string::npos,
+            after.out.find("\"state\": \"refused\", \"problem\": \"" +
+                           std::regex_replace(why, std::regex("\\\\"), "\\\\") + "\"}"))
+      << after.out;
+}
+
 struct HostileRecord {
   const char* name;
   // Makes the record hostile (and lays out what it needs); returns why it is refused.

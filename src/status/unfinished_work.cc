@@ -1,0 +1,113 @@
+#include "status/unfinished_work.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "corvane/files.h"
+#include "status/entry_age.h"
+#include "status/process_probe.h"
+#include "toss/forward.h"
+#include "toss/work_record.h"
+
+namespace movra {
+namespace {
+
+// Reads the record at `path` into `unit` (kind, file, area, links, state); false when it holds
+// no work: it was cut short before any began.
+using UnitReader = bool (*)(corvane::Config& config, const std::string& path, UnfinishedUnit* unit);
+
+const char* jobKind(int mode) {
+  switch (mode) {
+    case kForwardHatch:
+      return "hatch";
+    case kForwardToss:
+      return "toss";
+    case kForwardPassOn:
+      return "pass-on";
+    case kForwardSend:
+      return "send";
+  }
+  return "unknown";
+}
+
+// The distribution of one file: toss, hatch, pass-on or send.
+bool readJob(corvane::Config& config, const std::string& path, UnfinishedUnit* unit) {
+  WorkRecord record;
+  std::string err;
+  int read = readWorkRecord(config, path, &record, &err);
+  if (read == kRecordNotBegun) return false;
+  if (read == kRecordUnreadable) {
+    unit->kind = "work";
+    unit->state = "unreadable";
+    unit->problem = err;
+    return true;
+  }
+  unit->kind = jobKind(record.mode);
+  unit->file = record.tic.file;
+  unit->area = record.area;
+  unit->linksChosen = record.linksChosen;
+  for (const std::string& address : record.linkOrder) {
+    if (!record.links[address].served) unit->links.push_back(address);
+  }
+  unit->state = read == kRecordRefused ? "refused" : "waiting";
+  unit->problem = read == kRecordRefused ? err : "";
+  return true;
+}
+
+struct RecordKind {
+  const char* prefix;
+  UnitReader read;
+};
+constexpr RecordKind kRecordKinds[] = {
+    {kWorkRecordPrefix, readJob},
+};
+
+// A record's kind by the prefix of its name, or null for a name that is no record (a busy
+// mark, say).
+const RecordKind* kindOf(std::string_view name) {
+  for (const RecordKind& kind : kRecordKinds) {
+    if (name.substr(0, std::char_traits<char>::length(kind.prefix)) == kind.prefix) return &kind;
+  }
+  return nullptr;
+}
+
+// Whether the run that made a record still runs: a movra of that process id, other than this
+// one (an id that is now ours was an earlier process's).
+bool runAlive(long pid) {
+  return pid > 0 && pid != static_cast<long>(getpid()) && probeProcess(pid) == ProcessState::kMovra;
+}
+
+}  // namespace
+
+void collectUnfinishedWork(corvane::Config& config, int64_t now,
+                           std::vector<UnfinishedUnit>* unfinished,
+                           std::vector<UnfinishedUnit>* inProgress) {
+  const std::string dir = workDirectory(config);
+  std::vector<std::string> names;
+  if (!corvane::listDirectory(dir, "*", &names)) return;
+  std::sort(names.begin(), names.end());
+  const std::string_view refusedPrefix = kRefusedRecordPrefix;
+  for (const std::string& name : names) {
+    std::string_view own = name;
+    bool keptAside = own.substr(0, refusedPrefix.size()) == refusedPrefix;
+    if (keptAside) own.remove_prefix(refusedPrefix.size());
+    const RecordKind* kind = kindOf(own);
+    if (!kind) continue;
+    UnfinishedUnit unit;
+    unit.record = name;
+    unit.pid =
+        std::atol(std::string(own.substr(std::char_traits<char>::length(kind->prefix))).c_str());
+    if (!kind->read(config, dir + name, &unit)) continue;
+    unit.age = std::max<int64_t>(0, ageOf(dir + name, now));
+    if (keptAside) {
+      if (unit.state == "waiting") unit.problem = "kept aside by an earlier run";
+      unit.state = "refused";
+    }
+    (!keptAside && runAlive(unit.pid) ? inProgress : unfinished)->push_back(std::move(unit));
+  }
+}
+
+}  // namespace movra

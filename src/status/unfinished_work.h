@@ -1,0 +1,38 @@
+// The units of work that runs left in the work directory (toss/work_record.h), read for
+// `movra status` without the lock and without changing anything. Each kind of record is known
+// by the prefix of its file name; a kind is added with one line in the table of readers.
+#ifndef MOVRA_STATUS_UNFINISHED_WORK_H_
+#define MOVRA_STATUS_UNFINISHED_WORK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corvane/config.h"
+
+namespace movra {
+
+struct UnfinishedUnit {
+  std::string kind;    // "toss", "hatch", "pass-on", "send", ...
+  std::string record;  // the record's file name in the work directory
+  long pid = 0;        // the run that made it; 0 when its name holds none
+  std::string file;    // the file the unit is about; empty when the record cannot be read
+  std::string area;    // its file area; empty when it has none
+  bool linksChosen = false;
+  std::vector<std::string> links;  // once chosen: the links still to serve
+  int64_t age = 0;                 // seconds since the record was last written
+  // "waiting" (a later run takes it up), "refused" (it names a path outside the node's
+  // directories, or an earlier run kept it aside as such: no run acts on it) or "unreadable".
+  std::string state;
+  std::string problem;  // why it is refused or unreadable
+};
+
+// Adds the units of runs that are over to `unfinished`, and those of runs still alive to
+// `inProgress`, in the order of their records' names.
+void collectUnfinishedWork(corvane::Config& config, int64_t now,
+                           std::vector<UnfinishedUnit>* unfinished,
+                           std::vector<UnfinishedUnit>* inProgress);
+
+}  // namespace movra
+
+#endif  // MOVRA_STATUS_UNFINISHED_WORK_H_
