@@ -73,6 +73,7 @@ struct Link {
   std::string robotName = "filefix";
   std::unique_ptr<Message> pendingRequest;  // scratch of forwarded robot requests
   int sendWithoutTic = 0;
+  int shortNamesOnly = 0;  // takes 8.3 names only: a long-named file goes under an alias
   int pauseFlags = 0;
   int level = 0;
   int exportDefault = 1;

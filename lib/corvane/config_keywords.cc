@@ -101,6 +101,7 @@ const Keyword kKeywords[] = {
   {"useFileBox", S::kLink, T::kFlag, &Link::useFileBox, 0, 1, "no"},
   {"fileBox", S::kLink, T::kDirectory, &Link::fileBox, 0, 0, ""},
   {"sendWithoutTic", S::kLink, T::kFlag, &Link::sendWithoutTic, 0, 1, "no"},
+  {"shortNamesOnly", S::kLink, T::kFlag, &Link::shortNamesOnly, 0, 1, "no"},
   {"tolerantTic", S::kLink, T::kFlag, &Link::tolerantTic, 0, 1, "no"},
   {"dropUnreceivedTics", S::kLink, T::kFlag, &Link::dropUnreceivedTics, 0, 1, "no"},
   {"forwardForeignTics", S::kLink, T::kInt, &Link::forwardForeignTics, 0, 2, "0"},

@@ -11,6 +11,7 @@
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
+#include "toss/short_alias.h"
 #include "toss/forward.h"
 #include "toss/place.h"
 #include "toss/work_record.h"
@@ -35,7 +36,9 @@ int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::str
   record.tic = tic;
   record.done = {WorkStep::kPlaced,   WorkStep::kDescribed, WorkStep::kAnnounced,
                  WorkStep::kCommands, WorkStep::kSaved,     WorkStep::kReported};
-  record.chooseLinks(tic, {corvane::aka2str(link.address)});
+  TicRecord sent = tic;
+  keepLongName(sent);
+  record.chooseLinks(sent, {corvane::aka2str(link.address)});
   std::string err;
   std::unique_ptr<WorkJournal> journal =
       WorkJournal::create(context.config, std::move(record), &err);

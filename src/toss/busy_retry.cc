@@ -15,6 +15,7 @@
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
 #include "toss/forward.h"
+#include "toss/short_alias.h"
 
 namespace movra {
 namespace {
@@ -87,24 +88,26 @@ void retryBusyTics(RunContext& context) {
       releaseLinkOutbound(context, *link);
       continue;
     }
+    // A link that takes 8.3 names only gets the file under the alias its TIC names.
+    const bool alias = !tic.lfile.empty() && needsShortAlias(*link, tic.lfile);
     std::string filePath =
         (area->passthrough || area->forwardCopy ? config.passFileAreaDir : area->directory) +
-        tic.file;
+        (alias ? tic.lfile : tic.file);
     corvane::adaptcase(filePath);
+    const std::string dir = config.ticDirPerLink ? separateTicDir(*link) : config.ticOutDir;
+    const std::string aliasPath = alias ? dir + tic.file : "";
     std::string ticPath;
-    if (!link->sendWithoutTic) {
-      std::string dir = config.ticDirPerLink ? separateTicDir(*link) : config.ticOutDir;
-      corvane::makeOwnDirectory(config, dir);
-      ticPath = dir + name;
-      if (!placeParked(parked, ticPath)) {
-        w_log('9', "File %s not found or not moveable", parked.c_str());
-        ++context.failures;
-        releaseLinkOutbound(context, *link);
-        continue;
-      }
+    if (!link->sendWithoutTic || alias) corvane::makeOwnDirectory(config, dir);
+    if (!link->sendWithoutTic) ticPath = dir + name;
+    if ((!ticPath.empty() && !placeParked(parked, ticPath)) ||
+        (alias && !makeShortAlias(filePath, aliasPath))) {
+      w_log('9', "File %s not found or not moveable", parked.c_str());
+      ++context.failures;
+      releaseLinkOutbound(context, *link);
+      continue;
     }
     // A run killed after attaching it left the parked TIC file: it is not attached twice.
-    const std::string fileLine = absolutePath(filePath);
+    const std::string fileLine = alias ? "^" + absolutePath(aliasPath) : absolutePath(filePath);
     const std::string ticLine = ticPath.empty() ? "" : "^" + absolutePath(ticPath);
     bool attached = flowFileLists(link->flowFile, ticPath.empty() ? fileLine : ticLine);
     std::string lines = fileLine + "\n";

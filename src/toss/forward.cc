@@ -18,10 +18,12 @@
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/calendar.h"
+#include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
 #include "toss/hardlink.h"
+#include "toss/short_alias.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -265,9 +267,38 @@ void addressTo(const corvane::Link& link, TicRecord& tic) {
   tic.password = link.ticPassword;
 }
 
-std::string linkTicText(const TicTextParts& parts, TicRecord tic, const corvane::Link& link) {
+// The TIC as a link that takes 8.3 names only gets it, with the alias `ticName` gives.
+TicRecord aliasedTic(TicRecord tic, const std::string& ticName) {
+  keepLongName(tic);
+  tic.file = shortAliasName(ticName, tic.file);
+  return tic;
+}
+
+std::string linkTicText(const TicTextParts& parts, TicRecord tic, const corvane::Link& link,
+                        const std::string& ticName) {
   addressTo(link, tic);
-  return ticText(parts, tic);
+  return needsShortAlias(link, tic.file) ? ticText(aliasedTic(tic, ticName)) : ticText(parts, tic);
+}
+
+// The name a link gets the file under: its own, or for a link that takes 8.3 names only an
+// alias after the TIC file name chosen for it, which the TIC then names in File.
+struct Delivery {
+  std::string fileName;
+  bool alias = false;
+  TicRecord aliasTic;
+};
+
+Delivery deliveryFor(const corvane::Link& link, const TicRecord& tic, const WorkJournal* journal,
+                     const std::string& address) {
+  Delivery d;
+  d.fileName = tic.file;
+  if (!needsShortAlias(link, tic.file)) return d;
+  std::string ticName = journal ? journal->ticNameFor(address) : "";
+  if (ticName.empty()) ticName = corvane::uniqueDosName();
+  d.alias = true;
+  d.aliasTic = aliasedTic(tic, ticName);
+  d.fileName = d.aliasTic.file;
+  return d;
 }
 
 }  // namespace
@@ -284,13 +315,16 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   const std::string dir = fileBox ? link.fileBoxDir : ticDirectory(context, link, busy);
   ensureDirectory(context, dir);
   const std::string& address = linkNamesOf(context, link).address;
+  const Delivery delivery = deliveryFor(link, tic, journal, address);
 
   // A busy link's forwarding waits as a TIC file in busyDir, also for a link that gets no TIC
-  // files: the retry attaches the file and drops the TIC then.
+  // files: the retry attaches the file (under its alias) and drops the TIC then.
   std::string ticPath;
   if (!link.sendWithoutTic || (busy && !fileBox)) {
     std::string err;
-    std::string text = parts ? ticText(*parts, tic) : ticText(tic);
+    std::string text = delivery.alias ? ticText(delivery.aliasTic)
+                       : parts        ? ticText(*parts, tic)
+                                      : ticText(tic);
     ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);
     if (ticPath.empty() && corvane::makeOwnDirectory(config, dir) == 0) {
       ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);  // the directory went
@@ -304,9 +338,18 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   }
 
   int result = busy && !fileBox ? kForwardParked : kForwarded;
+  // The alias lies beside the TIC file; the flow file has it removed once sent.
+  const std::string aliasPath = delivery.alias && !busy && !fileBox ? dir + delivery.fileName : "";
+  if (!aliasPath.empty() && !makeShortAlias(filePath, aliasPath)) {
+    w_log('9', "File %s not found or not copyable to %s", filePath.c_str(), aliasPath.c_str());
+    if (!ticPath.empty()) msgbase::removeFile(ticPath);
+    releaseLinkOutbound(context, link, !busy);
+    return kForwardFailed;
+  }
   if (fileBox) {
-    std::string target = link.fileBoxDir + tic.file;
+    std::string target = link.fileBoxDir + delivery.fileName;
     if (makeHardLink(filePath, target)) {
+      msgbase::noteWritten(target);
       w_log('S', "Linked: %s", filePath.c_str());
       w_log('S', "    to: %s", target.c_str());
     } else if (corvane::copy_file(filePath, target) == 0) {
@@ -320,7 +363,9 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       return kForwardFailed;
     }
   } else if (!busy) {
-    std::string lines = absoluteFilePath(context, filePath) + "\n";
+    std::string lines =
+        (aliasPath.empty() ? absoluteFilePath(context, filePath) : "^" + absolutePath(aliasPath)) +
+        "\n";
     if (!ticPath.empty()) {
       lines +=
           "^" + absoluteDirectory(context, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
@@ -333,6 +378,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                     corvane::move_file(
                         ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
+      if (!aliasPath.empty()) msgbase::removeFile(aliasPath);  // the retry makes it again
       releaseLinkOutbound(context, link, !busy);
       if (!parked) return kForwardFailed;
       result = kForwardDeferred;
@@ -387,19 +433,23 @@ bool hasForward(RunContext& context, corvane::Link& link, const std::string& tic
     msgbase::removeFile(parked);  // it may be cut short: it is written again
     return false;
   }
+  const bool alias = needsShortAlias(link, fileName);
+  const std::string sentName = alias ? shortAliasName(ticName, fileName) : fileName;
   if (corvane::needUseFileBoxForLink(config, link)) {
     if (link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
     std::string tic = link.fileBoxDir + ticName + ".tic";
     if (link.sendWithoutTic || !msgbase::fexist(tic)) return false;
-    if (msgbase::fexist(link.fileBoxDir + fileName)) return keepListedTic(tic, ticText);
+    if (msgbase::fexist(link.fileBoxDir + sentName)) return keepListedTic(tic, ticText);
     msgbase::removeFile(tic);
     return false;
   }
   std::string flowFile = corvane::flowFileName(config, link.address, link.fileFlavour);
   std::vector<std::string> lines = flowLines(flowFile);
-  if (link.sendWithoutTic) return listed(lines, absolutePath(filePath));
-  std::string tic =
-      (config.ticDirPerLink ? separateTicDir(flowFile) : config.ticOutDir) + ticName + ".tic";
+  const std::string ticDir = config.ticDirPerLink ? separateTicDir(flowFile) : config.ticOutDir;
+  const std::string fileLine =
+      alias ? "^" + absolutePath(ticDir + sentName) : absolutePath(filePath);
+  if (link.sendWithoutTic) return listed(lines, fileLine);
+  std::string tic = ticDir + ticName + ".tic";
   if (listed(lines, "^" + absolutePath(tic))) return keepListedTic(tic, ticText);
   msgbase::removeFile(tic);  // written, perhaps not whole, and never listed
   return false;
@@ -458,7 +508,7 @@ int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& 
       continue;
     }
     if (checkOutbound && hasForward(context, *link, work.ticName, forwardPath, tic.file,
-                                    linkTicText(parts, tic, *link))) {
+                                    linkTicText(parts, tic, *link, work.ticName))) {
       journal.served(address);
       continue;
     }
@@ -489,6 +539,7 @@ bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& ar
   std::vector<corvane::Link*> links = recipients(area, tic, toss, keptFrom, keptTo, receivedSeenby);
   std::vector<std::string> addresses;
   for (const corvane::Link* link : links) addresses.push_back(linkNamesOf(context, *link).address);
+  keepLongName(tic);
   return journal.chooseLinks(tic, addresses);
 }
 

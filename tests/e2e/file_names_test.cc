@@ -134,8 +134,8 @@ TEST_F(FileNamesTest, ANameWithABlankStaysOneFileThroughTossSendHatchAndList) {
   std::vector<std::string> sent = takeTics(node_, "ticout");
   ASSERT_EQ(1u, sent.size());
   const std::string head =
-      "Created by Movra, written by Vandrel\r\nFile Region 28.zip\r\nArea NODELIST\r\n"
-      "Desc Region 28 segment\r\n";
+      "Created by Movra, written by Vandrel\r\nFile Region 28.zip\r\nLfile Region 28.zip\r\n"
+      "Area NODELIST\r\nDesc Region 28 segment\r\n";
   EXPECT_EQ(head, sent[0].substr(0, head.size()));
 
   writeFile(node_.path("local/Region 28.zip"), "segment of day 2");

@@ -115,3 +115,76 @@ TEST(TicConventionsTest, RealWorldTicsAreTossedAndPassedOn) {
 
 }  // namespace
 }  // namespace movra_test
+
+namespace movra_test {
+namespace {
+
+// The TIC files in `dir` by the link they are addressed to, and the flow file of each link.
+struct Sent {
+  std::string tic;      // its text
+  std::string ticName;  // its name's eight digits
+  std::string flow;     // the link's flow file
+};
+
+Sent sentTo(const Node& node, const std::string& address, const std::string& flowName) {
+  Sent s;
+  for (const auto& e : fs::directory_iterator(node.path("ticout"))) {
+    if (e.path().extension() != ".tic") continue;
+    std::string text = readFile(e.path());
+    if (text.find("\r\nTo " + address + "\r\n") == std::string::npos) continue;
+    s.tic = text;
+    s.ticName = e.path().stem().string();
+  }
+  s.flow = readFile(node.path("out/" + flowName));
+  return s;
+}
+
+// A hatch and a send of a long-named file: the link taking long names gets it under its name,
+// the one taking 8.3 names only under an alias named after its TIC file; both TICs carry Lfile.
+TEST(TicConventionsTest, LongNamesGoUnderAnAliasToLinksTakingShortNamesOnly) {
+  for (const std::string command : {"hatch", "send"}) {
+    SCOPED_TRACE(command);
+    Node node;
+    node.line("outbound $configDir/out")
+        .line("ticOutDir $configDir/ticout")
+        .line("Link 2:5020/3")
+        .line("Link 2:5020/4")
+        .line("  shortNamesOnly")
+        .line("FileArea TOOLS $configDir/files -d Tools 2:5020/3 2:5020/4");
+    const std::string name = "My Long Archive.zip";
+    std::vector<std::string> args;
+    if (command == "hatch") {
+      writeFile(node.path("local/" + name), "long named");
+      args = {"hatch", node.path("local/" + name), "TOOLS", "A long one"};
+    } else {
+      writeFile(node.path("files/" + name), "long named");
+      args = {"send", name, "TOOLS", "2:5020/4"};
+    }
+    RunResult r = node.run(args);
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    if (command == "hatch") {
+      EXPECT_NE(std::string::npos, r.err.find("Warning: hatching file with non-8.3 name!"));
+      const Sent longNames = sentTo(node, "2:5020/3", "139c0003.flo");
+      EXPECT_NE(std::string::npos,
+                longNames.tic.find("File My Long Archive.zip\r\nLfile My Long Archive.zip\r\n"))
+          << longNames.tic;
+      EXPECT_EQ(0u, longNames.flow.find(fs::absolute(node.path("files/" + name)).string() + "\n"))
+          << longNames.flow;
+    }
+    const Sent shortNames = sentTo(node, "2:5020/4", "139c0004.flo");
+    ASSERT_FALSE(shortNames.ticName.empty());
+    std::string alias = shortNames.ticName;
+    for (char& c : alias) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    alias += ".ZIP";
+    EXPECT_NE(std::string::npos,
+              shortNames.tic.find("File " + alias + "\r\nLfile My Long Archive.zip\r\n"))
+        << shortNames.tic;
+    EXPECT_EQ("long named", readFile(node.path("ticout/" + alias)));
+    EXPECT_EQ(
+        0u, shortNames.flow.find("^" + fs::absolute(node.path("ticout/" + alias)).string() + "\n^"))
+        << shortNames.flow;
+  }
+}
+
+}  // namespace
+}  // namespace movra_test
