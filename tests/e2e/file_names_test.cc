@@ -133,10 +133,15 @@ TEST_F(FileNamesTest, ANameWithABlankStaysOneFileThroughTossSendHatchAndList) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::vector<std::string> sent = takeTics(node_, "ticout");
   ASSERT_EQ(1u, sent.size());
-  const std::string head =
+  // The name as asked for where the file system ignores case (Windows), else as on disk.
+  std::string head =
       "Created by Movra, written by Vandrel\r\nFile Region 28.zip\r\nLfile Region 28.zip\r\n"
       "Area NODELIST\r\nDesc Region 28 segment\r\n";
-  EXPECT_EQ(head, sent[0].substr(0, head.size()));
+  std::string sentHead = sent[0].substr(0, head.size());
+  for (std::string* text : {&head, &sentHead}) {
+    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  EXPECT_EQ(head, sentHead);
 
   writeFile(node_.path("local/Region 28.zip"), "segment of day 2");
   r = node_.run({"-q", "hatch", node_.path("local/Region 28.zip"), "NODELIST", "Day 2"});
