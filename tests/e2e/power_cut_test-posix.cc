@@ -365,6 +365,10 @@ void PrintTo(const TossCut& cut, std::ostream* out) {
 class TossPowerCutTest : public PowerCutTest, public ::testing::WithParamInterface<TossCut> {
  public:
   bool ticsRemoved(int n) const { return 3 - ticsInInbound() >= n; }
+  // The files.bbs entries of the three new files.
+  int newEntries() const {
+    return linesStartingWith(readFile(node_->path("files/files/files.bbs")), "F");
+  }
   // True once a work record is gone that was seen before.
   bool recordRemoved() {
     int now = workRecords();
@@ -404,7 +408,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TossCut{"MidForwarding", false,
                               [](TossPowerCutTest& t) { return t.forwardsOfAll() >= 3; }},
                       TossCut{"OnAUsedNodeAfterTheSecondTicIsRemoved", true,
-                              [](TossPowerCutTest& t) { return t.ticsRemoved(2); }}),
+                              [](TossPowerCutTest& t) { return t.ticsRemoved(2); }},
+                      // Before the batch is durable: files.bbs and the flow files may end in
+                      // NUL bytes after the cut.
+                      TossCut{"OnAUsedNodeAfterADescription", true,
+                              [](TossPowerCutTest& t) { return t.newEntries() >= 1; }},
+                      // The old files' four forwards, then three of the new ones.
+                      TossCut{"OnAUsedNodeMidForwarding", true,
+                              [](TossPowerCutTest& t) { return t.forwardsOfAll() >= 4 + 3; }}),
     [](const ::testing::TestParamInfo<TossCut>& info) { return std::string(info.param.name); });
 // Cut points where the toss does not survive yet: the files whose records outlive the cut are
 // reported a second time.
