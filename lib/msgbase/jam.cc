@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "msgbase/backends.h"
+#include "msgbase/backward_scan.h"
 #include "msgbase/bytes.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
@@ -77,6 +78,9 @@ class JamArea : public MsgArea {
   // first 24 bytes of the fixed header and the size of the .jdx they were taken from.
   bool readCounts(uint32_t* base, uint64_t* count, std::string* fixed = nullptr,
                   int64_t* indexSize = nullptr);
+  bool hasFixedHeader();
+  bool indexLost();
+  bool rebuildIfBlank();
   // Reads message `number` into `msg` in steps: its header's offset from the index, the block
   // that holds the fixed header (and, for most messages, its subfields), the subfields, the
   // text; then what they read as.
@@ -156,14 +160,56 @@ MsgStatus JamArea::open(std::string* err) {
     RandomFile lastread;
     lastread.open(base + ext[3], OpenMode::kCreate);
   }
-  std::string fixed;
-  if (jhr_.size() < static_cast<int64_t>(kFixedHeaderSize) ||
-      !jhr_.readAt(0, kFixedHeaderSize, &fixed) || fixed.compare(0, 4, kSignature, 4) != 0) {
+  if (hasFixedHeader()) {
+    if (request_.mode != MSGAREA_CRIFNEC || !indexLost()) return MsgStatus::kOk;
+    *err = base + ext[2] + ": empty, yet " + base + ext[0] +
+           " holds message headers; the base is left as it is";
+  } else if (request_.mode == MSGAREA_CRIFNEC && rebuildIfBlank()) {
+    request_.reporter->report(base + ext[0] +
+                              ": no JAM header, and no message in the base: made new");
+    return MsgStatus::kOk;
+  } else {
     *err = base + ext[0] + ": no JAM header";
-    request_.reporter->report(*err);
-    return MsgStatus::kDamaged;
+    if (request_.mode == MSGAREA_CRIFNEC)
+      *err += "; the base may hold messages and is left as it is";
   }
-  return MsgStatus::kOk;
+  request_.reporter->report(*err);
+  return MsgStatus::kDamaged;
+}
+
+bool JamArea::hasFixedHeader() {
+  std::string fixed;
+  return jhr_.size() >= static_cast<int64_t>(kFixedHeaderSize) &&
+         jhr_.readAt(0, kFixedHeaderSize, &fixed) && fixed.compare(0, 4, kSignature, 4) == 0;
+}
+
+// Message headers without an index: what a power cut leaves when the .jdx data of a base's
+// first messages did not reach the disk. Looked at under the writers' lock, so that a writer
+// between its header and its index record is not taken for it.
+bool JamArea::indexLost() {
+  if (jdx_.size() != 0 || jhr_.size() <= static_cast<int64_t>(kFixedHeaderSize)) return false;
+  if (!jhr_.lockFirstByte(kLockWaitMs)) return false;
+  const bool lost = jdx_.size() == 0 && jhr_.size() > static_cast<int64_t>(kFixedHeaderSize);
+  jhr_.unlockFirstByte();
+  return lost;
+}
+
+// A base whose files hold nothing but NUL bytes (or nothing at all) lost whatever it was being
+// given before it reached the disk, if anything: it is made new, under the writers' lock.
+bool JamArea::rebuildIfBlank() {
+  RandomFile* files[3] = {&jhr_, &jdt_, &jdx_};
+  auto blank = [&] {
+    for (RandomFile* file : files) {
+      const int64_t size = file->size();
+      if (size < 0 || !holdsOnlyNulBytes(*file, size)) return false;
+    }
+    return true;
+  };
+  if (!blank() || !jhr_.lockFirstByte(kLockWaitMs)) return false;
+  const bool rebuilt = blank() && jdt_.truncate(0) && jdx_.truncate(0) && jhr_.truncate(0) &&
+                       jhr_.writeAt(0, freshFixedHeader());
+  jhr_.unlockFirstByte();
+  return rebuilt;
 }
 
 bool JamArea::readCounts(uint32_t* base, uint64_t* count, std::string* fixed, int64_t* indexSize) {

@@ -633,6 +633,69 @@ TEST_F(JamDamageTest, CorruptedFields) {
   }
 }
 
+// What a power cut leaves of a base, opened for writing: a base that held nothing (every file
+// empty or NUL bytes) is made new and takes messages; one that may hold messages is reported
+// and left as it is.
+TEST_F(JamDamageTest, OpenedForWritingAfterAPowerCut) {
+  struct Case {
+    const char* name;
+    BaseFiles files;
+    bool rebuilt;
+    std::string reported;
+  } cases[] = {
+      {"every file empty",
+       {"", "", ""},
+       true,
+       ".jhr: no JAM header, and no message in the base: made new"},
+      {"every file NUL bytes",
+       {std::string(kFixed + kMsgHeader, '\0'), std::string(40, '\0'), std::string(8, '\0')},
+       true,
+       ".jhr: no JAM header, and no message in the base: made new"},
+      {"texts without the header",
+       {"", intact_.jdt, ""},
+       false,
+       ".jhr: no JAM header; the base may hold messages and is left as it is"},
+      {"the fixed header lost, the messages there",
+       {std::string(kFixed, '\0') + intact_.jhr.substr(kFixed), intact_.jdt, intact_.jdx},
+       false,
+       ".jhr: no JAM header; the base may hold messages and is left as it is"},
+      {"headers without the index",
+       {intact_.jhr, intact_.jdt, ""},
+       false,
+       ".jdx: empty, yet " + base(1) + ".jhr holds message headers; the base is left as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(1, c.files);
+    damage_.lines.clear();
+    auto a = open(1);
+    EXPECT_EQ(std::vector<std::string>{base(1) + c.reported}, damage_.lines);
+    if (!c.rebuilt) {
+      EXPECT_EQ(nullptr, a);
+      EXPECT_EQ(MsgStatus::kDamaged, status_);
+      EXPECT_EQ(base(1) + c.reported, err_);
+      EXPECT_EQ(c.files.jhr, readFile(base(1) + ".jhr"));
+      EXPECT_EQ(c.files.jdt, readFile(base(1) + ".jdt"));
+      EXPECT_EQ(c.files.jdx, readFile(base(1) + ".jdx"));
+      continue;
+    }
+    ASSERT_NE(nullptr, a) << err_;
+    EXPECT_EQ(0u, a->numMsg());
+    ASSERT_TRUE(addMessage(*a, written_[0]));
+    auto r = readMessage(*a, 1);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(written_[0].body, r->body);
+    // The fixed header and the one message: nothing of before is left.
+    EXPECT_EQ(kFixed + kMsgHeader,
+              files(1).jhr.size() - encodedSize(subfieldsAt(files(1).jhr, kFixed)));
+  }
+  // Only a writer makes a base new.
+  put(1, {"", "", ""});
+  EXPECT_EQ(nullptr, open(1, MSGAREA_NORMAL));
+  EXPECT_EQ(MsgStatus::kDamaged, status_);
+  EXPECT_EQ("", readFile(base(1) + ".jhr"));
+}
+
 // A base with damaged messages still takes new ones, and they read back.
 TEST_F(JamDamageTest, AppendAfterDamage) {
   BaseFiles f = intact_;

@@ -36,6 +36,10 @@ uint32_t messageNumber(const std::string& name) {
   return number > 0 && number <= 0xffffffffu ? static_cast<uint32_t>(number) : 0;
 }
 
+std::string noStoredMessage(const std::string& path, int64_t size) {
+  return path + ": " + std::to_string(size) + " bytes is no stored message (header is 190 bytes)";
+}
+
 struct Addressing {
   NetAddr orig, dest;
 };
@@ -156,11 +160,23 @@ class SdmArea : public MsgArea {
     if (!dir_.empty() && dir_.back() != '/') dir_.push_back('/');
   }
 
+  // Lists the message files. An area opened for writing also reports those too short for a
+  // header (a power cut leaves a message file of 0 bytes when its data did not reach the disk):
+  // they are left as they are, since another writer may be filling one, and new messages take
+  // the next numbers.
   bool scan(std::string* err) {
     std::error_code ec;
+    const bool writing = request_.mode == MSGAREA_CRIFNEC;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
-      if (uint32_t number = messageNumber(name)) files_[number] = name;
+      uint32_t number = messageNumber(name);
+      if (!number) continue;
+      files_[number] = name;
+      std::error_code sizeError;
+      const uintmax_t size = writing ? it->file_size(sizeError) : kSdmHeaderSize;
+      if (!sizeError && size < kSdmHeaderSize) {
+        reporter().report(noStoredMessage(dir_ + name, static_cast<int64_t>(size)));
+      }
     }
     if (ec) {
       *err = dir_ + ": " + ec.message();
@@ -276,8 +292,7 @@ bool SdmMsg::load(const std::string& path) {
   }
   int64_t size = file.size();
   if (size < static_cast<int64_t>(kSdmHeaderSize) || size > kMaxMessageFile) {
-    area_.reporter().report(path + ": " + std::to_string(size) +
-                            " bytes is no stored message (header is 190 bytes)");
+    area_.reporter().report(noStoredMessage(path, size));
     status_ = MsgStatus::kDamaged;
     return false;
   }

@@ -229,6 +229,24 @@ TEST_F(SdmTest, NumberTakenByAnotherWriter) {
   EXPECT_EQ((std::set<std::string>{"2.msg", "3.msg", "4.msg", "5.msg", "6.msg"}), filesIn(area()));
 }
 
+// A power cut left the newest message file without its data: a writer hears of it and takes
+// the next number; the file stays for the sysop (another writer may be filling it).
+TEST_F(SdmTest, AMessageFileWithoutItsHeaderIsReportedToAWriter) {
+  writeFile(file("2.msg"), storedMessage("First", "one\r") + '\0');
+  writeFile(file("3.msg"), "");
+  auto reader = open(0, MSGAREA_NORMAL);
+  ASSERT_NE(nullptr, reader) << err_;
+  EXPECT_TRUE(damage_.lines.empty());
+  auto a = open();
+  ASSERT_NE(nullptr, a) << err_;
+  EXPECT_EQ(std::vector<std::string>{file("3.msg") +
+                                     ": 0 bytes is no stored message (header is 190 bytes)"},
+            damage_.lines);
+  ASSERT_TRUE(addMessage(*a, netmailMessage()));
+  EXPECT_EQ(4u, a->numMsg());
+  EXPECT_EQ("", readFile(file("3.msg")));
+}
+
 // Which file names are messages: N.msg in any case, N from 1 to 2^32-1.
 TEST_F(SdmTest, FileNames) {
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "announce/open_base.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "msgbase/api.h"
@@ -21,7 +22,7 @@ void writeNetmail(RunContext& context, corvane::Message& message, const std::str
   }
   std::unique_ptr<msgbase::MsgArea>& base = context.netmailBases[area->basePath];
   if (!base) {
-    base = msgbase::MsgOpenArea(area->basePath, msgbase::MSGAREA_CRIFNEC, area->baseType & 0xffff);
+    base = openBaseForWriting(context, area->basePath, area->baseType & 0xffff);
   }
   if (!base) {
     context.netmailBases.erase(area->basePath);

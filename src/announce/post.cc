@@ -1,6 +1,7 @@
 #include "announce/post.h"
 
 #include "announce/netmail.h"
+#include "announce/open_base.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
@@ -43,7 +44,7 @@ int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Messa
     message.destAddr.domain = domain;
   }
   int type = (area.baseType & 0xffff) | (message.netmail ? 0 : msgbase::MSGTYPE_ECHO);
-  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_CRIFNEC, type);
+  auto base = openBaseForWriting(context, area.basePath, type);
   if (!base) {
     w_log('9', "Could not open/create EchoArea %s!", area.basePath.c_str());
     return 0;

@@ -1,6 +1,7 @@
 #include "filefix/scan.h"
 
 #include "announce/netmail.h"
+#include "announce/open_base.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
@@ -120,7 +121,7 @@ void flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
 void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   corvane::Config& config = context.config;
   // A robot area nobody has written to yet is an empty area, not an error.
-  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_CRIFNEC, area.baseType & 0xffff);
+  auto base = openBaseForWriting(context, area.basePath, area.baseType & 0xffff);
   if (!base) {
     w_log('9', "Could not open %s", area.name.c_str());
     return;

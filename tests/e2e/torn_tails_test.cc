@@ -1,9 +1,12 @@
-// The text files we append lines to, after a power cut left them ending in NUL bytes or half a
-// line: cut back to their last whole line before anything is appended, and the cut logged.
+// What a power cut leaves of our files. The text files we append lines to, ending in NUL bytes
+// or half a line: cut back to their last whole line before anything is appended, the cut
+// logged. A message base an announcement goes to, without its header: made new when it held
+// nothing, else named and left alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "msgbase/api.h"
 #include "node.h"
 
 namespace movra_test {
@@ -29,6 +32,17 @@ void expectWholeLines(const Node& node) {
   }
 }
 
+// A node of two links that gets NODELIST.Z12 for its area NODELIST from 2:5020/2, the area
+// subscribed by `subscribers`; `lines` added to its configuration.
+void receiveNodelist(Node& node, const std::string& subscribers,
+                     const std::vector<std::string>& lines) {
+  node.line("  ticPassword pwa").line("outbound $configDir/out").line("screenLogLevels \"\"");
+  for (const std::string& l : lines) node.line(l);
+  node.line("FileArea NODELIST $configDir/files/nodelist " + subscribers);
+  node.receive("in", "a1.tic", "NODELIST.Z12", "nodelist content", "NODELIST",
+               "From 2:5020/2\r\nDesc A description\r\nPw PWA\r\n");
+}
+
 TEST(TornTailsTest, AreCutBackBeforeAnythingIsAppended) {
   struct Case {
     const char* name;
@@ -42,11 +56,7 @@ TEST(TornTailsTest, AreCutBackBeforeAnythingIsAppended) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Node node;
-    node.line("  ticPassword pwa")
-        .line("outbound $configDir/out")
-        .line("screenLogLevels \"\"")
-        .line("Link 2:5020/3")
-        .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3");
+    receiveNodelist(node, "2:5020/2 2:5020/3", {"Link 2:5020/3"});
     const bool interrupted = !c.deadRunFile.empty();
     if (interrupted) writeFile(node.path("busy/busy.mvr.work/" + c.deadRunFile), c.content);
     // The sender's flow file gets nothing in this toss; the other link's and files.bbs do.
@@ -56,8 +66,6 @@ TEST(TornTailsTest, AreCutBackBeforeAnythingIsAppended) {
     writeFile(idle, "/old/a.zip\n^/old/a" + nulBytes(3000));
     writeFile(forwarded, "/old/b.zip\n" + nulBytes(5000));
     writeFile(bbs, "OLD.ZIP An old file\nNEW.Z" + nulBytes(700));
-    node.receive("in", "a1.tic", "NODELIST.Z12", "nodelist content", "NODELIST",
-                 "From 2:5020/2\r\nDesc A description\r\nPw PWA\r\n");
 
     RunResult r = node.run({"toss"});
     EXPECT_EQ(0, r.exitCode) << r.err;
@@ -75,6 +83,56 @@ TEST(TornTailsTest, AreCutBackBeforeAnythingIsAppended) {
       expectWholeLines(node);
     }
     EXPECT_FALSE(fs::exists(node.path("out/139c0002.bsy")));
+  }
+}
+
+// The bodies of the messages of the JAM echo area at `base`; empty when it cannot be opened.
+std::vector<std::string> jamBodies(const std::string& base) {
+  std::vector<std::string> bodies;
+  msgbase::MsgOpenApi({0, 2});
+  auto area = msgbase::MsgOpenArea(base, msgbase::MSGAREA_NORMAL,
+                                   msgbase::MSGTYPE_JAM | msgbase::MSGTYPE_ECHO);
+  for (uint32_t n = 1; area && n <= area->numMsg(); ++n) {
+    auto message = area->openMsg(msgbase::MOPEN_READ, n);
+    std::string body;
+    if (message) message->read(nullptr, 0, message->textLength(), &body, nullptr);
+    bodies.push_back(body);
+  }
+  return bodies;
+}
+
+TEST(TornBaseTest, AnAnnouncementAreaWithoutItsHeader) {
+  struct Case {
+    const char* name;
+    std::string jdt;  // beside a .jhr and a .jdx of 0 bytes
+    int exitCode;
+    std::string logged;  // after "9 Damaged message base: " and the .jhr's path
+  } cases[] = {
+      {"that held nothing", "", 0, ": no JAM header, and no message in the base: made new"},
+      {"that may hold messages", "text of an earlier announcement", 71,
+       ": no JAM header; the base may hold messages and is left as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    receiveNodelist(node, "2:5020/2",
+                    {"EchoArea ANNOUNCE $configDir/msg/ann -b jam", "announceArea ANNOUNCE"});
+    const std::string base = node.path("msg/ann");
+    writeFile(base + ".jhr", "");
+    writeFile(base + ".jdt", c.jdt);
+    writeFile(base + ".jdx", "");
+
+    RunResult r = node.run({"toss"});
+    EXPECT_EQ(c.exitCode, r.exitCode) << r.err;
+    EXPECT_TRUE(node.logged("9 Damaged message base: " + base + ".jhr" + c.logged));
+    if (c.exitCode == 0) {
+      std::vector<std::string> bodies = jamBodies(base);
+      ASSERT_EQ(1u, bodies.size());
+      EXPECT_NE(std::string::npos, bodies[0].find("NODELIST.Z12")) << bodies[0];
+    } else {
+      EXPECT_EQ("", readFile(base + ".jhr"));
+      EXPECT_EQ(c.jdt, readFile(base + ".jdt"));
+    }
   }
 }
 
