@@ -80,11 +80,15 @@ bool parseIdentity(const std::string& text, FileIdentity* id) {
 }
 
 // The lines of `text` that end with a line feed; a last line cut short by a crash is left out.
+// A power loss may leave lines it cut short as NUL bytes, after which later lines were
+// appended: what comes before the last NUL of a line is no line of its own.
 std::vector<std::string> wholeLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+    std::string line = text.substr(start, end - start);
+    if (size_t nul = line.find_last_of('\0'); nul != std::string::npos) line.erase(0, nul + 1);
+    lines.push_back(std::move(line));
   }
   return lines;
 }
