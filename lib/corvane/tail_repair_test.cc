@@ -65,8 +65,9 @@ TEST_F(TailRepairTest, AFileThatCannotBeCutFailsWithTheCause) {
   TornTail cut;
   std::string err;
   EXPECT_EQ(-1, cutTornTail(path_, &cut, &err));
+  // The system's own text follows: "Is a directory" here, "Permission denied" on Windows.
   EXPECT_EQ(0u, err.rfind(path_ + ": ", 0)) << err;
-  EXPECT_NE(std::string::npos, err.find("directory")) << err;
+  EXPECT_GT(err.size(), path_.size() + 2) << err;
 }
 
 // The appends of flow files and files.bbs: the new line starts a line of its own, and the cut
