@@ -177,7 +177,7 @@ class PowerCutTest : public ::testing::Test {
         .line("Link 2:5020/3")
         .line("  robotPassword rb")
         .line("Link 2:5020/4")
-        .line("EchoArea ANNOUNCE $configDir/msg/announce -b msg")
+        .line("EchoArea ANNOUNCE $configDir/msg/announce -b " + reportBase_)
         .line("NetmailArea ROBOT $configDir/msg/robot -b msg")
         .line("robotArea ROBOT")
         .line("publicGroups PUB")
@@ -253,11 +253,11 @@ class PowerCutTest : public ::testing::Test {
     msgbase::XMSG header;
     std::string text;  // subject and body
   };
-  // Every message in the *.MSG base `dir`.
-  std::vector<Message> messages(const std::string& dir) const {
+  // Every message in the base `dir` (*.MSG, or JAM with `jam`).
+  std::vector<Message> messages(const std::string& dir, bool jam = false) const {
     std::vector<Message> found;
-    auto area =
-        msgbase::MsgOpenArea(node_->path(dir), msgbase::MSGAREA_NORMAL, msgbase::MSGTYPE_SDM);
+    auto area = msgbase::MsgOpenArea(node_->path(dir), msgbase::MSGAREA_NORMAL,
+                                     jam ? msgbase::MSGTYPE_JAM : msgbase::MSGTYPE_SDM);
     if (!area) return found;
     for (uint32_t n = 1; n <= area->numMsg(); ++n) {
       auto message = area->openMsg(msgbase::MOPEN_READ, n);
@@ -323,7 +323,7 @@ class PowerCutTest : public ::testing::Test {
     std::string bbs = readFile(node_->path("files/files/files.bbs"));
     std::string list = readFile(node_->path("ann.txt"));
     std::string report;
-    for (const Message& m : messages("msg/announce")) report += m.text;
+    for (const Message& m : messages("msg/announce", reportBase_ == "jam")) report += m.text;
     std::vector<std::string> damage;
     for (const std::string& f : files_) {
       std::vector<std::pair<const char*, int>> found = {
@@ -343,7 +343,8 @@ class PowerCutTest : public ::testing::Test {
   }
 
   LoopDisk disk_;
-  std::optional<Node> node_;  // on the disk, so gone before it
+  std::string reportBase_ = "msg";  // the type of ANNOUNCE's base
+  std::optional<Node> node_;        // on the disk, so gone before it
   std::vector<std::string> files_;
 };
 
@@ -356,6 +357,7 @@ struct TossCut {
   bool used;  // the node tossed two files before, durably
   // Whether the toss has come to the step, asked at each of its file calls.
   std::function<bool(TossPowerCutTest&)> reached;
+  bool jamReport = false;  // the report goes into a JAM base
 };
 
 void PrintTo(const TossCut& cut, std::ostream* out) {
@@ -364,6 +366,17 @@ void PrintTo(const TossCut& cut, std::ostream* out) {
 
 class TossPowerCutTest : public PowerCutTest, public ::testing::WithParamInterface<TossCut> {
  public:
+  TossPowerCutTest() {
+    if (GetParam().jamReport) reportBase_ = "jam";
+  }
+  // The JAM base of the report has grown since the node's earlier toss: a report is being posted.
+  bool reportGrew() const { return reportBaseSize() > reportBaseSizeBefore_; }
+  uintmax_t reportBaseSize() const {
+    std::error_code ec;
+    uintmax_t size = fs::file_size(node_->path("msg/announce.jhr"), ec);
+    return ec ? 0 : size;
+  }
+
   bool ticsRemoved(int n) const { return 3 - ticsInInbound() >= n; }
   // The files.bbs entries of the three new files.
   int newEntries() const {
@@ -376,6 +389,9 @@ class TossPowerCutTest : public PowerCutTest, public ::testing::WithParamInterfa
     return now < mostRecords_;
   }
 
+ protected:
+  uintmax_t reportBaseSizeBefore_ = 0;
+
  private:
   int mostRecords_ = 0;
 };
@@ -387,6 +403,7 @@ TEST_P(TossPowerCutTest, EveryFileIsTossedOnce) {
     receive("o2.tic", "OLD2.ZIP");
     ASSERT_EQ(0, node().run(toss()).exitCode);
     disk_.sync();
+    reportBaseSizeBefore_ = reportBaseSize();
   }
   receive("t1.tic", "F1.ZIP");
   receive("t2.tic", "F2.ZIP");
@@ -415,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
                               [](TossPowerCutTest& t) { return t.newEntries() >= 1; }},
                       // The old files' four forwards, then three of the new ones.
                       TossCut{"OnAUsedNodeMidForwarding", true,
-                              [](TossPowerCutTest& t) { return t.forwardsOfAll() >= 4 + 3; }}),
+                              [](TossPowerCutTest& t) { return t.forwardsOfAll() >= 4 + 3; }},
+                      TossCut{"OnAUsedNodeWhileTheJamReportIsPosted", true,
+                              [](TossPowerCutTest& t) { return t.reportGrew(); }, true}),
     [](const ::testing::TestParamInfo<TossCut>& info) { return std::string(info.param.name); });
 // Cut points where the toss does not survive yet: the files whose records outlive the cut are
 // reported a second time.
