@@ -271,14 +271,13 @@ class PowerCutTest : public ::testing::Test {
     return found;
   }
 
-  // Files of ours holding a NUL byte. Message bases are binary; the log is not read back by
-  // anything of ours, and a cut run's lines may be lost or zeroed there.
+  // Files of ours holding a NUL byte, the log among them (message bases are binary).
   std::vector<std::string> filesWithNul() const {
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(node_->path(""), ec)) {
       std::string relative = fs::relative(e.path(), node_->path("")).string();
-      if (!e.is_regular_file() || relative.rfind("msg/", 0) == 0 || relative == "log/movra.log") {
+      if (!e.is_regular_file() || relative.rfind("msg/", 0) == 0) {
         continue;
       }
       if (readFile(e.path()).find('\0') != std::string::npos) found.push_back(relative);
