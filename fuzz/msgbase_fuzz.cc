@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "msgbase/api.h"
@@ -133,11 +132,13 @@ std::unique_ptr<MsgArea> openArea(const std::string& path, int type, Damage& dam
   return area;
 }
 
-// The numbers to visit: the last kMaxMessages of 1..numMsg().
-std::pair<uint32_t, uint32_t> numbers(MsgArea& area) {
-  uint32_t last = area.numMsg();
-  uint32_t first = last > kMaxMessages ? last - kMaxMessages + 1 : 1;
-  return {first, last};
+// The numbers to visit: the first kMaxMessages of the walk from the base's first number.
+std::vector<uint32_t> numbers(MsgArea& area) {
+  std::vector<uint32_t> visit;
+  for (uint32_t n = area.nextMsg(0); n != 0 && visit.size() < kMaxMessages; n = area.nextMsg(n)) {
+    visit.push_back(n);
+  }
+  return visit;
 }
 
 // Opens message `n`; a failure must say why, and damage must have been reported.
@@ -171,8 +172,7 @@ void readWhole(MsgHandle& msg) {
 }
 
 void readAll(MsgArea& area, Damage& damage) {
-  auto [first, last] = numbers(area);
-  for (uint32_t n = first; n <= last && n != 0; ++n) {
+  for (uint32_t n : numbers(area)) {
     if (auto msg = openMessage(area, MOPEN_READ, n, damage)) readWhole(*msg);
   }
 }
@@ -180,9 +180,9 @@ void readAll(MsgArea& area, Damage& damage) {
 // Rewrites the headers of the first messages (the subject grows, which moves a JAM header to
 // the end), kills every other one, appends a message and reads the area again.
 void change(MsgArea& area, Damage& damage) {
-  auto [first, last] = numbers(area);
   uint32_t changed = 0;
-  for (uint32_t n = first; n <= last && n != 0 && changed < kMaxChanged; ++n) {
+  for (uint32_t n : numbers(area)) {
+    if (changed >= kMaxChanged) break;
     auto msg = openMessage(area, MOPEN_RW, n, damage);
     if (!msg) continue;
     XMSG h;

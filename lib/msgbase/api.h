@@ -92,8 +92,11 @@ class MsgArea {
  public:
   virtual ~MsgArea() = default;
 
-  // Messages are numbered from 1 to numMsg(); numbers of killed messages open to nothing.
+  // Messages are numbered up to numMsg(); numbers of killed messages open to nothing.
   virtual uint32_t numMsg() = 0;
+  // The first number after `after` that may hold a message, or 0 when none is left: a walk from
+  // nextMsg(0) visits only numbers the base's files can hold, whatever its header claims.
+  virtual uint32_t nextMsg(uint32_t after) = 0;
   // Null when the message does not exist (see status()).
   virtual std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) = 0;
   virtual int killMsg(uint32_t number) = 0;

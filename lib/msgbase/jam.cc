@@ -57,6 +57,15 @@ class JamArea : public MsgArea {
     if (!readCounts(&base, &count)) return 0;
     return count == 0 ? base - 1 : static_cast<uint32_t>(base + count - 1);
   }
+  // Numbers run from BaseMsgNum, one per index record, so a damaged BaseMsgNum costs nothing
+  // and a damaged index no more than its size.
+  uint32_t nextMsg(uint32_t after) override {
+    uint32_t base = 0;
+    uint64_t count = 0;
+    if (!readCounts(&base, &count) || count == 0) return 0;
+    if (after < base) return base;
+    return after - base + 1 < count ? after + 1 : 0;
+  }
 
   std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) override;
   int killMsg(uint32_t number) override;

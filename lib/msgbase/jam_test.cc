@@ -374,6 +374,37 @@ TEST_F(JamTest, NumbersFromBaseMsgNum) {
   EXPECT_TRUE(damage_.lines.empty());
 }
 
+// A walk visits one number per index record from BaseMsgNum, whatever BaseMsgNum says: a high
+// base costs no more than a low one, and the last number of all ends the walk.
+TEST_F(JamTest, WalkFromBaseMsgNum) {
+  struct Case {
+    uint32_t baseMsgNum;
+    int messages;
+    std::vector<uint32_t> visited;
+  } cases[] = {
+      {1, 0, {}},
+      {1, 2, {1, 2}},
+      {0, 1, {1}},  // 0 stands for 1
+      {0x100000, 1, {0x100000}},
+      {0xf0000000, 0, {}},
+      {0xf0000000, 3, {0xf0000000, 0xf0000001, 0xf0000002}},
+      {0xffffffff, 2, {0xffffffff}},  // no number past the last
+  };
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.baseMsgNum);
+    ASSERT_NE(nullptr, open(i));
+    for (int m = 0; m < c.messages; ++m) ASSERT_TRUE(addMessage(*open(i), netmailMessage()));
+    std::string jhr = readFile(base(i) + ".jhr");
+    putU32(jhr, 20, c.baseMsgNum);
+    writeFile(base(i) + ".jhr", jhr);
+    auto a = open(i, MSGAREA_NORMAL);
+    ASSERT_NE(nullptr, a) << err_;
+    EXPECT_EQ(c.visited, walk(*a));
+    for (uint32_t n : c.visited) EXPECT_NE(nullptr, readMessage(*a, n)) << n;
+  }
+}
+
 // Bases written elsewhere may have upper-case extensions; they are read and written as they are.
 TEST_F(JamTest, UpperCaseFiles) {
   {

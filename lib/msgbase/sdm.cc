@@ -186,6 +186,10 @@ class SdmArea : public MsgArea {
   }
 
   uint32_t numMsg() override { return files_.empty() ? 0 : files_.rbegin()->first; }
+  uint32_t nextMsg(uint32_t after) override {
+    auto it = files_.upper_bound(after);
+    return it == files_.end() ? 0 : it->first;
+  }
 
   std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) override {
     if (mode == MOPEN_CREATE && number == 0) {

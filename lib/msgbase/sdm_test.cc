@@ -247,6 +247,16 @@ TEST_F(SdmTest, AMessageFileWithoutItsHeaderIsReportedToAWriter) {
   EXPECT_EQ("", readFile(file("3.msg")));
 }
 
+// A walk visits the numbers that have a file, in order, however far apart.
+TEST_F(SdmTest, WalkVisitsTheFiles) {
+  for (const char* name : {"3.msg", "1.msg", "4000000000.msg", "4294967295.msg", "x.msg"}) {
+    writeFile(file(name), storedMessage("Other", "text\r") + '\0');
+  }
+  auto a = open(0, MSGAREA_NORMAL);
+  ASSERT_NE(nullptr, a) << err_;
+  EXPECT_EQ((std::vector<uint32_t>{1, 3, 4000000000u, 0xffffffffu}), walk(*a));
+}
+
 // Which file names are messages: N.msg in any case, N from 1 to 2^32-1.
 TEST_F(SdmTest, FileNames) {
   struct Case {

@@ -77,6 +77,15 @@ inline std::unique_ptr<Message> readMessage(MsgArea& area, uint32_t number) {
   return m;
 }
 
+// The numbers a walk with nextMsg visits, from the first; stops at `limit` numbers.
+inline std::vector<uint32_t> walk(MsgArea& area, size_t limit = 100) {
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = area.nextMsg(0); n != 0 && numbers.size() < limit; n = area.nextMsg(n)) {
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
 inline uint16_t u16At(const std::string& b, size_t at) {
   return at + 2 <= b.size() ? getU16(b, at) : 0xdead;
 }

@@ -126,11 +126,10 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     w_log('9', "Could not open %s", area.name.c_str());
     return;
   }
-  uint32_t count = base->numMsg();
   w_log('1', "Scanning %s", area.name.c_str());
   RobotBatch batch;
   context.robotBatch = &batch;
-  for (uint32_t number = 1; number <= count; ++number) {
+  for (uint32_t number = base->nextMsg(0); number != 0; number = base->nextMsg(number)) {
     // Opened for a rewrite at once, for the mark that an answered request gets; a message that
     // may only be read is still read.
     auto msg = base->openMsg(msgbase::MOPEN_RW, number);

@@ -73,7 +73,7 @@ class RobotTest : public ::testing::TestWithParam<int> {
     std::vector<Stored> found;
     auto area = msgbase::MsgOpenArea(base(), msgbase::MSGAREA_NORMAL, GetParam());
     if (!area) return found;
-    for (uint32_t n = 1; n <= area->numMsg(); ++n) {
+    for (uint32_t n = area->nextMsg(0); n != 0; n = area->nextMsg(n)) {
       auto msg = area->openMsg(msgbase::MOPEN_READ, n);
       if (!msg) continue;
       Stored s;
@@ -162,6 +162,22 @@ TEST_P(RobotTest, ALongScanIsCarriedOutInBatches) {
         << i;
   }
   // An odd count: the last request subscribed.
+  EXPECT_NE(std::string::npos, readFile(node_.path("movra.conf")).find("2:5020/3 2:5020/2\n"));
+}
+
+// Other programs start a JAM base's numbers high (BaseMsgNum): the scan starts there, not at 1.
+TEST_P(RobotTest, JamBaseNumberedFromHigh) {
+  if (GetParam() != msgbase::MSGTYPE_JAM) GTEST_SKIP() << "a JAM header";
+  request("2:5020/2", "2:5020/1", "FileFix", "secret", "+OPEN\r");
+  std::string jhr = readFile(base() + ".jhr");
+  const uint32_t baseMsgNum = 0x100000;
+  for (int i = 0; i < 4; ++i) jhr[20 + i] = static_cast<char>(baseMsgNum >> (8 * i));
+  writeFile(base() + ".jhr", jhr);
+  ASSERT_EQ(0, node_.run({"-q", "scan"}).exitCode);
+  auto all = messages();
+  ASSERT_EQ(2u, all.size());
+  EXPECT_TRUE(all[0].header.attr & msgbase::MSGREAD);
+  EXPECT_EQ("node change request", all[1].header.subj);
   EXPECT_NE(std::string::npos, readFile(node_.path("movra.conf")).find("2:5020/3 2:5020/2\n"));
 }
 
