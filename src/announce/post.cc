@@ -38,11 +38,6 @@ int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Messa
     w_log('9', "Can't put message to passthrough area %s!", area.name.c_str());
     return 0;
   }
-  if (!message.netmail && area.ourAddress) {
-    std::string domain = message.destAddr.domain;
-    message.destAddr = *area.ourAddress;
-    message.destAddr.domain = domain;
-  }
   int type = (area.baseType & 0xffff) | (message.netmail ? 0 : msgbase::MSGTYPE_ECHO);
   auto base = openBaseForWriting(context, area.basePath, type);
   if (!base) {

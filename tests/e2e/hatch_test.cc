@@ -51,6 +51,23 @@ TEST_F(HatchTest, ReachesFilesBbsEverySubscriberAndTheReport) {
   EXPECT_TRUE(fs::exists(node_.path("msg/ann/2.msg")));
 }
 
+// The report in a *.MSG echo area is addressed to no one, as other tossers store echomail; the
+// origin line names the files' area's address, not the echo area's -a.
+TEST_F(HatchTest, ReportInAnEchoAreaHasNoHeaderAddresses) {
+  Node node;
+  node.line("address 2:5020/7")
+      .line("EchoArea ANN7 $configDir/msg/ann7 -a 2:5020/7")
+      .line("announceArea ANN7")
+      .line("FileArea TOOLS $configDir/files/tools");
+  writeFile(node.path("local/TOOL.ZIP"), "a tool");
+  ASSERT_EQ(0, node.run({"-q", "hatch", node.path("local/TOOL.ZIP"), "tools", "T"}).exitCode);
+  const std::string stored = readFile(node.path("msg/ann7/2.msg"));
+  ASSERT_GT(stored.size(), 190u);
+  EXPECT_EQ(std::string(18, '\0'), stored.substr(166, 18));  // every address field
+  const std::string body = stored.substr(190);
+  EXPECT_NE(std::string::npos, body.find(" (2:5020/1)\r")) << body;
+}
+
 TEST_F(HatchTest, FileAlreadyInTheAreaIsNotCopiedOntoItself) {
   writeFile(node_.path("files/tools/IN.ZIP"), "already here");
   RunResult r = node_.run({"-q", "hatch", node_.path("files/tools/in.zip"), "TOOLS"});
