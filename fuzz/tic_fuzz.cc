@@ -14,6 +14,11 @@
 // tab; anything else in them must come back unchanged. The written file is read with no cut
 // (maxTicLineLength 0): the round trip is about the writer, not about the configured limit.
 // Both ways of writing (a new file, a replaced one) must give the same bytes.
+//
+// Then the same bytes, split at 0x1e, become values no reader made: descriptions (as an archive's
+// FILE_ID.DIZ or a link's TIC hands them in), an area description and passed-on lines, with CR,
+// LF, NUL, Ctrl-Z inside, some repeated past any line bound. Written and read again, they must
+// stay the values of their own lines: every other line of the TIC reads back as it was written.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -123,6 +128,66 @@ void checkShapes(const movra::TicRecord& t) {
   }
 }
 
+constexpr size_t kLongValue = 70 * 1024;  // past the reader's line bound
+
+// A record of known lines around values taken from `in`.
+movra::TicRecord craftedRecord(std::string_view in) {
+  movra::TicRecord t;
+  t.file = "SAFE.ZIP";
+  t.area = "SAFE.AREA";
+  t.password = "pw";
+  t.from = {2, 5020, 2, 0, ""};
+  t.to = {2, 5020, 1, 0, ""};
+  t.origin = {2, 5020, 3, 0, ""};
+  t.size = 1234;
+  t.crc = 0xdeadbeef;
+  for (int i = 0; i < 16; ++i) {
+    size_t end = in.find('\x1e');
+    std::string value(in.substr(0, end));
+    if (!value.empty() && value[0] == 'L') {
+      while (value.size() < kLongValue) value += value;
+    }
+    switch (i % 4) {
+      case 0:
+        t.desc.push_back(value);
+        break;
+      case 1:
+        t.ldesc.push_back(value);
+        break;
+      case 2:
+        t.areadesc = value;
+        break;
+      case 3:
+        t.others.push_back("X-Fuzz " + value);
+        break;
+    }
+    if (end == std::string_view::npos) break;
+    in.remove_prefix(end + 1);
+  }
+  return t;
+}
+
+void checkCrafted(Workspace& ws, std::string_view in) {
+  const movra::TicRecord t = craftedRecord(in);
+  std::string err;
+  check(movra::writeTic(ws.output, t, &err), "a crafted record cannot be written");
+  ws.config->maxTicLineLength = 0;
+  movra::TicRecord r;
+  check(movra::readTic(*ws.config, ws.output, &r) == 1, "a crafted TIC file is not read");
+  checkShapes(r);
+  check(r.file == t.file && r.lfile.empty(), "a value changed the File lines");
+  check(r.area == t.area, "a value changed the Area line");
+  check(r.replaces.empty(), "a value made a Replaces line");
+  check(r.password == t.password, "a value changed the Pw line");
+  check(sameAddr(r.from, t.from) && sameAddr(r.to, t.to) && sameAddr(r.origin, t.origin),
+        "a value changed an address line");
+  check(r.size == t.size && r.crc == t.crc, "a value changed the Size or Crc line");
+  check(r.path.empty() && r.seenby.empty(), "a value made a Path or Seenby line");
+  check(r.desc.size() <= t.desc.size() && r.ldesc.size() <= t.ldesc.size(),
+        "a value made description lines");
+  check(r.others.size() <= t.others.size(), "a value made passed-on lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,5 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove(ws.output, ec);
   check(movra::writeTic(ws.output, reread, &err), "a re-read record cannot be written");
   check(first == readAll(ws.output), "the re-read record is written differently");
+
+  checkCrafted(ws, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   return 0;
 }

@@ -3,9 +3,14 @@
 #include <algorithm>
 
 namespace corvane {
+namespace {
+
+constexpr char kCtrlZ = '\x1a';  // the end of a DOS text file
+
+}  // namespace
 
 std::vector<std::string> textLines(std::string_view text) {
-  text = text.substr(0, text.find('\x1a'));
+  text = text.substr(0, text.find(kCtrlZ));
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -26,7 +31,7 @@ void keepOnOneLine(std::string& text, size_t from) {
   size_t kept = std::min(from, text.size());
   for (size_t i = kept; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\0') continue;
+    if (c == '\0' || c == kCtrlZ) continue;
     text[kept++] = (c == '\r' || c == '\n') ? ' ' : c;
   }
   text.resize(kept);

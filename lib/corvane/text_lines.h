@@ -16,7 +16,8 @@ namespace corvane {
 // the last line end; an empty line in between stays one.
 std::vector<std::string> textLines(std::string_view text);
 
-// Keeps `text` from `from` on one line, in place: CR and LF become blanks, NULs are dropped.
+// Keeps `text` from `from` on one line, in place: CR and LF become blanks, NULs and Ctrl-Zs
+// (which end the text for a reader) are dropped.
 void keepOnOneLine(std::string& text, size_t from = 0);
 
 }  // namespace corvane

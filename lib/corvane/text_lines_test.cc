@@ -29,9 +29,9 @@ TEST(TextLinesTest, EveryLineEndSplitsAndNothingElseDoes) {
 
 TEST(TextLinesTest, AValueStaysOneLine) {
   using namespace std::string_literals;
-  std::string value = "Desc a\rArea OTHER\nReplaces *\0!"s;
+  std::string value = "Desc a\rArea OTHER\nReplaces *\0!\x1a?"s;
   keepOnOneLine(value);
-  EXPECT_EQ("Desc a Area OTHER Replaces *!", value);
+  EXPECT_EQ("Desc a Area OTHER Replaces *!?", value);
   std::string text = "Keep\r\nthis: a\rb\0c"s;
   keepOnOneLine(text, 6);
   EXPECT_EQ("Keep\r\nthis: a bc", text);

@@ -24,8 +24,9 @@ using corvane::iequals;
 constexpr size_t kMaxLine = 64 * 1024;
 constexpr size_t kMaxFile = 4 * 1024 * 1024;
 
-// The next line without its line end (LF, CR LF or a lone CR), cut to kMaxLine; false at the
-// end of the file, which a Ctrl-Z ends as it ends a DOS text file (some pad after it).
+// The next line without its line end (LF, CR LF or a lone CR) and without NULs, cut to
+// kMaxLine; false at the end of the file, which a Ctrl-Z ends as it ends a DOS text file (some
+// pad after it).
 bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
   line->clear();
   int c = 0;
@@ -37,6 +38,7 @@ bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
     }
     --*budget;
     any = true;
+    if (c == '\0') continue;  // no value keeps one: the writer drops them too
     if (c == '\n') break;
     if (c == '\r') {
       int next = std::fgetc(file);
