@@ -166,9 +166,11 @@ TEST_F(WorkRecordsTest, StatusShowsARefusedRecordAsSuch) {
   site_.leave(kRecordName, r);
   const std::string why = "its source " + r.source + " lies outside the inbounds";
   RunResult before = node_.run({"-q", "status"});
+  // The record's age is 0 s, or 1 s on a loaded machine.
+  std::string shown = std::regex_replace(before.out, std::regex("left 1s ago"), "left 0s ago");
   EXPECT_NE(std::string::npos,
-            before.out.find("Unfinished work: 1\n  toss NODELIST.Z12 in NODELIST, left 0s ago (" +
-                            kRecordName + ")\n    refused: " + why + "\n"))
+            shown.find("Unfinished work: 1\n  toss NODELIST.Z12 in NODELIST, left 0s ago (" +
+                       kRecordName + ")\n    refused: " + why + "\n"))
       << before.out;
   ASSERT_EQ(71, node_.run({"-q", "toss"}).exitCode);
   RunResult after = node_.run({"-q", "status", "--json"});
