@@ -210,11 +210,12 @@ struct Config {
   int syncEachFile = 0;  // by fsync of each file, not one sync per file system
 
   // The library's own settings.
-  std::string outbound;                // the mailer's outbound for our main zone
-  std::string fileBoxesDir;            // root of the links' fileboxes
-  std::string logLevels = "*";         // level characters written to the log file
-  std::string screenLogLevels = "19";  // level characters echoed to the console
-  std::string configFileName;          // the main configuration file
+  std::string outbound;                  // the mailer's outbound for our main zone
+  std::string fileBoxesDir;              // root of the links' fileboxes
+  std::string logLevels = "*";           // level characters written to the log file
+  std::string screenLogLevels = "19";    // level characters echoed to the console
+  std::string configFileName;            // the main configuration file
+  std::vector<std::string> configFiles;  // every file read, the main one first
 
   // Where each global setting was given last, by its name as the keyword table spells it.
   std::map<std::string, SettingPlace, std::less<>> settingPlaces;

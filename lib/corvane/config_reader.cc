@@ -1,5 +1,6 @@
 #include "corvane/config_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "corvane/config_line_reader.h"
@@ -7,6 +8,15 @@
 #include "corvane/strings.h"
 
 namespace corvane {
+namespace {
+
+// Lines come file by file: a file is new unless the line before came from it or it was seen.
+void noteConfigFile(const std::string& file, std::vector<std::string>* files) {
+  if (files->back() == file) return;
+  if (std::find(files->begin(), files->end(), file) == files->end()) files->push_back(file);
+}
+
+}  // namespace
 
 std::string defaultConfigFileName() {
   const char* fromEnvironment = std::getenv("CORVANE_CONFIG");
@@ -24,8 +34,10 @@ ConfigStatus readConfig(const std::string& fileName, std::unique_ptr<Config>* co
   if (status == ReadStatus::kError) return ConfigStatus::kError;
   ConfigParser parser(*result);
   ConfigLine line;
+  result->configFiles.push_back(result->configFileName);
   while ((status = reader.next(&line, err)) == ReadStatus::kLine) {
     if (!parser.apply(line, err)) return ConfigStatus::kError;
+    noteConfigFile(line.file, &result->configFiles);
   }
   if (status == ReadStatus::kError || !parser.finish(err)) return ConfigStatus::kError;
   *config = std::move(result);

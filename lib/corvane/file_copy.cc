@@ -19,7 +19,7 @@ int copyFile(const std::string& from, const std::string& to, bool durable, std::
 
   const std::string_view dir = directoryPart(to);
   std::string tmp;
-  FileDescriptor out(createHiddenFile(dir, "copy", meta.permissions & 0777, &tmp));
+  FileDescriptor out(createHiddenFile(dir, "copy", &tmp));
   if (out.get() < 0) return failWithErrno(err, to, errno);
 
   auto abandon = [&](const std::string& path, int errnum) {
@@ -35,7 +35,9 @@ int copyFile(const std::string& from, const std::string& to, bool durable, std::
     if (n < 0) return abandon(from, errno);
     if (!writeAll(out.get(), buf.data(), static_cast<size_t>(n))) return abandon(to, errno);
   }
-  if (!setFileTimes(out.get(), meta)) return abandon(to, errno);
+  if (!setFileTimes(out.get(), meta) || !applyCreationMode(out.get(), meta.permissions & 0777)) {
+    return abandon(to, errno);
+  }
   if (durable && !syncFile(out.get())) return abandon(to, errno);
   if (out.close() != 0) return abandon(to, errno);
   if (renameReplacing(tmp.c_str(), to.c_str()) != 0) return abandon(to, errno);

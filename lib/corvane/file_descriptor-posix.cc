@@ -138,6 +138,14 @@ bool keepOwnerAndPermissions(int fd, const FileMetadata& meta) {
   return fchmod(fd, static_cast<mode_t>(meta.permissions)) == 0;
 }
 
+bool applyCreationMode(int fd, unsigned permissions) {
+  // The umask can only be read by setting it: it is put back at once (the programs are
+  // single-threaded while they write files).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return fchmod(fd, static_cast<mode_t>(permissions) & ~mask) == 0;
+}
+
 bool syncFile(int fd) {
   return fsync(fd) == 0;
 }
@@ -162,10 +170,6 @@ int linkFile(const std::string& existing, const std::string& newPath) {
 
 bool touchFile(const std::string& path) {
   return ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
-}
-
-unsigned long currentProcessId() {
-  return static_cast<unsigned long>(getpid());
 }
 
 }  // namespace corvane

@@ -171,6 +171,11 @@ bool keepOwnerAndPermissions(int, const FileMetadata&) {
   return true;
 }
 
+// Windows files have no permission bits to give.
+bool applyCreationMode(int, unsigned) {
+  return true;
+}
+
 bool syncFile(int fd) {
   if (FlushFileBuffers(handleOf(fd))) return true;
   errno = msgbase::errnoOfLastError();
@@ -220,10 +225,6 @@ bool touchFile(const std::string& path) {
   if (!set) errno = msgbase::errnoOfLastError();
   CloseHandle(handle);
   return set;
-}
-
-unsigned long currentProcessId() {
-  return GetCurrentProcessId();
 }
 
 }  // namespace corvane

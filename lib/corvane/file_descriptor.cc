@@ -3,8 +3,9 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <system_error>
+
+#include "msgbase/temporaries.h"
 
 namespace corvane {
 
@@ -49,14 +50,10 @@ bool writeAll(int fd, std::string_view data, size_t* written) {
   return writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size(), written);
 }
 
-int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permissions,
-                     std::string* tmp) {
-  // Process-wide: names must differ between all threads of the process, whatever they write.
-  static std::atomic<unsigned> counter{0};
+int createHiddenFile(std::string_view dir, std::string_view stem, std::string* tmp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *tmp = std::string(dir) + "." + std::string(stem) + "-" + std::to_string(currentProcessId()) +
-           "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = createNewFile(*tmp, permissions);
+    *tmp = msgbase::temporaryName(std::string(dir), stem);
+    const int fd = createNewFile(*tmp, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -64,19 +61,7 @@ int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permi
 }
 
 bool isHiddenFileName(std::string_view name) {
-  constexpr std::string_view kEnd = ".tmp";
-  if (name.size() < 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return false;
-  name.remove_suffix(kEnd.size());
-  // "-PID-N" before the end, each a run of digits.
-  for (int number = 0; number < 2; ++number) {
-    const size_t dash = name.find_last_of('-');
-    if (dash == std::string_view::npos || dash + 1 == name.size()) return false;
-    for (char c : name.substr(dash + 1)) {
-      if (c < '0' || c > '9') return false;
-    }
-    name = name.substr(0, dash);
-  }
-  return name.size() > 1;
+  return msgbase::isTemporaryName(name);
 }
 
 std::vector<unsigned char>& chunkBuffer() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/process.h"
+
 namespace corvane {
 
 // Owns an open file descriptor and closes it when it goes.
@@ -82,14 +84,17 @@ bool writeAll(int fd, const unsigned char* buf, size_t len, size_t* written = nu
 bool cutFileTail(int fd, size_t bytes);
 
 // Creates a new hidden file "." + `stem` + "-PID-N.tmp" in `dir` (which ends with a separator
-// or is empty) with `permissions`, puts its path in `*tmp` and returns its descriptor; the
-// leading '.' keeps directory scans from taking it for an arrived file. -1 with errno set on
-// failure.
-int createHiddenFile(std::string_view dir, std::string_view stem, unsigned permissions,
-                     std::string* tmp);
+// or is empty), readable and writable by its owner alone whatever it will hold (a configuration
+// with passwords, say: the caller gives it its final mode before renaming it into place), puts
+// its path in `*tmp` and returns its descriptor. The leading '.' keeps directory scans from
+// taking it for an arrived file; the temporaries that ended processes left in `dir` are removed
+// (msgbase/temporaries.h). -1 with errno set on failure.
+int createHiddenFile(std::string_view dir, std::string_view stem, std::string* tmp);
 // Whether `name` (without a directory) has the form createHiddenFile gives: such a file is a
 // temporary of ours, perhaps left by a run that was killed, and never a file of an area.
 bool isHiddenFileName(std::string_view name);
+// Gives the open file `permissions` less the umask, as creating it with them would.
+bool applyCreationMode(int fd, unsigned permissions);
 
 // The metadata of the file `path` names; false with errno set (ENOENT when there is none).
 bool getFileMetadata(const std::string& path, FileMetadata* meta);
@@ -117,7 +122,7 @@ int linkFile(const std::string& existing, const std::string& newPath);
 bool touchFile(const std::string& path);
 
 // The id of this process, for names no other process takes at the same time.
-unsigned long currentProcessId();
+using msgbase::currentProcessId;
 
 // A buffer of 1 MiB for reading files in chunks. Kept for the life of the thread: a fresh one
 // per call would page-fault it in again.

@@ -30,9 +30,7 @@ int FileReplacement::open(std::string* err) {
   if (!existed_ && errno != ENOENT) return fail(err, errno);
   dir_ = target.parent_path().string();
   addTrailingSeparator(dir_);
-  // A new file gets the usual mode less the umask; an existing one its own mode at the commit.
-  const int raw =
-      createHiddenFile(dir_, target.filename().string() + ".edit", existed_ ? 0600 : 0666, &tmp_);
+  const int raw = createHiddenFile(dir_, target.filename().string() + ".edit", &tmp_);
   if (raw < 0) return fail(err, errno);
   out_.emplace(raw);
   return 0;
@@ -58,7 +56,11 @@ bool FileReplacement::flush() {
 int FileReplacement::commit(bool durable, std::string* err) {
   if (!out_) return fail(err, EBADF);
   if (!flush()) return fail(err, writeError_);
-  if (existed_ && !keepOwnerAndPermissions(out_->get(), old_)) return fail(err, errno);
+  // An existing file's mode (and owner) is kept; a new file gets the usual mode less the umask.
+  if (existed_ ? !keepOwnerAndPermissions(out_->get(), old_)
+               : !applyCreationMode(out_->get(), 0666)) {
+    return fail(err, errno);
+  }
   if (durable && !syncFile(out_->get())) return fail(err, errno);
   const int closed = out_->close();
   out_.reset();

@@ -490,6 +490,31 @@ TEST(HiddenFileNameTest, TheFormOfOurTemporariesOnly) {
   for (const auto& c : cases) EXPECT_EQ(c.ours, isHiddenFileName(c.name)) << c.name;
 }
 
+// A replacement's temporary is its owner's alone, whatever the file will hold (a configuration
+// with passwords): the old file's mode comes at the commit, a new file gets the usual one.
+TEST(FileReplacementTest, TheTemporaryIsReadableByItsOwnerAlone) {
+  movra_test::ScopedTempDir dir;
+  const mode_t mask = umask(022);
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed);
+    const std::string path = dir.file(existed ? "movra.conf" : "areas.conf");
+    if (existed) {
+      writeFile(path, "address 2:5020/1\n");
+      ASSERT_EQ(0, chmod(path.c_str(), 0640));
+    }
+    FileReplacement replacement(path);
+    ASSERT_EQ(0, replacement.open());
+    struct stat st {};
+    ASSERT_EQ(0, stat(replacement.temporaryPath().c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    replacement.write("Link 2:5020/2\n");
+    ASSERT_EQ(0, replacement.commit(true));
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(existed ? 0640u : 0644u, st.st_mode & 07777);
+  }
+  umask(mask);
+}
+
 TEST(FileReplacementTest, WithoutACommitTheOldFileStays) {
   movra_test::ScopedTempDir dir;
   const std::string path = dir.file("list.txt");

@@ -72,12 +72,6 @@ bool removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::string temporaryName(const std::string& dir) {
-  // Process-wide: the names must differ for everything the process writes.
-  static unsigned counter = 0;
-  return dir + ".msgbase-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) {
     noteWritten(to);

@@ -90,11 +90,6 @@ bool removeFile(const std::string& path) {
          GetLastError() == ERROR_PATH_NOT_FOUND;
 }
 
-std::string temporaryName(const std::string& dir) {
-  static unsigned counter = 0;
-  return dir + ".msgbase-" + std::to_string(_getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 // Without REPLACE_EXISTING the rename fails on an existing name, so no hard link is needed (the
 // backup-stream build runs where there is none); `from` goes, which callers allow for.
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {

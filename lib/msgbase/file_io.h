@@ -65,10 +65,6 @@ bool isRegularFile(int fd);
 // Removes a file; true when it is gone.
 bool removeFile(const std::string& path);
 
-// A name in `dir` (which ends with a separator) for a hidden temporary file that no other
-// process chooses at the same time.
-std::string temporaryName(const std::string& dir);
-
 enum class LinkResult { kDone, kExists, kFailed };
 // Gives the file `from` the further name `to`, failing when `to` exists: a whole file appears
 // under its final name at once. Where there may be no hard links (Windows) `from` is renamed and

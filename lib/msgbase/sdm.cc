@@ -12,6 +12,7 @@
 #include "msgbase/files.h"
 #include "msgbase/held_message.h"
 #include "msgbase/netaddr.h"
+#include "msgbase/temporaries.h"
 
 namespace msgbase {
 namespace {
@@ -233,7 +234,7 @@ class SdmArea : public MsgArea {
   // written beside the area and then linked to its number, which fails when another writer took
   // the number first.
   uint32_t create(const std::string& content, MsgStatus* status) {
-    std::string temp = temporaryName(dir_);
+    std::string temp = temporaryName(dir_, "msgbase");
     RandomFile file;
     bool written = file.open(temp, OpenMode::kExclusive) && file.writeAt(0, content);
     error_ = file.error();

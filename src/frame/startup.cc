@@ -21,6 +21,7 @@
 #include "frame/lock_file.h"
 #include "msgbase/files.h"
 #include "msgbase/lock.h"
+#include "msgbase/temporaries.h"
 #include "run/state_files.h"
 
 namespace movra {
@@ -283,6 +284,10 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
     std::exit(kExitUsage);
   }
   logMissingDirectories(config);
+  // A configuration edit that a killed run left is a full copy of the file, passwords and all.
+  for (const std::string& file : config.configFiles) {
+    msgbase::removeDeadTemporaries(std::string(corvane::directoryPart(file)));
+  }
   fillDefaults(config);
   corvane::setMsgIdSerialFile(config.msgIdFile);
   return config;

@@ -90,7 +90,7 @@ struct NewFileList::SpillFile {
       return false;
     }
     corvane::addTrailingSeparator(dir);
-    corvane::FileDescriptor made(corvane::createHiddenFile(dir, "movra-newfiles", 0600, &path));
+    corvane::FileDescriptor made(corvane::createHiddenFile(dir, "movra-newfiles", &path));
     if (made.get() < 0) {
       *err = path + ": " + std::generic_category().message(errno);
       path.clear();

@@ -71,8 +71,4 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-bool processEnded(long pid) {
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 }  // namespace movra

@@ -96,13 +96,4 @@ std::string shellQuote(const std::string& text) {
   return quoted + "\"";
 }
 
-bool processEnded(long pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such id
-  DWORD code = 0;
-  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-  CloseHandle(process);
-  return ended;
-}
-
 }  // namespace movra

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/process.h"
+
 namespace movra {
 
 // Runs `argv[0]`, found through the search path, with `argv` as its arguments and no shell in
@@ -17,7 +19,7 @@ int runProgram(const std::vector<std::string>& argv, const std::string& director
 int runShellCommand(const std::string& commandLine, std::string* err);
 
 // Whether the process `pid` has ended: no process has that id now.
-bool processEnded(long pid);
+using msgbase::processEnded;
 
 // `text` quoted for the command interpreter so that none of its characters has a meaning.
 std::string shellQuote(const std::string& text);

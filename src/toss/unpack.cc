@@ -13,6 +13,7 @@
 #include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "msgbase/temporaries.h"
 #include "toss/archive_extract.h"
 #include "toss/process.h"
 
@@ -89,13 +90,18 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
   }
   // Each archive is unpacked into a directory of its own under extractDir, removed with all
   // that the unpacker put there: nothing is left behind, and nothing left by an earlier archive
-  // is taken for this one's.
+  // is taken for this one's. It is named as a temporary, so that the next run removes the one a
+  // killed run left.
   msgbase::_createDirectoryTree(config.extractDir);
-  std::string workDir = corvane::makeUniqueDosFileName(config.extractDir, "dir");
+  std::string workDir;
   std::error_code ec;
-  if (workDir.empty() || !std::filesystem::create_directory(workDir, ec)) {
-    w_log('9', "file %s: cannot make a directory in extractDir %s", archivePath.c_str(),
-          config.extractDir.c_str());
+  for (int attempt = 0; attempt < 3 && workDir.empty() && !ec; ++attempt) {
+    std::string candidate = msgbase::temporaryName(config.extractDir, "unpack");
+    if (std::filesystem::create_directory(candidate, ec)) workDir = candidate;
+  }
+  if (workDir.empty()) {
+    w_log('9', "file %s: cannot make a directory in extractDir %s: %s", archivePath.c_str(),
+          config.extractDir.c_str(), ec ? ec.message().c_str() : "the name is taken");
     return kUnpackNone;
   }
   workDir += corvane::kPathSeparator;

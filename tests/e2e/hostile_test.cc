@@ -246,8 +246,9 @@ TEST_F(HostileTest, NothingOutsideTheNodeChangesAndTheConfigurationStillReads) {
          EXPECT_EQ("PK archive", readFile(n.path("files/nodelist/P.ZIP")));
          EXPECT_EQ(std::string::npos, readFile(n.path("files/nodelist/files.bbs")).find("root:"));
          // Unpacked into a directory of its own under extractDir, removed afterwards.
-         const std::regex refused("9 Description not taken: " + n.path("extract") +
-                                  "/[^/]+\\.dir/FILE_ID\\.DIZ: is a symbolic link");
+         const std::regex refused(
+             "9 Description not taken: " + n.path("extract") +
+             "/\\.unpack-[0-9]+-[0-9]+\\.tmp/FILE_ID\\.DIZ: is a symbolic link");
          bool logged = false;
          for (const std::string& line : n.log()) logged = logged || std::regex_match(line, refused);
          EXPECT_TRUE(logged);

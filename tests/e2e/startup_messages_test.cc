@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "msgbase/process.h"
 #include "node.h"
 
 namespace movra_test {
@@ -129,6 +130,25 @@ TEST(StartupMessagesTest, MissingAreaDirectoriesAreLoggedOnceEach) {
                 "9 Directory " + node.path("pass/") + " (fileAreaBaseDir) does not exist",
             }),
             nines);
+}
+
+// A configuration edit that a killed run left (a whole copy of the file, passwords and all) is
+// removed by the next run, beside the main file and beside every included one; the temporary
+// of a process that still runs stays.
+TEST(StartupMessagesTest, TheNextRunRemovesTheEditsKilledRunsLeft) {
+  Node node;
+  writeFile(node.path("areas/areas.conf"), "FileArea A $configDir/files/a\n");
+  node.line("include areas/areas.conf");
+  const std::string ended = "2147483646";  // above every system's largest process id
+  const std::string running = std::to_string(msgbase::currentProcessId());
+  const std::string left[] = {".movra.conf.edit-" + ended + "-0.tmp",
+                              "areas/.areas.conf.edit-" + ended + "-4.tmp"};
+  const std::string kept = "areas/.areas.conf.edit-" + running + "-1.tmp";
+  for (const std::string& name : left) writeFile(node.path(name), "address 2:5020/1\n");
+  writeFile(node.path(kept), "address 2:5020/1\n");
+  ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(node.path(name))) << name;
+  EXPECT_TRUE(fs::exists(node.path(kept)));
 }
 
 TEST(StartupMessagesTest, RobotAreaMustNameANetmailArea) {
