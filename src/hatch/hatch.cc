@@ -53,9 +53,11 @@ void hatchToArea(RunContext& context) {
   tic.origin = tic.from;
   tic.areadesc = area->description;
   bool readable = false;
-  tic.crc = corvane::filecrc32(hatchFile, &readable);
+  std::string err;
+  tic.crc = corvane::filecrc32(hatchFile, &readable, &err);
   if (ec || !readable) {
-    corvane::w_log('9', "Cannot read %s", hatchFile.c_str());
+    corvane::w_log('9', "Cannot read %s: %s", hatchFile.c_str(),
+                   ec ? ec.message().c_str() : err.c_str());
     ++context.failures;
     return;
   }

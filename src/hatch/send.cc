@@ -11,9 +11,9 @@
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
-#include "toss/short_alias.h"
 #include "toss/forward.h"
 #include "toss/place.h"
+#include "toss/short_alias.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -100,8 +100,8 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   if (area->forwardCopy) {
     std::string copy = config.passFileAreaDir + tic.file;
     corvane::adaptcase(copy);
-    if (corvane::copy_file(sendPath, copy) != 0) {
-      w_log('9', "File %s not found or not copyable", sendPath.c_str());
+    if (std::string err; corvane::copy_file(sendPath, copy, &err) != 0) {
+      w_log('9', "File %s not found or not copyable: %s", sendPath.c_str(), err.c_str());
       ++context.failures;
       return kSendNoArea;
     }
@@ -112,9 +112,10 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   bool readable = false;
   std::error_code ec;
   tic.size = std::filesystem::file_size(sendPath, ec);
-  tic.crc = corvane::filecrc32(sendPath, &readable);
+  std::string err;
+  tic.crc = corvane::filecrc32(sendPath, &readable, &err);
   if (ec || !readable) {
-    w_log('9', "Cannot read %s", sendPath.c_str());
+    w_log('9', "Cannot read %s: %s", sendPath.c_str(), ec ? ec.message().c_str() : err.c_str());
     ++context.failures;
     return kSendNoFile;
   }

@@ -1,6 +1,8 @@
 #include "toss/busy_retry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -30,8 +32,8 @@ bool isParkedTicName(const std::string& name) {
 // Gives the parked TIC file its place in the outbound as a second name (or a copy where the two
 // directories cannot share files); the parked one goes only once the flow line is written, so
 // that a run killed in between leaves it to a later retry. True also when an earlier retry put
-// the same TIC file there.
-bool placeParked(const std::string& parked, const std::string& target) {
+// the same TIC file there. False with `err` set to "path: cause".
+bool placeParked(const std::string& parked, const std::string& target, std::string* err) {
   switch (msgbase::linkNoReplace(parked, target)) {
     case msgbase::LinkResult::kDone:
       return true;
@@ -39,15 +41,17 @@ bool placeParked(const std::string& parked, const std::string& target) {
       std::string a, b;
       msgbase::RandomFile one, two;
       int64_t size = -1;
-      return one.open(parked, msgbase::OpenMode::kRead) &&
-             two.open(target, msgbase::OpenMode::kRead) && (size = one.size()) >= 0 &&
-             size == two.size() && one.readAt(0, static_cast<size_t>(size), &a) &&
-             two.readAt(0, static_cast<size_t>(size), &b) && a == b;
+      const bool same = one.open(parked, msgbase::OpenMode::kRead) &&
+                        two.open(target, msgbase::OpenMode::kRead) && (size = one.size()) >= 0 &&
+                        size == two.size() && one.readAt(0, static_cast<size_t>(size), &a) &&
+                        two.readAt(0, static_cast<size_t>(size), &b) && a == b;
+      if (!same) *err = target + ": another file of that name is there";
+      return same;
     }
     case msgbase::LinkResult::kFailed:
       break;
   }
-  return corvane::copy_file(parked, target) == 0;
+  return corvane::copy_file(parked, target, err) == 0;
 }
 
 }  // namespace
@@ -99,9 +103,13 @@ void retryBusyTics(RunContext& context) {
     std::string ticPath;
     if (!link->sendWithoutTic || alias) corvane::makeOwnDirectory(config, dir);
     if (!link->sendWithoutTic) ticPath = dir + name;
-    if ((!ticPath.empty() && !placeParked(parked, ticPath)) ||
-        (alias && !makeShortAlias(filePath, aliasPath))) {
-      w_log('9', "File %s not found or not moveable", parked.c_str());
+    std::string err;  // why placing failed, then why the flow line could not be written
+    const bool placed = ticPath.empty() || placeParked(parked, ticPath, &err);
+    if (placed && alias && !makeShortAlias(filePath, aliasPath)) {
+      err = aliasPath + ": " + std::strerror(errno);
+    }
+    if (!err.empty()) {
+      w_log('9', "File %s not found or not moveable: %s", parked.c_str(), err.c_str());
       ++context.failures;
       releaseLinkOutbound(context, *link);
       continue;
@@ -112,7 +120,6 @@ void retryBusyTics(RunContext& context) {
     bool attached = flowFileLists(link->flowFile, ticPath.empty() ? fileLine : ticLine);
     std::string lines = fileLine + "\n";
     if (!ticPath.empty()) lines += ticLine + "\n";
-    std::string err;
     if (!attached && corvane::appendToFile(link->flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir for the next run.
       w_log('9', "Cannot append to flow file %s: %s", link->flowFile.c_str(), err.c_str());

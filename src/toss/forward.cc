@@ -341,7 +341,8 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
   // The alias lies beside the TIC file; the flow file has it removed once sent.
   const std::string aliasPath = delivery.alias && !busy && !fileBox ? dir + delivery.fileName : "";
   if (!aliasPath.empty() && !makeShortAlias(filePath, aliasPath)) {
-    w_log('9', "File %s not found or not copyable to %s", filePath.c_str(), aliasPath.c_str());
+    w_log('9', "File %s not found or not copyable to %s: %s", filePath.c_str(), aliasPath.c_str(),
+          std::strerror(errno));
     if (!ticPath.empty()) msgbase::removeFile(ticPath);
     releaseLinkOutbound(context, link, !busy);
     return kForwardFailed;
@@ -352,11 +353,11 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       msgbase::noteWritten(target);
       w_log('S', "Linked: %s", filePath.c_str());
       w_log('S', "    to: %s", target.c_str());
-    } else if (corvane::copy_file(filePath, target) == 0) {
+    } else if (std::string err; corvane::copy_file(filePath, target, &err) == 0) {
       w_log('S', "Copied: %s", filePath.c_str());
       w_log('S', "    to: %s", target.c_str());
     } else {
-      w_log('9', "File %s not found or not copyable", filePath.c_str());
+      w_log('9', "File %s not found or not copyable: %s", filePath.c_str(), err.c_str());
       // A TIC file without its file would be fetched alone, and the file is sent again later.
       if (!ticPath.empty()) msgbase::removeFile(ticPath);
       releaseLinkOutbound(context, link, !busy);

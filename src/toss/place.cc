@@ -52,26 +52,28 @@ bool runFileCommands(RunContext& context, const corvane::FileArea& area, const T
 std::string placeFile(RunContext& context, int mode, const corvane::FileArea& area,
                       const std::string& source, const std::string& destination) {
   const corvane::Config& config = context.config;
+  std::string err;  // "path: cause" of the step that failed
   auto failed = [&]() {
-    w_log('9', "File %s not found or not moveable", source.c_str());
+    w_log('9', "File %s not found or not moveable: %s", source.c_str(), err.c_str());
     return std::string();
   };
   if (mode == kForwardHatch) {
-    if (!corvane::iequals(source, destination) && corvane::copy_file(source, destination) != 0) {
+    if (!corvane::iequals(source, destination) &&
+        corvane::copy_file(source, destination, &err) != 0) {
       return failed();
     }
     w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
     return destination;
   }
   if (!area.forwardCopy) {
-    if (corvane::move_file(source, destination) != 0) return failed();
+    if (corvane::move_file(source, destination, &err) != 0) return failed();
     w_log('6', "Moved %s to %s", source.c_str(), destination.c_str());
     return destination;
   }
-  if (corvane::copy_file(source, destination) != 0) return failed();
+  if (corvane::copy_file(source, destination, &err) != 0) return failed();
   w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
   std::string passthrough = config.passFileAreaDir + corvane::GetFilenameFromPathname(destination);
-  if (corvane::move_file(source, passthrough) != 0) return failed();
+  if (corvane::move_file(source, passthrough, &err) != 0) return failed();
   w_log('6', "Moved %s to %s", source.c_str(), passthrough.c_str());
   return passthrough;
 }

@@ -21,8 +21,9 @@ void saveTic(const corvane::Config& config, const std::string& ticPath, const Ti
   std::string name = corvane::GetFilenameFromPathname(ticPath);
   corvane::w_log('6', "Saving Tic-File %s to %s", name.c_str(), rule->directory.c_str());
   msgbase::_createDirectoryTree(rule->directory);
-  if (corvane::copy_file(ticPath, rule->directory + name) != 0) {
-    corvane::w_log('9', "File %s not found or not moveable", ticPath.c_str());
+  std::string err;
+  if (corvane::copy_file(ticPath, rule->directory + name, &err) != 0) {
+    corvane::w_log('9', "File %s not found or not moveable: %s", ticPath.c_str(), err.c_str());
   }
   if (!area || area->passthrough || area->forwardCopy || rule->fileMode == 0) return;
   std::string source = area->directory + tic.file;

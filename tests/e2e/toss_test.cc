@@ -358,6 +358,18 @@ TEST_F(TossTest, FailuresReachTheLogAndTheExitCode) {
   EXPECT_EQ("1 Exit", node_.log().back());
 }
 
+// A file that cannot be placed is logged with the system's cause: "not found or not moveable"
+// alone would send the sysop looking for a file that is there.
+TEST_F(TossTest, AFileThatCannotBePlacedIsLoggedWithTheCause) {
+  writeFile(node_.path("files/nodelist"), "a file where the area's directory belongs");
+  fromA("a.tic", "ONE.ZIP", "one");
+  EXPECT_EQ(71, node_.run({"-q", "toss"}).exitCode);
+  const std::string file = node_.path("in/ONE.ZIP");
+  EXPECT_TRUE(
+      node_.logged("9 File " + file + " not found or not moveable: " + file + ": Not a directory"));
+  EXPECT_TRUE(exists("in/a.tic"));
+}
+
 // Killed at any moment, a toss leaves each received file in the inbound with its TIC or in its
 // area; the next run finishes the work.
 TEST_F(TossTest, KilledMidTossLosesNothing) {
