@@ -352,9 +352,9 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     if (line.back() == '\r') line.pop_back();
     if (inside && (line[0] == '\t' || line[0] == ' ' || line[0] == continuation)) return;
     inside = false;
-    const std::string_view word = firstWordOf(line).name;
-    if (word.empty()) return;
-    if (corvane::iequals(word, fileName)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) return;
+    // A line whose first word is an empty quoted name ("") still says something: it stays.
+    if (corvane::iequals(firstWordOf(line).name, fileName)) {
       inside = true;
       return;
     }

@@ -171,6 +171,11 @@ TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
   ASSERT_EQ(0, removeDescription(config_, bbs(), "B.ZIP"));
   EXPECT_EQ("C.ZIP c\nD.ZIP d\n", readFile(bbs()));
 
+  // Only blank lines go, not one that reads as an empty quoted name.
+  writeFile(bbs(), "A.ZIP a\nB.ZIP b\n  \"\"\n \t \n");
+  ASSERT_EQ(0, removeDescription(config_, bbs(), "A.ZIP"));
+  EXPECT_EQ("B.ZIP b\n  \"\"\n", readFile(bbs()));
+
   // With a prefix, its first character marks continuation lines.
   config_.descPrefix = "|";
   writeFile(bbs(), "A.ZIP a\n|a2\nB.ZIP b\n");
