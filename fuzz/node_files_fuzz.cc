@@ -97,7 +97,7 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
   std::vector<std::string> lines;
   for (std::string line : tic.desc) {
     std::erase(line, '\0');
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
@@ -105,7 +105,11 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
 
 void filesBbs(Workspace& ws, std::string_view bytes) {
   const std::string path = ws.dir + "/files/files.bbs";
-  put(path, bytes);
+  // A last line without its line feed is taken for the torn end of an append and cut before the
+  // next change (corvane/tail_repair.h): the file ends with a whole line here.
+  std::string content(bytes);
+  if (!content.empty() && content.back() != '\n') content += '\n';
+  put(path, content);
   movra::forgetDescriptions(path);
   // A name of a blank, written in quotes, and a plain one.
   for (const std::string name : {"A.ZIP", "Big File.zip"}) {
