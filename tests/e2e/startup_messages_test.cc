@@ -103,8 +103,10 @@ TEST(StartupMessagesTest, AMissingOrMistakenDirectoryStopsTheRun) {
       EXPECT_EQ(0, r.exitCode) << r.err;
       continue;
     }
+    // A directory setting ends with the platform's separator.
     const std::string refusal = placeOf(node, c.keyword) + c.keyword + " " + node.path(c.dir) +
-                                "/" + (c.file ? " is no directory" : " does not exist");
+                                static_cast<char>(fs::path::preferred_separator) +
+                                (c.file ? " is no directory" : " does not exist");
     EXPECT_EQ(1, r.exitCode);
     EXPECT_EQ(refusal + "\nWrong config file, exit.\n", r.err);
     EXPECT_EQ(before, treeOf(node));
