@@ -9,11 +9,12 @@
 // advisory, as on the sample node; there is no announce area and no unpacker. The received
 // files are written once per size and hard-linked into a fresh node for every run.
 //
-// Each size is measured for each way of making the work durable (--sync): syncfs and fsync
-// (movra with syncEachFile), each against the yardstick making its work durable the same way
-// once per batch of as many files as movra's batch, and no (syncWrites no, nothing synced).
+// Each size is measured for each way of making the work durable (--sync): syncfs (the default)
+// and fsync (movra with syncEachFile; some 20 times slower), each against the yardstick making
+// its work durable the same way once per batch of as many files as movra's batch, and no
+// (syncWrites no, nothing synced).
 //
-//   toss_bench [--sizes=1000,10000,30000] [--sync=syncfs,fsync,no] [--rounds=5]
+//   toss_bench [--sizes=1000,10000,30000] [--sync=syncfs,no] [--rounds=5]
 //              [--batch=N] [--movra=PATH] [--minimal=PATH]
 //   toss_bench --make-node=DIR [--tics=N]    lays out one node and stops, for a profiler:
 //       CORVANE_CONFIG=DIR/movra.conf strace -c movra toss
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
   const std::string batch =
       option(argc, argv, "batch", std::to_string(movra::TossBatch::kMaxFiles));
   const std::vector<std::string> syncs =
-      movra_bench::items(option(argc, argv, "sync", "syncfs,fsync,no"));
+      movra_bench::items(option(argc, argv, "sync", "syncfs,no"));
   const std::string base = movra_bench::benchDir();
   if (base.empty()) return 1;
   int status = 0;
