@@ -27,9 +27,19 @@ bool findTornTail(msgbase::RandomFile& file, TornTail* cut) {
   return true;
 }
 
+// A last line without its line feed that a person may have left so: no NUL byte in it, and of
+// a sane size.
+bool keptText(msgbase::RandomFile& file, const TornTail& cut) {
+  constexpr int64_t kLongestLine = 1 << 20;
+  std::string tail;
+  return cut.bytes <= kLongestLine &&
+         file.readAt(cut.offset, static_cast<size_t>(cut.bytes), &tail) &&
+         tail.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
-int cutTornTail(const std::string& path, TornTail* cut, std::string* err) {
+int cutTornTail(const std::string& path, TornTail* cut, std::string* err, PartialLine partial) {
   *cut = TornTail();
   // Looked at read-only first: a file opened for writing counts as written (it would be synced
   // before the next point of no return), and nearly every file ends as it should.
@@ -39,22 +49,30 @@ int cutTornTail(const std::string& path, TornTail* cut, std::string* err) {
   }
   if (!findTornTail(file, cut)) return fail(err, file);
   if (cut->bytes == 0) return 0;
-  if (!file.open(path, msgbase::OpenMode::kReadWrite) || !findTornTail(file, cut) ||
-      (cut->bytes > 0 && !file.truncate(cut->offset))) {
+  if (!file.open(path, msgbase::OpenMode::kReadWrite) || !findTornTail(file, cut)) {
     return fail(err, file);
   }
+  if (cut->bytes > 0 && partial == PartialLine::kKeepText && keptText(file, *cut)) {
+    cut->completed = true;
+    return file.writeAt(cut->offset + cut->bytes, "\n") ? 0 : fail(err, file);
+  }
+  if (cut->bytes > 0 && !file.truncate(cut->offset)) return fail(err, file);
   return 0;
 }
 
 void logTornTail(const std::string& path, const TornTail& cut) {
   if (cut.bytes == 0) return;
+  if (cut.completed) {
+    w_log('6', "Added the line end that the last line of %s lacked", path.c_str());
+    return;
+  }
   w_log('9', "Cut off %lld bytes of a torn end of %s at offset %lld",
         static_cast<long long>(cut.bytes), path.c_str(), static_cast<long long>(cut.offset));
 }
 
-int repairTornTail(const std::string& path, std::string* err) {
+int repairTornTail(const std::string& path, std::string* err, PartialLine partial) {
   TornTail cut;
-  if (cutTornTail(path, &cut, err) != 0) return -1;
+  if (cutTornTail(path, &cut, err, partial) != 0) return -1;
   logTornTail(path, cut);
   return 0;
 }

@@ -53,6 +53,31 @@ TEST_F(TailRepairTest, CutsBackToTheLastWholeLine) {
   }
 }
 
+// A text a person may have edited keeps a last line without its line feed; a power loss's NUL
+// bytes are cut as in a flow file.
+TEST_F(TailRepairTest, TextKeepsALastLineAnEditorLeftWithoutItsLineFeed) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string kept;
+  } cases[] = {
+      {"a last line without its line feed", "A.ZIP First\nB.ZIP Second",
+       "A.ZIP First\nB.ZIP Second\n"},
+      {"one line only", "A.ZIP First", "A.ZIP First\n"},
+      {"half a line and NUL bytes", "A.ZIP First\nB.Z" + std::string(700, '\0'), "A.ZIP First\n"},
+      {"NUL bytes only after the last line", "A.ZIP First\n" + std::string(9, '\0'),
+       "A.ZIP First\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path_, c.content);
+    TornTail cut;
+    std::string err;
+    ASSERT_EQ(0, cutTornTail(path_, &cut, &err, PartialLine::kKeepText)) << err;
+    EXPECT_EQ(c.kept, readFile(path_));
+  }
+}
+
 TEST_F(TailRepairTest, AMissingFileStaysMissing) {
   TornTail cut;
   EXPECT_EQ(0, cutTornTail(path_, &cut));

@@ -24,9 +24,9 @@ constexpr std::string_view kAnnFileRule =
 int appendEntry(const std::string& path, const std::string& header, const std::string& entry) {
   const bool exists = msgbase::fexist(path);
   corvane::TornTail cut;
-  if (corvane::cutTornTail(path, &cut) != 0) return 1;
+  if (corvane::cutTornTail(path, &cut, nullptr, corvane::PartialLine::kKeepText) != 0) return 1;
   corvane::logTornTail(path, cut);
-  const bool fresh = !exists || (cut.bytes > 0 && cut.offset == 0);
+  const bool fresh = !exists || (cut.bytes > 0 && cut.offset == 0 && !cut.completed);
   return corvane::appendToFile(path, (fresh ? header : "") + entry) == 0 ? 0 : 1;
 }
 

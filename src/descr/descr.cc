@@ -328,7 +328,7 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
   // A torn end goes first: the index of the file as it was would still hold it.
-  if (corvane::repairTornTail(path, err) != 0) return 1;
+  if (corvane::repairTornTail(path, err, corvane::PartialLine::kKeepText) != 0) return 1;
   // One write of the whole entry, so that a reader never sees half of it.
   corvane::FileStatus before;
   auto known = descriptionIndexes().find(path);

@@ -10,9 +10,10 @@ namespace {
 
 using corvane::w_log;
 
-void repair(RunContext& context, const std::string& path) {
+void repair(RunContext& context, const std::string& path,
+            corvane::PartialLine partial = corvane::PartialLine::kCut) {
   std::string err;
-  if (corvane::repairTornTail(path, &err) == 0) return;
+  if (corvane::repairTornTail(path, &err, partial) == 0) return;
   w_log('9', "Cannot cut the torn end of %s: %s", path.c_str(), err.c_str());
   ++context.failures;
 }
@@ -43,11 +44,13 @@ void repairTornTails(RunContext& context) {
   corvane::Config& config = context.config;
   for (corvane::Link& link : config.links) repairFlowFiles(context, link);
   for (const corvane::FileArea& area : config.fileAreas) {
-    if (!area.directory.empty()) repair(context, area.directory + "files.bbs");
+    if (!area.directory.empty()) {
+      repair(context, area.directory + "files.bbs", corvane::PartialLine::kKeepText);
+    }
   }
   for (const std::string& list :
        {config.postedAreasLog, context.commandLine.annFile, context.commandLine.annFechoFile}) {
-    if (!list.empty()) repair(context, list);
+    if (!list.empty()) repair(context, list, corvane::PartialLine::kKeepText);
   }
 }
 
