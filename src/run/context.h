@@ -15,6 +15,7 @@
 #include "run/command_line.h"
 #include "run/link_names.h"
 #include "run/new_file_list.h"
+#include "run/queued_tics.h"
 #include "run/toss_counts.h"
 
 namespace movra {
@@ -63,6 +64,8 @@ struct RunContext {
   bool holdOutbounds = false;
   std::unordered_map<const corvane::Link*, std::pair<std::string, std::string>> heldOutbounds = {};
   TossCounts tossCounts = {};  // of the toss of this run
+  // The TIC files waiting for links, once a replaced file needed them (toss/withdraw.h).
+  QueuedTics queuedTics = {};
 };
 
 }  // namespace movra

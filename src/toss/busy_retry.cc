@@ -18,6 +18,7 @@
 #include "run/durable_commit.h"
 #include "toss/forward.h"
 #include "toss/short_alias.h"
+#include "toss/withdraw.h"
 
 namespace movra {
 namespace {
@@ -134,6 +135,7 @@ void retryBusyTics(RunContext& context) {
     releaseLinkOutbound(context, *link);
   }
   settleDoneFiles(context, "the busy-directory retry");
+  forgetQueuedTics(context);  // parked ones moved to the outbound
 }
 
 }  // namespace movra

@@ -24,6 +24,7 @@
 #include "run/durable_commit.h"
 #include "toss/hardlink.h"
 #include "toss/short_alias.h"
+#include "toss/withdraw.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -229,7 +230,12 @@ std::string writeLinkTic(const std::string& dir, const std::string& text, bool f
   return corvane::writeUniqueDosFile(dir, "tic", text, err);
 }
 
-// The lines of the flow file at `path` (none when it cannot be read).
+bool listed(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
 std::vector<std::string> flowLines(const std::string& path) {
   std::vector<std::string> lines;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -247,12 +253,6 @@ std::vector<std::string> flowLines(const std::string& path) {
   std::fclose(file);
   return lines;
 }
-
-bool listed(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-}  // namespace
 
 bool flowFileLists(const std::string& flowFile, const std::string& line) {
   return listed(flowLines(flowFile), line);
@@ -375,17 +375,24 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
+      std::string parkedPath = config.busyDir + corvane::GetFilenameFromPathname(ticPath);
       bool parked = !ticPath.empty() && corvane::makeOwnDirectory(config, config.busyDir) == 0 &&
-                    corvane::move_file(
-                        ticPath, config.busyDir + corvane::GetFilenameFromPathname(ticPath)) == 0;
+                    corvane::move_file(ticPath, parkedPath) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
       if (!aliasPath.empty()) msgbase::removeFile(aliasPath);  // the retry makes it again
       releaseLinkOutbound(context, link, !busy);
       if (!parked) return kForwardFailed;
+      ticPath = parkedPath;
       result = kForwardDeferred;
     }
   }
   if (journal) journal->served(address);
+  if (!ticPath.empty()) {
+    QueuedPlace place = fileBox                ? QueuedPlace::kFileBox
+                        : result == kForwarded ? QueuedPlace::kOutbound
+                                               : QueuedPlace::kParked;
+    noteQueuedTic(context, tic.area, {ticPath, tic.file, delivery.fileName, address, place});
+  }
   if (result == kForwardParked) {
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
           link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());

@@ -105,6 +105,10 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                   corvane::Link& link, const TicTextParts* parts = nullptr,
                   WorkJournal* journal = nullptr);
 
+// The whole lines of the flow file at `flowFile`, without their line ends (none when it cannot
+// be read).
+std::vector<std::string> flowLines(const std::string& flowFile);
+
 // True when the flow file at `flowFile` has the line `line` (without its line end).
 bool flowFileLists(const std::string& flowFile, const std::string& line);
 

@@ -16,6 +16,7 @@
 #include "toss/process.h"
 #include "toss/savetic.h"
 #include "toss/unpack.h"
+#include "toss/withdraw.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -131,12 +132,14 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
 }
 
 // The files a received file replaces go just before it is placed, so that a file placed before it
-// in the same batch is replaced as it would be had the two come one by one.
-void removeFilesReplaced(const corvane::Config& config, const corvane::FileArea& area,
-                         const WorkRecord& r) {
+// in the same batch is replaced as it would be had the two come one by one; the TIC files
+// still queued for them go first.
+void removeFilesReplaced(RunContext& context, const corvane::FileArea& area, const WorkRecord& r) {
+  const corvane::Config& config = context.config;
   const TicRecord& tic = r.tic;
   if (r.mode != kForwardToss || tic.replaces.empty() || area.passthrough || area.noReplace) return;
   std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
+  withdrawQueuedTics(context, area, mask);
   int removed = removeReplacedFiles(config, destinationDir(config, area), mask);
   if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
 }
@@ -245,7 +248,12 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
     // An interrupted run may have moved it already.
     bool moved = journal.resumed() && r.mode == kForwardToss && !msgbase::fexist(r.source) &&
                  msgbase::fexist(r.forwardPath);
-    if (!moved) removeFilesReplaced(config, area, r);
+    // The file replaces one of its name (or a killed run placed it): no TIC file still queued
+    // for that one may go out beside the new bytes. None of this record's is written yet.
+    if (!r.linksChosen && (msgbase::fexist(r.destination) || msgbase::fexist(r.forwardPath))) {
+      withdrawQueuedTics(context, area, tic.file);
+    }
+    if (!moved) removeFilesReplaced(context, area, r);
     if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
       journal.remove();
       ++context.failures;

@@ -36,6 +36,16 @@ class DupeTest : public ::testing::Test {
 
   bool exists(const std::string& relative) const { return fs::exists(node_.path(relative)); }
   std::string flowOfC() const { return readFile(node_.path("out/139c0004.flo")); }
+  // Each forwarding of the file to C (a newer one takes the queued one's place in its flow file).
+  int forwardsToC() const {
+    const std::string head = "7 Forwarding NODELIST.Z12 with tic ", tail = " for 2:5020/4";
+    int count = 0;
+    for (const std::string& line : node_.log()) {
+      count += line.rfind(head, 0) == 0 && line.size() > tail.size() &&
+               line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    return count;
+  }
   std::string base() const { return node_.path("busy/dupes.mvr"); }
 
   Node node_;
@@ -70,7 +80,7 @@ TEST_F(DupeTest, AChangedCrcIsANewFile) {
   EXPECT_FALSE(exists("in/b.dup"));
   EXPECT_FALSE(exists("in/b.tic"));
   EXPECT_EQ("nodelist of monday", readFile(node_.path("files/nodelist/NODELIST.Z12")));
-  EXPECT_EQ(2u, splitLines(flowOfC()).size() / 2);
+  EXPECT_EQ(2, forwardsToC());
   EXPECT_EQ(32u + 2 * 16, fs::file_size(base()));
 }
 
@@ -92,7 +102,7 @@ TEST_F(DupeTest, AnExpiredEntryIsNoDupe) {
   EXPECT_TRUE(node_.logged("6 Dupe base " + base() + " compacted: 0 entries kept, 1 dropped"));
   EXPECT_FALSE(exists("in/b.dup"));
   EXPECT_FALSE(exists("in/b.tic"));
-  EXPECT_EQ(2u, splitLines(flowOfC()).size() / 2);
+  EXPECT_EQ(2, forwardsToC());
   EXPECT_EQ(32u + 16, fs::file_size(base()));
 }
 
@@ -120,7 +130,7 @@ TEST_F(DupeTest, WithoutAHistoryEveryCopyIsTossed) {
   receive("b.tic", "2:5020/3", "pwb", "nodelist of friday");
   ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
   EXPECT_FALSE(exists("in/b.dup"));
-  EXPECT_EQ(2u, splitLines(flowOfC()).size() / 2);
+  EXPECT_EQ(2, forwardsToC());
   EXPECT_FALSE(exists("busy/dupes.mvr"));
 }
 
@@ -129,7 +139,7 @@ TEST_F(DupeTest, HatchDoesNotAskTheBase) {
   ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
   writeFile(node_.path("local/NODELIST.Z12"), "nodelist of friday");
   ASSERT_EQ(0, node_.run({"-q", "hatch", node_.path("local/NODELIST.Z12"), "NODELIST"}).exitCode);
-  EXPECT_EQ(2u, splitLines(flowOfC()).size() / 2);
+  EXPECT_EQ(2, forwardsToC());
   EXPECT_EQ(32u + 16, fs::file_size(base()));
 }
 
