@@ -8,11 +8,27 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/plain_name.h"
+#include "corvane/strings.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/place.h"
 
 namespace movra {
+namespace {
+
+// Whether this run's start-up finished an interrupted hatch of this very file into the area.
+bool takenUpAtStart(const RunContext& context, const std::string& source,
+                    const corvane::FileArea& area, const TicRecord& tic) {
+  for (const RunContext::TakenUpHatch& hatch : context.takenUpHatches) {
+    if (hatch.source == source && corvane::iequals(hatch.area, area.name) &&
+        hatch.size == tic.size && hatch.crc == tic.crc) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 void hatchToArea(RunContext& context) {
   corvane::Config& config = context.config;
@@ -59,6 +75,11 @@ void hatchToArea(RunContext& context) {
     corvane::w_log('9', "Cannot read %s: %s", hatchFile.c_str(),
                    ec ? ec.message().c_str() : err.c_str());
     ++context.failures;
+    return;
+  }
+  if (takenUpAtStart(context, hatchFile, *area, tic)) {
+    corvane::w_log('6', "File %s was hatched into %s by an interrupted run, finished at start-up",
+                   hatchFile.c_str(), area->name.c_str());
     return;
   }
   distributeFile(context, kForwardHatch, *area, tic, hatchFile);

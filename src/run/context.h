@@ -2,6 +2,7 @@
 #ifndef MOVRA_RUN_CONTEXT_H_
 #define MOVRA_RUN_CONTEXT_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,14 @@ struct RunContext {
   // Files that go once what the run wrote is durable (run/durable_commit.h): received TIC files
   // and work records whose work is done, parked TIC files that are attached.
   std::vector<std::string> doneFiles = {};
+  // Hatches of an interrupted run that this run took up: the sysop who asks for the same hatch
+  // again (the killed run ended without saying it was done) gets no second forward.
+  struct TakenUpHatch {
+    std::string source, area;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+  };
+  std::vector<TakenUpHatch> takenUpHatches = {};
   // What this run's busy files are made of; made when the first is taken.
   std::unique_ptr<corvane::BusyMark> busyMark = nullptr;
   // While a batch of the toss serves its links, their busy files are kept (flow file and busy

@@ -86,6 +86,9 @@ void finishRecord(RunContext& context, const std::string& path) {
   }
   w_log('6', "Taking up the unfinished work for %s in filearea %s", record.tic.file.c_str(),
         record.area.c_str());
+  if (record.mode == kForwardHatch) {
+    context.takenUpHatches.push_back({record.source, record.area, record.tic.size, record.tic.crc});
+  }
   std::unique_ptr<WorkJournal> journal = WorkJournal::resume(std::move(record), &err);
   if (!journal) {
     w_log('9', "Cannot finish the work of an interrupted run in %s: %s", path.c_str(), err.c_str());
