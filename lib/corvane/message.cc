@@ -13,11 +13,6 @@ std::tm localNow() {
   return msgbase::localTime(std::time(nullptr));
 }
 
-msgbase::NetAddr netAddr(const Addr& a) {
-  return {static_cast<uint16_t>(a.zone), static_cast<uint16_t>(a.net),
-          static_cast<uint16_t>(a.node), static_cast<uint16_t>(a.point)};
-}
-
 // "hhmm" or "-hhmm": the local time's offset from UTC.
 std::string tzutc(std::time_t when) {
   long offset = msgbase::utcOffsetSeconds(when) / 60;
@@ -63,6 +58,20 @@ std::string createKludges(int option, std::string_view areaName, const Addr& ori
               static_cast<int>(programText.size()), programText.data());
   xscatprintf(&lines, "\x01TZUTC: %s\r", tzutc(std::time(nullptr)).c_str());
   return lines;
+}
+
+msgbase::NetAddr netAddr(const Addr& a) {
+  return {static_cast<uint16_t>(a.zone), static_cast<uint16_t>(a.net),
+          static_cast<uint16_t>(a.node), static_cast<uint16_t>(a.point)};
+}
+
+Addr addrOf(const msgbase::NetAddr& a) {
+  Addr addr;
+  addr.zone = a.zone;
+  addr.net = a.net;
+  addr.node = a.node;
+  addr.point = a.point;
+  return addr;
 }
 
 msgbase::XMSG createXMSG(const Message& message, uint32_t forcedAttributes) {

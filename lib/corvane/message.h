@@ -44,6 +44,11 @@ enum KludgeOption : int {
 std::string createKludges(int option, std::string_view areaName, const Addr& origin,
                           const Addr& destination, std::string_view programText);
 
+// An address as a stored header holds it (the four numbers, cut to 16 bits), and back (no
+// domain).
+msgbase::NetAddr netAddr(const Addr& address);
+Addr addrOf(const msgbase::NetAddr& address);
+
 // The stored header of `message`, with `forcedAttributes` added to its attributes.
 msgbase::XMSG createXMSG(const Message& message, uint32_t forcedAttributes);
 

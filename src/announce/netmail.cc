@@ -12,13 +12,13 @@ namespace movra {
 
 using corvane::w_log;
 
-void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
+bool writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
   corvane::Config& config = context.config;
   corvane::MessageArea* area = corvane::getNetMailArea(config, areaName);
   if (!area && !config.netmailAreas.empty()) area = &config.netmailAreas.front();
   if (!area) {
     w_log('9', "Could not open netmailarea %s", areaName.c_str());
-    return;
+    return false;
   }
   std::unique_ptr<msgbase::MsgArea>& base = context.netmailBases[area->basePath];
   if (!base) {
@@ -27,12 +27,12 @@ void writeNetmail(RunContext& context, corvane::Message& message, const std::str
   if (!base) {
     context.netmailBases.erase(area->basePath);
     w_log('9', "Could not open netmailarea %s", areaName.c_str());
-    return;
+    return false;
   }
   auto msg = base->openMsg(msgbase::MOPEN_CREATE, 0);
   if (!msg) {
     w_log('9', "Could not write message to %s", areaName.c_str());
-    return;
+    return false;
   }
   area->hasNewMessages = 1;
   msgbase::XMSG header = corvane::createXMSG(message, msgbase::MSGLOCAL);
@@ -43,10 +43,11 @@ void writeNetmail(RunContext& context, corvane::Message& message, const std::str
   if (msg->write(false, &header, body, static_cast<uint32_t>(body.size()), control) != 0 ||
       msg->close() != 0) {
     w_log('9', "Could not write message to %s: %s", areaName.c_str(), base->error().c_str());
-    return;
+    return false;
   }
   const corvane::Addr& d = message.destAddr;
   w_log('6', "Wrote Netmail to: %u:%u/%u.%u", d.zone, d.net, d.node, d.point);
+  return true;
 }
 
 }  // namespace movra

@@ -10,8 +10,8 @@
 namespace movra {
 
 // Writes a finished message into the netmail area of that name, or into the first netmail area.
-// Failures are logged.
-void writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName);
+// False when it could not be written (logged).
+bool writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 }  // namespace movra
 

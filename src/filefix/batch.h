@@ -1,9 +1,10 @@
 // What the robot's scan holds back while it answers a run of requests: the configuration edits
 // of their subscriptions, their replies and the requests' numbers. Flushed after every
-// kBatchRequests requests and at the end of the scan: the edits go into one rewrite of each
-// configuration file, then the replies are written, then the requests are marked received. So a
-// scan of thousands of "+AREA" requests does not rewrite the configuration for each, and a crash
-// before the rewrite leaves no reply that claims a change (the requests are answered again).
+// kBatchRequests requests and at the end of the scan, through the batch's record
+// (filefix/robot_record.h): the edits go into one rewrite of each configuration file, then the
+// replies are written, then the requests are marked received. So a scan of thousands of "+AREA"
+// requests does not rewrite the configuration for each, and a crash anywhere neither answers a
+// change that was not made nor answers a request twice.
 #ifndef MOVRA_FILEFIX_BATCH_H_
 #define MOVRA_FILEFIX_BATCH_H_
 
@@ -39,6 +40,9 @@ struct RobotBatch {
     msgbase::XMSG header;
   };
   std::vector<Request> requests;
+  // A request of the batch could not be carried out (its pause state not changed): nothing of
+  // the batch is answered, a later scan carries it out again.
+  bool unfinished = false;
 };
 
 }  // namespace movra

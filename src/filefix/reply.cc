@@ -43,12 +43,16 @@ void sendReply(RunContext& context, const corvane::Message& request, const corva
   auto reply = corvane::makeMessage(origin, link.address, request.toName, request.fromName, subject,
                                     1, config.messageOption);
   finishReply(context, text, *reply);
+  sendRobotNetmail(context, std::move(reply));
+}
+
+void sendRobotNetmail(RunContext& context, std::unique_ptr<corvane::Message> message) {
   if (context.robotBatch) {
-    context.robotBatch->replies.push_back(std::move(reply));
+    context.robotBatch->replies.push_back(std::move(message));
     return;
   }
-  writeNetmail(context, *reply, config.robotArea);
-  corvane::freeMsgBuffers(*reply);
+  // A command-line request has nothing to take it up again: the run says it failed.
+  if (!writeNetmail(context, *message, context.config.robotArea)) ++context.failures;
 }
 
 void flushUplinkRequests(RunContext& context) {
@@ -58,8 +62,7 @@ void flushUplinkRequests(RunContext& context) {
     corvane::xscatprintf(&request.text, " \r--- %s Filefix\r", context.versionString.c_str());
     request.textLength = static_cast<int>(request.text.size());
     w_log('8', "Filefix: write netmail msg for %s", corvane::aka2str(link.address).c_str());
-    writeNetmail(context, request, context.config.robotArea);
-    link.pendingRequest.reset();
+    sendRobotNetmail(context, std::move(link.pendingRequest));
   }
 }
 

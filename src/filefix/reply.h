@@ -2,6 +2,7 @@
 #ifndef MOVRA_FILEFIX_REPLY_H_
 #define MOVRA_FILEFIX_REPLY_H_
 
+#include <memory>
 #include <string>
 
 #include "corvane/message.h"
@@ -13,6 +14,10 @@ namespace movra {
 // `text` as its body and the FileFix tear line, into the robot area.
 void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,
                const std::string& text, const std::string& subject);
+
+// Writes a finished netmail of the robot into the robot area; while the scan holds a batch,
+// the batch takes it and writes it with the batch's replies.
+void sendRobotNetmail(RunContext& context, std::unique_ptr<corvane::Message> message);
 
 // Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line.
 void finishReply(RunContext& context, const std::string& text, corvane::Message& reply);

@@ -10,9 +10,12 @@
 #include "corvane/strings.h"
 #include "filefix/batch.h"
 #include "filefix/request.h"
+#include "filefix/robot_record.h"
 #include "filefix/subscribe.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
+#include "msgbase/file_io.h"
+#include "run/durable_commit.h"
 
 namespace movra {
 namespace {
@@ -30,15 +33,6 @@ bool isRobotName(const std::string& name) {
   return false;
 }
 
-corvane::Addr widen(const msgbase::NetAddr& a) {
-  corvane::Addr addr;
-  addr.zone = a.zone;
-  addr.net = a.net;
-  addr.node = a.node;
-  addr.point = a.point;
-  return addr;
-}
-
 // The first of our addresses equal to `address`, in their configured order, or null.
 const corvane::Addr* ourAddress(const corvane::Config& config, const corvane::Addr& address) {
   for (const corvane::Addr& ours : config.addresses) {
@@ -50,8 +44,8 @@ const corvane::Addr* ourAddress(const corvane::Config& config, const corvane::Ad
 corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& header,
                            msgbase::MsgHandle& msg) {
   corvane::Message request;
-  request.destAddr = widen(header.dest);
-  request.origAddr = widen(header.orig);
+  request.destAddr = corvane::addrOf(header.dest);
+  request.origAddr = corvane::addrOf(header.orig);
   request.attributes = static_cast<int>(header.attr);
   request.dateText = header.ftscDate.substr(0, msgbase::kDateSize - 1);
   request.toName = header.to;
@@ -69,51 +63,169 @@ corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& h
   return request;
 }
 
-}  // namespace
-
-namespace {
-
-// Marks an answered request received; kills every request with killRobotRequests.
-void markReceived(const corvane::Config& config, msgbase::MsgArea& base,
+// Marks an answered request received; kills every request with killRobotRequests. True when
+// that is done, or when the request is no longer there (a kill of an earlier attempt).
+bool markReceived(const corvane::Config& config, msgbase::MsgArea& base,
                   const corvane::MessageArea& area, RobotBatch::Request& request) {
   const uint32_t number = request.number;
-  if (request.answered) {
-    std::unique_ptr<msgbase::MsgHandle> reopened;
-    msgbase::MsgHandle* msg = request.opened.get();
-    msgbase::XMSG header = request.header;
-    if (!msg) {
-      reopened = base.openMsg(msgbase::MOPEN_RW, number);
+  msgbase::MsgHandle* msg = request.opened.get();
+  msgbase::XMSG header = request.header;
+  std::unique_ptr<msgbase::MsgHandle> reopened;
+  if (!msg) {
+    // Taken up from a record, or not held: the number must still name the same request.
+    reopened = base.openMsg(msgbase::MOPEN_RW, number);
+    if (!reopened && !base.openMsg(msgbase::MOPEN_READ, number)) return true;
+    msgbase::XMSG stored;
+    if (reopened && reopened->read(&stored, 0, 0, nullptr, nullptr) >= 0) {
+      if (!sameRequest(stored, request.header)) return true;
+      header = stored;
       msg = reopened.get();
-      if (msg && msg->read(&header, 0, 0, nullptr, nullptr) < 0) msg = nullptr;
-    }
-    bool marked = msg != nullptr;
-    if (marked) {
-      header.attr |= msgbase::MSGREAD;
-      marked = msg->write(false, &header, {}, 0, {}) == 0;
-    }
-    if (!marked) {
-      w_log('9', "Could not mark message %u in %s as received", number, area.name.c_str());
     }
   }
-  if (config.killRobotRequests) base.killMsg(number);
+  bool marked = !request.answered || (header.attr & msgbase::MSGREAD);
+  if (!marked && msg) {
+    header.attr |= msgbase::MSGREAD;
+    marked = msg->write(false, &header, {}, 0, {}) == 0;
+  }
+  if (!marked) {
+    w_log('9', "Could not mark message %u in %s as received", number, area.name.c_str());
+    return false;
+  }
+  if (config.killRobotRequests && base.killMsg(number) != 0) {
+    w_log('9', "Could not kill message %u in %s", number, area.name.c_str());
+    return false;
+  }
+  return true;
 }
 
-// Carries out what the batch held back, in the order that keeps a crash harmless: the
-// configuration edits, then the replies, then the requests marked.
-void flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
+// Requests whose work failed stay unanswered or unmarked, and so do all after them: the scan
+// stops. Always false.
+bool leaveForLaterScan(RunContext& context, size_t requests, const corvane::MessageArea& area) {
+  w_log('9', "FileFix: %zu request(s) in %s wait for a later scan", requests, area.name.c_str());
+  ++context.failures;
+  return false;
+}
+
+// Whether the stored message `number` is `reply`.
+bool isStored(msgbase::MsgArea& base, uint32_t number, const corvane::Message& reply) {
+  auto msg = base.openMsg(msgbase::MOPEN_READ, number);
+  msgbase::XMSG header;
+  std::string body;
+  if (!msg || msg->read(&header, 0, msg->textLength(), &body, nullptr) < 0) return false;
+  std::string_view expected;
+  msgbase::CopyToControlBuf(reply.text, &expected);
+  return header.to == reply.toName && header.from == reply.fromName &&
+         header.subj == reply.subject && header.dest == corvane::netAddr(reply.destAddr) &&
+         body == expected;
+}
+
+// How many of the record's replies are in the robot area already: they went out in their order,
+// so they are found in it among the messages behind the record's first number.
+size_t repliesStored(const corvane::MessageArea& area, const RobotRecord& record) {
+  auto base = msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_NORMAL, area.baseType & 0xffff);
+  size_t found = 0;
+  if (!base) return found;
+  for (uint32_t number = base->nextMsg(record.firstNumber);
+       number != 0 && found < record.replies.size(); number = base->nextMsg(number)) {
+    if (isStored(*base, number, *record.replies[found])) ++found;
+  }
+  return found;
+}
+
+// Carries out what the record holds, each step made durable before the next: the configuration
+// edits (an address added where it is not yet, so that doing them again changes nothing), the
+// replies from `first` on, the requests marked; then the record goes. False (logged, counted as
+// a failure) when a step failed: the record stays for a later scan.
+bool finishRecord(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
+                  RobotRecord& record, std::vector<RobotBatch::Request>& requests, size_t first) {
+  corvane::Config& config = context.config;
+  bool done =
+      editAreaLines(context, corvane::getConfigFileName(config), record.edits) != kEditsNotWritten;
+  for (size_t i = first; done && i < record.replies.size(); ++i) {
+    done = writeNetmail(context, *record.replies[i], config.robotArea);
+  }
+  if (done && !commitWork(context, "the robot's replies")) return false;
+  for (RobotBatch::Request& request : requests) {
+    if (!done) break;
+    done = markReceived(config, base, area, request);
+  }
+  if (!done) return leaveForLaterScan(context, requests.size(), area);
+  if (!commitWork(context, "the robot's requests")) return false;
+  if (!msgbase::removeFile(record.path)) {
+    // Taken up again, it finds its replies out and its requests marked.
+    w_log('9', "Cannot remove %s", record.path.c_str());
+    ++context.failures;
+  }
+  return true;
+}
+
+// Takes up the records earlier scans left, oldest first. False when one stays: its requests
+// come before any other, so the scan waits.
+bool takeUpRecords(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area) {
+  for (const std::string& path : robotRecordsLeft(context.config)) {
+    RobotRecord record;
+    std::string err;
+    int read = readRobotRecord(path, &record, &err);
+    if (read == kRobotRecordCut) {
+      msgbase::removeFile(path);  // nothing of it was done: its requests are read again
+      continue;
+    }
+    if (read == kRobotRecordRead && record.basePath != area.basePath) {
+      err = path + ": its requests are in " + record.basePath + ", not in " + area.basePath;
+      read = kRobotRecordUnreadable;
+    }
+    if (read != kRobotRecordRead) {
+      w_log('9', "FileFix: cannot take up the requests an earlier scan left: %s", err.c_str());
+      ++context.failures;
+      return false;
+    }
+    w_log('6', "FileFix: taking up the requests an earlier scan left in %s", path.c_str());
+    std::vector<RobotBatch::Request> requests;
+    for (const RobotRecord::Request& q : record.requests) {
+      requests.push_back({q.number, q.answered, nullptr, q.header});
+    }
+    if (!finishRecord(context, base, area, record, requests, repliesStored(area, record))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Carries out what the batch held back: first its record (the edits, the replies and the
+// requests) is made durable, then finishRecord does it. A kill, a failure or a power loss
+// anywhere leaves either nothing done but what reads back the same when done again (a pause
+// changed), or the record, which the next scan finishes. False when the scan must stop: the
+// batch's requests (and every later one) wait for a later scan.
+bool flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
                 RobotBatch& batch) {
   corvane::Config& config = context.config;
   context.robotBatch = nullptr;
-  editAreaLines(context, corvane::getConfigFileName(config), batch.edits);
-  for (std::unique_ptr<corvane::Message>& reply : batch.replies) {
-    writeNetmail(context, *reply, config.robotArea);
-    corvane::freeMsgBuffers(*reply);
-  }
-  for (RobotBatch::Request& request : batch.requests) {
-    markReceived(config, base, area, request);
-  }
+  RobotBatch held = std::move(batch);
   batch = RobotBatch();
+  if (held.requests.empty()) return true;
+  RobotRecord record;
+  std::string err;
+  bool written = false;
+  if (!held.unfinished) {
+    record.basePath = area.basePath;
+    auto counted =
+        msgbase::MsgOpenArea(area.basePath, msgbase::MSGAREA_CRIFNEC, area.baseType & 0xffff);
+    record.firstNumber = counted ? counted->numMsg() : 0;
+    for (const RobotBatch::Request& request : held.requests) {
+      record.requests.push_back({request.number, request.answered, request.header});
+    }
+    record.edits = std::move(held.edits);
+    record.replies = std::move(held.replies);
+    written = writeRobotRecord(config, record, &err);
+    if (!written) w_log('9', "FileFix: cannot write the record of the requests: %s", err.c_str());
+  }
+  if (!written) return leaveForLaterScan(context, held.requests.size(), area);
+  if (!commitWork(context, "the robot's requests") ||
+      !finishRecord(context, base, area, record, held.requests, 0)) {
+    return false;
+  }
   context.robotBatch = &batch;
+  return true;
 }
 
 }  // namespace
@@ -123,13 +235,17 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   // A robot area nobody has written to yet is an empty area, not an error.
   auto base = openBaseForWriting(context, area.basePath, area.baseType & 0xffff);
   if (!base) {
+    // Its requests wait for a later scan.
     w_log('9', "Could not open %s", area.name.c_str());
+    ++context.failures;
     return;
   }
+  if (!takeUpRecords(context, *base, area)) return;
   w_log('1', "Scanning %s", area.name.c_str());
   RobotBatch batch;
   context.robotBatch = &batch;
-  for (uint32_t number = base->nextMsg(0); number != 0; number = base->nextMsg(number)) {
+  bool goOn = true;
+  for (uint32_t number = base->nextMsg(0); goOn && number != 0; number = base->nextMsg(number)) {
     // Opened for a rewrite at once, for the mark that an answered request gets; a message that
     // may only be read is still read.
     auto msg = base->openMsg(msgbase::MOPEN_RW, number);
@@ -138,7 +254,7 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     if (!msg) continue;
     msgbase::XMSG header;
     if (msg->read(&header, 0, 0, nullptr, nullptr) < 0) continue;
-    bool selected = isRobotName(header.to) && ourAddress(config, widen(header.dest)) &&
+    bool selected = isRobotName(header.to) && ourAddress(config, corvane::addrOf(header.dest)) &&
                     !(header.attr & msgbase::MSGREAD);
     if (!selected) continue;
     // The replies of a batch take their MSGID serials from one reservation, not one locked
@@ -150,10 +266,11 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     // that a batch of big messages is not held at once (the others are reopened for the mark).
     const bool kept = writable && msg->textLength() + msg->controlLength() <= kHeldRequest;
     batch.requests.push_back({number, answered, kept ? std::move(msg) : nullptr, header});
-    if (batch.requests.size() >= RobotBatch::kBatchRequests)
-      flushBatch(context, *base, area, batch);
+    if (batch.requests.size() >= RobotBatch::kBatchRequests || batch.unfinished) {
+      goOn = flushBatch(context, *base, area, batch);
+    }
   }
-  flushBatch(context, *base, area, batch);
+  if (goOn) flushBatch(context, *base, area, batch);
   context.robotBatch = nullptr;
 }
 
@@ -187,8 +304,22 @@ void filefixCommand(RunContext& context, const corvane::Addr& address, const std
       link->robotPassword, 1, config.commandLineMessageOption);
   request->text = command;
   request->textLength = static_cast<int>(command.size());
+  RobotBatch batch;
+  context.robotBatch = &batch;
   processRequest(context, *request);
+  context.robotBatch = nullptr;
   corvane::freeMsgBuffers(*request);
+  // Nothing takes a request of the command line up again: one whose changes cannot be made is
+  // not answered, and the run says so.
+  if (batch.unfinished ||
+      editAreaLines(context, corvane::getConfigFileName(config), batch.edits) == kEditsNotWritten) {
+    w_log('9', "FileFix: the request of %s is not carried out", corvane::aka2str(address).c_str());
+    ++context.failures;
+    return;
+  }
+  for (std::unique_ptr<corvane::Message>& reply : batch.replies) {
+    if (!writeNetmail(context, *reply, config.robotArea)) ++context.failures;
+  }
 }
 
 void scanCommand(RunContext& context) {

@@ -22,7 +22,10 @@ using corvane::w_log;
 // The edits of one request: made now, or held for the scan's batch.
 void makeAreaEdits(RunContext& context, std::vector<AreaEdit> edits) {
   if (!context.robotBatch) {
-    editAreaLines(context, corvane::getConfigFileName(context.config), edits);
+    if (editAreaLines(context, corvane::getConfigFileName(context.config), edits) ==
+        kEditsNotWritten) {
+      ++context.failures;
+    }
     return;
   }
   std::vector<AreaEdit>& held = context.robotBatch->edits;
@@ -52,7 +55,10 @@ int editAreaLines(RunContext& context, const std::string& fileName,
   }
   corvane::ConfigLineReader reader;
   std::string err;
-  if (reader.open(fileName, &err) != corvane::ReadStatus::kLine) return 1;
+  if (reader.open(fileName, &err) != corvane::ReadStatus::kLine) {
+    w_log('9', "FileFix: cannot read %s: %s", fileName.c_str(), err.c_str());
+    return kEditsNotWritten;
+  }
   size_t missing = found.size();
   corvane::ConfigLine line;
   // A line the reader cannot split ends the search, as it ends every reading of the file.
@@ -66,7 +72,7 @@ int editAreaLines(RunContext& context, const std::string& fileName,
   }
   reader.close();
 
-  int result = 0;
+  int result = kEditsMade;
   // The changed lines by file, files in the order their first change was made.
   std::vector<std::pair<std::string, std::vector<size_t>>> files;
   std::unordered_map<std::string, size_t> fileIndex;
@@ -75,7 +81,13 @@ int editAreaLines(RunContext& context, const std::string& fileName,
     const size_t slot = wanted[corvane::lowerCopy(edit.areaName)];
     Found& target = found[slot];
     if (!target.line) {
-      result = 1;
+      result = kEditLineMissing;
+      continue;
+    }
+    // An address the line holds already is not added again: a scan that takes up the edits of
+    // an interrupted one makes them once more.
+    std::string without = target.text;
+    if (edit.action == kAddLink && corvane::DelLinkFromString(without, edit.address) > 0) {
       continue;
     }
     if (edit.action == kAddLink) {
@@ -102,7 +114,8 @@ int editAreaLines(RunContext& context, const std::string& fileName,
       if (!context.commandLine.quiet) {
         std::fprintf(stderr, "FileFix: cannot open config file %s \n", file.c_str());
       }
-      result = 1;
+      w_log('9', "FileFix: cannot change %s: %s", file.c_str(), err.c_str());
+      result = kEditsNotWritten;
     }
   }
   return result;
@@ -122,8 +135,17 @@ int rightsOf(RunContext& context, const corvane::FileArea& area, const corvane::
 std::string switchPause(RunContext& context, const corvane::Message& request, corvane::Link& link,
                         bool pause) {
   const bool paused = (link.pauseFlags & corvane::kFileEchoPause) != 0;
+  std::string err;
   if (paused != pause && !corvane::Changepause(corvane::getConfigFileName(context.config), link, 0,
-                                               corvane::kFileEchoPause)) {
+                                               corvane::kFileEchoPause, &err)) {
+    // Not done, so not answered: the request is carried out again by a later run.
+    w_log('9', "FileFix: cannot change the pause state of %s: %s",
+          corvane::aka2str(link.address).c_str(), err.c_str());
+    if (context.robotBatch) {
+      context.robotBatch->unfinished = true;
+    } else {
+      ++context.failures;
+    }
     return "";
   }
   std::string reply = pause ? " System switched to passive\r" : " System switched to active\r";

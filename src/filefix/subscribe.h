@@ -16,13 +16,20 @@ enum EditAction : int {
   kRemoveLink = 1,
 };
 
+enum EditResult : int {
+  kEditsMade = 0,
+  kEditLineMissing = 1,   // an area has no FileArea line in the configuration: not changed
+  kEditsNotWritten = -1,  // a configuration file could not be read or written (logged at '9')
+};
+
 // Adds the link's address to (or removes it from) the first FileArea line of the area in the
-// configuration file `fileName` or the files it includes. 0 on success, 1 otherwise.
+// configuration file `fileName` or the files it includes. An EditResult.
 int editAreaLine(RunContext& context, const std::string& fileName, const corvane::FileArea& area,
                  const corvane::Link& link, int action);
 
-// Carries out `edits` in their order with the result editAreaLine would give one after another.
-// 0 when every edit was made, 1 otherwise.
+// Carries out `edits` in their order with the result editAreaLine would give one after another;
+// each file is written once, whole or not at all. An EditResult: kEditsNotWritten when any file
+// could not be written, kEditLineMissing when an area had no line.
 int editAreaLines(RunContext& context, const std::string& fileName,
                   const std::vector<AreaEdit>& edits);
 

@@ -333,12 +333,15 @@ TEST_F(SubscribeTest, OnlyTheFirstLineOfAnAreaChanges) {
 TEST_F(SubscribeTest, EditFailuresKeepTheSubscription) {
   load("FileArea ONE passthrough\nFileArea TWO passthrough\n");
   const std::string before = config();
-  // No FileArea line for the area: 1, silently.
+  // No FileArea line for the area: nothing to change, silently; no configuration to read: a
+  // failure.
   corvane::FileArea ghost;
   ghost.name = "GHOST";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, editAreaLine(*context_, dir_.file("c.conf"), ghost, link(), kAddLink));
-  EXPECT_EQ(1, editAreaLine(*context_, dir_.file("none.conf"), area("ONE"), link(), kAddLink));
+  EXPECT_EQ(kEditLineMissing,
+            editAreaLine(*context_, dir_.file("c.conf"), ghost, link(), kAddLink));
+  EXPECT_EQ(kEditsNotWritten,
+            editAreaLine(*context_, dir_.file("none.conf"), area("ONE"), link(), kAddLink));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
   EXPECT_EQ(before, config());
   if (!movra_test::permissionBitsApply()) GTEST_SKIP() << "the file's mode does not bind us";

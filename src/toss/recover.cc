@@ -27,19 +27,6 @@ using corvane::w_log;
 constexpr char kMarkPrefix[] = "owner-";
 constexpr char kJobPrefix[] = "job-";
 
-// The process id a name of the work directory starts with after `prefix`, or 0.
-pid_t ownerOf(const std::string& name, const std::string& prefix) {
-  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  return static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-}
-
-// A run that is over: its files are ours to finish. (Our own id here is that of an earlier
-// process: this run has made nothing yet.)
-bool isOver(pid_t pid) {
-  if (pid <= 0) return false;
-  return pid == getpid() || processEnded(pid);
-}
-
 // The mark goes once none of its busy files is left, so that a later run tries again.
 void removeBusyFilesOf(RunContext& context, const std::string& markPath, pid_t pid) {
   const std::string content = std::to_string(pid) + "\n";
@@ -114,14 +101,14 @@ void finishInterruptedWork(RunContext& context) {
   std::sort(names.begin(), names.end());
   bool interrupted = false;
   for (const std::string& name : names) {
-    pid_t pid = ownerOf(name, kMarkPrefix);
-    if (isOver(pid)) removeBusyFilesOf(context, dir + name, pid);
-    interrupted = interrupted || isOver(pid) || isOver(ownerOf(name, kJobPrefix));
+    pid_t pid = workFileOwner(name, kMarkPrefix);
+    if (runIsOver(pid)) removeBusyFilesOf(context, dir + name, pid);
+    interrupted = interrupted || runIsOver(pid) || runIsOver(workFileOwner(name, kJobPrefix));
   }
   if (interrupted) repairTornTails(context);
   size_t before = context.newFiles.size();
   for (const std::string& name : names) {
-    if (isOver(ownerOf(name, kJobPrefix))) finishRecord(context, dir + name);
+    if (runIsOver(workFileOwner(name, kJobPrefix))) finishRecord(context, dir + name);
   }
   if (context.newFiles.size() > before) reportNewFiles(context);
   removeFinishedWork(context);

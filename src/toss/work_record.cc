@@ -19,6 +19,7 @@
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "toss/forward.h"
+#include "toss/process.h"
 #include "toss/work_record_check.h"
 
 namespace movra {
@@ -128,6 +129,16 @@ std::string workDirectory(const corvane::Config& config) {
   std::string dir = config.busyDir;
   while (dir.size() > 1 && dir.back() == corvane::kPathSeparator) dir.pop_back();
   return dir + ".work" + corvane::kPathSeparator;
+}
+
+pid_t workFileOwner(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  return static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+}
+
+bool runIsOver(pid_t pid) {
+  if (pid <= 0) return false;
+  return pid == getpid() || processEnded(pid);
 }
 
 bool identify(const std::string& path, FileIdentity* identity) {

@@ -24,6 +24,13 @@ namespace movra {
 // beside "busy.mvr").
 std::string workDirectory(const corvane::Config& config);
 
+// The process id that a name of the work directory carries after `prefix` ("job-", "owner-"),
+// or 0.
+pid_t workFileOwner(const std::string& name, const std::string& prefix);
+// Whether the run of that id is over, so that what it left is ours to finish. (Our own id is
+// that of an earlier process: a run looks before it makes anything.)
+bool runIsOver(pid_t pid);
+
 // Identifies a received TIC file, so that a later run removes it only while it is the same file.
 struct FileIdentity {
   dev_t device = 0;

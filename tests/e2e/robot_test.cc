@@ -11,16 +11,14 @@
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 #include "node.h"
+#include "robot_base.h"
 
 namespace movra_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Stored {
-  msgbase::XMSG header;
-  std::string body;
-};
+using Stored = StoredMessage;
 
 class RobotTest : public ::testing::TestWithParam<int> {
  protected:
@@ -48,40 +46,10 @@ class RobotTest : public ::testing::TestWithParam<int> {
   // A request from `from` to the robot at `to`.
   void request(const char* from, const char* to, const char* toName, const char* subject,
                const std::string& text) {
-    auto area = msgbase::MsgOpenArea(base(), msgbase::MSGAREA_CRIFNEC, GetParam());
-    ASSERT_NE(nullptr, area);
-    msgbase::XMSG h;
-    corvane_like(from, &h.orig);
-    corvane_like(to, &h.dest);
-    h.from = "Ivan Link";
-    h.to = toName;
-    h.subj = subject;
-    h.attr = msgbase::MSGPRIVATE;
-    h.ftscDate = "22 Dec 26  01:00:00";
-    auto msg = area->openMsg(msgbase::MOPEN_CREATE, 0);
-    ASSERT_NE(nullptr, msg);
-    ASSERT_EQ(0, msg->write(false, &h, text, static_cast<uint32_t>(text.size()), {}));
-  }
-  static void corvane_like(const char* text, msgbase::NetAddr* a) {
-    unsigned z = 0, n = 0, f = 0, p = 0;
-    std::sscanf(text, "%u:%u/%u.%u", &z, &n, &f, &p);
-    *a = {static_cast<uint16_t>(z), static_cast<uint16_t>(n), static_cast<uint16_t>(f),
-          static_cast<uint16_t>(p)};
+    ASSERT_TRUE(writeRequest(base(), GetParam(), from, to, toName, subject, text));
   }
 
-  std::vector<Stored> messages() {
-    std::vector<Stored> found;
-    auto area = msgbase::MsgOpenArea(base(), msgbase::MSGAREA_NORMAL, GetParam());
-    if (!area) return found;
-    for (uint32_t n = area->nextMsg(0); n != 0; n = area->nextMsg(n)) {
-      auto msg = area->openMsg(msgbase::MOPEN_READ, n);
-      if (!msg) continue;
-      Stored s;
-      msg->read(&s.header, 0, msg->textLength(), &s.body, nullptr);
-      found.push_back(s);
-    }
-    return found;
-  }
+  std::vector<Stored> messages() { return storedMessages(base(), GetParam()); }
   std::vector<Stored> replies() {
     std::vector<Stored> found;
     for (const Stored& s : messages()) {
