@@ -25,7 +25,8 @@ std::vector<std::string> hatchArgs(const Node& node) {
 }
 
 // (A run killed after it logged "End" had finished: the same hatch asked for again is a new
-// one, and the links get the file a second time.)
+// one, which withdraws the TIC files of the first that are still queued, so the links get it
+// once then too.)
 TEST(HatchFaultTest, AKilledHatchAskedForAgainForwardsOnce) {
   std::map<std::string, long> counts;
   {
@@ -40,15 +41,14 @@ TEST(HatchFaultTest, AKilledHatchAskedForAgainForwardsOnce) {
     Node node;
     hatchNode(node);
     runWithFault(node, hatchArgs(node), fault, "", true);
-    const bool ended = node.logged("1 End");
     ASSERT_EQ(0, node.runAsIs(hatchArgs(node)).exitCode) << fault;
     ++points;
     for (const char* flow : {"out/139c0002.flo", "out/139c0003.flo"}) {
       const std::vector<std::string> listed = splitLines(readFile(node.path(flow)));
       const auto times =
           std::count(listed.begin(), listed.end(), node.path("files/tools/TOOL.ZIP"));
-      EXPECT_EQ(ended ? 2 : 1, times) << fault << " " << flow;
-      doubled += times > 1 && !ended;
+      EXPECT_EQ(1, times) << fault << " " << flow;
+      doubled += times > 1;
     }
     EXPECT_EQ(1u, splitLines(readFile(node.path("files/tools/files.bbs"))).size()) << fault;
   }
