@@ -7,6 +7,7 @@
 
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
+#include "corvane/paths.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 #include "run/context.h"
@@ -33,6 +34,7 @@ class MessageNodeTest : public ::testing::Test {
     ASSERT_EQ(corvane::ConfigStatus::kOk, corvane::readConfig(dir_.file("c.conf"), &config_, &err))
         << err;
     config_->screenLogLevels = "";
+    config_->busyDir = dir_.file("busy.mvr") + corvane::kPathSeparator;  // as start-up makes it
     corvane::openLog(dir_.file("log"), "test", *config_, &err);
     msgbase::MsgOpenApi({0, 2});
     context_ =

@@ -1,5 +1,6 @@
 #include "announce/annfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -9,7 +10,8 @@
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
 #include "descr/descr.h"
-#include "msgbase/files.h"
+#include "msgbase/durable.h"
+#include "msgbase/file_io.h"
 
 namespace movra {
 namespace {
@@ -19,31 +21,72 @@ constexpr std::string_view kAnnFileTitle =
 constexpr std::string_view kAnnFileRule =
     "---------------- ------------ -------------------- ----------------\n";
 
-// Appends `entry` to `path`, with `header` first when the file is new or a torn end was all it
-// held (its header then never reached the disk); one write per entry.
-int appendEntry(const std::string& path, const std::string& header, const std::string& entry) {
-  const bool exists = msgbase::fexist(path);
-  corvane::TornTail cut;
-  if (corvane::cutTornTail(path, &cut, nullptr, corvane::PartialLine::kKeepText) != 0) return 1;
-  corvane::logTornTail(path, cut);
-  const bool fresh = !exists || (cut.bytes > 0 && cut.offset == 0 && !cut.completed);
-  return corvane::appendToFile(path, (fresh ? header : "") + entry) == 0 ? 0 : 1;
+// What is read of a list file to find an entry written before: the entries of one run, not the
+// history of years.
+constexpr int64_t kLookLimit = 4 << 20;
+
+// The bytes of `path` from `offset` on, at most kLookLimit of them; false with `err`.
+bool readFrom(const std::string& path, int64_t offset, int64_t size, std::string* text,
+              std::string* err) {
+  msgbase::RandomFile file;
+  size_t length = static_cast<size_t>(std::min(size - offset, kLookLimit));
+  if (file.open(path, msgbase::OpenMode::kRead) && file.readAt(offset, length, text)) {
+    return true;
+  }
+  *err = file.error();
+  return false;
+}
+
+// What an earlier attempt left of the entry: 1 the whole entry is there, 0 nothing of it, or a
+// part that is now cut off; -1 with `err`.
+int lookForEarlierAttempt(const ListEntry& entry, int64_t from, int64_t size, std::string* err) {
+  const int64_t start = std::max<int64_t>(from, 0);
+  std::string after;
+  if (size <= start) {
+    // Cleared since (by the tool that reads it): the entry may be in what is left.
+    return size > 0 && readFrom(entry.path, 0, size, &after, err) &&
+                   after.find(entry.text) != std::string::npos
+               ? 1
+               : 0;
+  }
+  if (!readFrom(entry.path, start, size, &after, err)) return -1;
+  const std::string written = (from < 0 ? entry.header : "") + entry.text;
+  if (after.compare(0, written.size(), written) == 0) return 1;
+  if (after.size() < written.size() && written.compare(0, after.size(), after) == 0) {
+    std::error_code ec;
+    std::filesystem::resize_file(entry.path, static_cast<uintmax_t>(start), ec);
+    if (ec) {
+      *err = entry.path + ": " + ec.message();
+      return -1;
+    }
+    msgbase::noteWritten(entry.path);
+    return 0;
+  }
+  return after.find(entry.text) != std::string::npos ? 1 : 0;
+}
+
+// The size of the file at `path`, -1 when there is none.
+int64_t fileSize(const std::string& path) {
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<int64_t>(size);
 }
 
 }  // namespace
 
-int appendAnnFile(const corvane::Config& config, const std::string& path,
-                  const std::string& fileName, uint64_t size, const std::string& areaName,
-                  const corvane::Addr& origin, const std::vector<std::string>& lines) {
-  std::string entry = corvane::strprintf("%-16s %-12llu %-20s %u:%u/%u.%u\n", fileName.c_str(),
-                                         static_cast<unsigned long long>(size), areaName.c_str(),
-                                         origin.zone, origin.net, origin.node, origin.point);
+ListEntry annFileEntry(const corvane::Config& config, const std::string& path,
+                       const std::string& fileName, uint64_t size, const std::string& areaName,
+                       const corvane::Addr& origin, const std::vector<std::string>& lines) {
+  ListEntry entry{path, std::string(kAnnFileTitle) + std::string(kAnnFileRule),
+                  corvane::strprintf("%-16s %-12llu %-20s %u:%u/%u.%u\n", fileName.c_str(),
+                                     static_cast<unsigned long long>(size), areaName.c_str(),
+                                     origin.zone, origin.net, origin.node, origin.point)};
   for (std::string line : lines) {
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
-    entry += line + "\n";
+    entry.text += line + "\n";
   }
-  entry += padString(67, '-') + "\n";
-  return appendEntry(path, std::string(kAnnFileTitle) + std::string(kAnnFileRule), entry);
+  entry.text += padString(67, '-') + "\n";
+  return entry;
 }
 
 bool isAnnFileList(const std::string& path) {
@@ -59,12 +102,44 @@ bool isAnnFileList(const std::string& path) {
          (start[text] == '\n' || start[text] == '\r');
 }
 
-int appendAnnFechoFile(const std::string& path, const std::string& areaName,
-                       const std::string& creator) {
-  return appendEntry(path,
-                     "Action   Name                                                 By\n" +
-                         padString(79, '-') + "\n",
-                     corvane::strprintf("Created  %-52s %s\n", areaName.c_str(), creator.c_str()));
+ListEntry annFechoEntry(const std::string& path, const std::string& areaName,
+                        const std::string& creator) {
+  return {path,
+          "Action   Name                                                 By\n" +
+              padString(79, '-') + "\n",
+          corvane::strprintf("Created  %-52s %s\n", areaName.c_str(), creator.c_str())};
+}
+
+int64_t listFileEnd(const std::string& path) {
+  corvane::TornTail cut;
+  if (corvane::cutTornTail(path, &cut, nullptr, corvane::PartialLine::kKeepText) == 0) {
+    corvane::logTornTail(path, cut);
+  }
+  const int64_t size = fileSize(path);
+  // A list that was nothing but a torn end never had its header on disk.
+  return size == 0 && cut.bytes > 0 && !cut.completed ? -1 : size;
+}
+
+int appendListEntry(const ListEntry& entry, int64_t from, bool lookFirst, std::string* err) {
+  if (lookFirst) {
+    // What the earlier attempt left whole is looked at; a torn end of it goes first.
+    corvane::TornTail cut;
+    if (corvane::cutTornTail(entry.path, &cut, err) != 0) return -1;
+    corvane::logTornTail(entry.path, cut);
+    int found = lookForEarlierAttempt(entry, from, fileSize(entry.path), err);
+    if (found != 0) return found > 0 ? 0 : -1;
+  }
+  // A list this entry begins gets the header: one that did not exist, or that the first attempt
+  // made and which is empty again.
+  const int64_t size = fileSize(entry.path);
+  const bool created = size < 0 || (from < 0 && size == 0);
+  if (corvane::appendToFile(entry.path, (created ? entry.header : "") + entry.text, err) == 0) {
+    return 0;
+  }
+  // The entry that would have begun the file is not in it: neither is the file, or the next
+  // entry would take it for an existing one and give it no header.
+  if (created && fileSize(entry.path) == 0) msgbase::removeFile(entry.path);
+  return -1;
 }
 
 }  // namespace movra

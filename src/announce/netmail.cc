@@ -12,10 +12,14 @@ namespace movra {
 
 using corvane::w_log;
 
-bool writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
-  corvane::Config& config = context.config;
+corvane::MessageArea* netmailAreaFor(corvane::Config& config, const std::string& areaName) {
   corvane::MessageArea* area = corvane::getNetMailArea(config, areaName);
   if (!area && !config.netmailAreas.empty()) area = &config.netmailAreas.front();
+  return area;
+}
+
+bool writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::MessageArea* area = netmailAreaFor(context.config, areaName);
   if (!area) {
     w_log('9', "Could not open netmailarea %s", areaName.c_str());
     return false;

@@ -9,8 +9,11 @@
 
 namespace movra {
 
-// Writes a finished message into the netmail area of that name, or into the first netmail area.
-// False when it could not be written (logged).
+// The netmail area of that name, or the first netmail area; null when there is none.
+corvane::MessageArea* netmailAreaFor(corvane::Config& config, const std::string& areaName);
+
+// Writes a finished message into netmailAreaFor's area. False when it could not be written
+// (logged).
 bool writeNetmail(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 }  // namespace movra

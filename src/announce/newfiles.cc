@@ -1,11 +1,9 @@
 #include "announce/newfiles.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "announce/post.h"
 #include "corvane/config_lookup.h"
-#include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
@@ -151,22 +149,34 @@ bool newFilesReported(const RunContext& context) {
   return cl.doAnnounce || (!context.config.announceArea.empty() && !cl.doAnnFile);
 }
 
-void reportNewFiles(RunContext& context) {
+void reportNewFiles(RunContext& context, const MarkReported& markReported) {
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
-  std::string areaName = cl.doAnnounce ? cl.announceAreaArg : config.announceArea;
   if (!newFilesReported(context)) return;
+  AnnouncementRecord report;
+  report.areaName = cl.doAnnounce ? cl.announceAreaArg : config.announceArea;
   std::vector<NewFile> files;
   std::string err;
-  if (!context.newFiles.takeAll(&files, &err)) w_log('9', "New-files report: %s", err.c_str());
+  if (!context.newFiles.takeAll(&files, &err)) {
+    // The files not read back stay unreported in their work records: a later run lists them.
+    w_log('9', "New-files report: %s", err.c_str());
+    ++context.failures;
+  }
+  if (files.empty()) return;
   std::stable_sort(files.begin(), files.end(), compareNewFiles);
-  bool netmail = corvane::getNetMailArea(config, areaName) != nullptr;
+  for (const NewFile& f : files) {
+    if (!f.workRecord.empty() && std::find(report.covers.begin(), report.covers.end(),
+                                           f.workRecord) == report.covers.end()) {
+      report.covers.push_back(f.workRecord);
+    }
+  }
+  bool netmail = corvane::getNetMailArea(config, report.areaName) != nullptr;
   std::vector<bool> used(files.size(), false);
   for (const corvane::Addr& address : config.addresses) {
     std::unique_ptr<corvane::Message> message;
     for (size_t i = 0; i < files.size(); ++i) {
       if (used[i] || files[i].ourAddress != &address) continue;
-      if (!message) message = reportMessage(context, address, areaName, netmail);
+      if (!message) message = reportMessage(context, address, report.areaName, netmail);
       std::vector<NewFile*> block;
       for (size_t j = i; j < files.size(); ++j) {
         if (!used[j] && files[j].ourAddress == &address &&
@@ -179,13 +189,14 @@ void reportNewFiles(RunContext& context) {
       for (NewFile* f : block) freeNewFile(*f);
     }
     if (message) {
-      postReport(context, *message, areaName);
-      corvane::freeMsgBuffers(*message);
+      finishReport(context, *message);
+      report.messages.push_back(std::move(*message));
     }
   }
-  if (files.empty()) return;
-  if (config.postedAreasLog.empty()) return;
-  corvane::appendToFile(config.postedAreasLog, areaName + "\n");
+  std::unique_ptr<Announcement> announcement = Announcement::record(context, std::move(report));
+  if (!announcement) return;
+  announcement->markCovered(context, markReported);
+  announcement->deliver(context, false);
 }
 
 }  // namespace movra

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "announce/announcement.h"
 #include "run/context.h"
 #include "run/new_file.h"
 #include "tic/tic.h"
@@ -29,8 +30,11 @@ std::string wrapDescLine(const std::string& line);
 bool newFilesReported(const RunContext& context);
 
 // Posts the report of context.newFiles into the report area and empties the list (unless there
-// is no report area, or an announcement list file stands in for it).
-void reportNewFiles(RunContext& context);
+// is no report area, or an announcement list file stands in for it). The report is an
+// Announcement: once it is recorded, `markReported` takes the points of no return of the work
+// records of its files. When it cannot be recorded (logged, counted) the work records stay as
+// they are and a later run reports their files.
+void reportNewFiles(RunContext& context, const MarkReported& markReported);
 
 }  // namespace movra
 

@@ -9,6 +9,10 @@ namespace movra {
 namespace {
 
 const std::string k24(24, ' ');
+// The reports of these tests list files without work records.
+const MarkReported kNoWorkRecords = [](RunContext&, const std::vector<std::string>&) {
+  return true;
+};
 const std::string kRule = " " + std::string(77, '-') + "\r";
 
 TEST(NewFilesTest, WrapDescLine) {
@@ -65,7 +69,7 @@ TEST_P(ReportTest, OneMessagePerAddressAreaByArea) {
   add("BAREA", "B.ZIP", 23, {"first in B", "second line"});
   add("AAREA", "VERYLONGFILENAME.ZIP", 5, {});
   add("POINT", "P.ZIP", 1, {"at the point"});
-  reportNewFiles(*context_);
+  reportNewFiles(*context_, kNoWorkRecords);
   EXPECT_TRUE(context_->newFiles.empty());
   auto stored = messages("ann", msgbase::MSGTYPE_SDM | msgbase::MSGTYPE_ECHO);
   ASSERT_EQ(2u, stored.size());
@@ -97,7 +101,7 @@ TEST_P(ReportTest, OriginsAndNetmail) {
   commandLine_.announceAreaArg = "NETMAIL";
   add("A", "A.ZIP", 7, {"described"});
   add("A", "B.ZIP", 8, {});
-  reportNewFiles(*context_);
+  reportNewFiles(*context_, kNoWorkRecords);
   auto stored = messages("net", msgbase::MSGTYPE_JAM);
   ASSERT_EQ(1u, stored.size());
   EXPECT_EQ("Jane Sysop", stored[0].header.to);
@@ -111,19 +115,19 @@ TEST_P(ReportTest, NothingToReportOrNowhereToPost) {
   loadWith(
       "FileArea A $configDir/a\nEchoArea NOBASE passthrough\npostedAreasLog "
       "$configDir/posted.log\n");
-  reportNewFiles(*context_);  // no report area: the list stays
+  reportNewFiles(*context_, kNoWorkRecords);  // no report area: the list stays
   add("A", "A.ZIP", 1, {});
-  reportNewFiles(*context_);
+  reportNewFiles(*context_, kNoWorkRecords);
   EXPECT_EQ(1u, context_->newFiles.size());
 
   commandLine_.doAnnounce = true;
   commandLine_.announceAreaArg = "NOBASE";
-  reportNewFiles(*context_);
+  reportNewFiles(*context_, kNoWorkRecords);
   EXPECT_TRUE(context_->newFiles.empty());
   EXPECT_EQ((std::vector<std::string>{"9 Can't put message to passthrough area NOBASE!"}),
             logLines());
   EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
-  reportNewFiles(*context_);  // nothing new: no second line
+  reportNewFiles(*context_, kNoWorkRecords);  // nothing new: no second line
   EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
 }
 

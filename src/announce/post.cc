@@ -77,31 +77,44 @@ int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Messa
   return result;
 }
 
-void postReport(RunContext& context, corvane::Message& message, const std::string& areaName) {
-  corvane::Config& config = context.config;
+void finishReport(const RunContext& context, corvane::Message& message) {
   corvane::xscatprintf(&message.text, " \r--- %s\r * Origin: %s (%s)\r",
-                       context.versionString.c_str(), config.originLine.c_str(),
+                       context.versionString.c_str(), context.config.originLine.c_str(),
                        corvane::aka2str(message.origAddr).c_str());
   message.textLength = static_cast<int>(message.text.size());
-  if (message.netmail) {
-    writeNetmail(context, message, areaName);
-    return;
-  }
+}
+
+corvane::MessageArea* reportArea(corvane::Config& config, const corvane::Message& message,
+                                 const std::string& areaName) {
+  if (message.netmail) return netmailAreaFor(config, areaName);
   corvane::MessageArea* area = corvane::getArea(config, areaName);
+  return area == &config.badArea && area->basePath.empty() ? nullptr : area;
+}
+
+PostResult postReport(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::Config& config = context.config;
+  if (message.netmail) {
+    return writeNetmail(context, message, areaName) ? PostResult::kPosted : PostResult::kFailed;
+  }
+  corvane::MessageArea* area = reportArea(config, message, areaName);
+  if (!area) {
+    // A misspelt area name must not make the report vanish in silence.
+    w_log('9', "No EchoArea %s and no BadArea: the report is not posted", areaName.c_str());
+    return PostResult::kNotStored;
+  }
   bool bad = area == &config.badArea;
   if (bad) {
-    // A misspelt area name must not make the report vanish in silence.
-    if (area->basePath.empty()) {
-      w_log('9', "No EchoArea %s and no BadArea: the report is not posted", areaName.c_str());
-      return;
-    }
     w_log('9', "No EchoArea %s: the report goes to BadArea %s", areaName.c_str(),
           area->name.c_str());
   }
   // The bad area keeps the AREA line, which names the area the message was meant for.
-  if (!storeMessage(context, *area, message, bad ? 0 : 1, msgbase::MSGLOCAL)) return;
+  if (!storeMessage(context, *area, message, bad ? 0 : 1, msgbase::MSGLOCAL)) {
+    return area->baseType == msgbase::MSGTYPE_PASSTHROUGH ? PostResult::kNotStored
+                                                          : PostResult::kFailed;
+  }
   area->hasNewMessages = 1;
   w_log('7', "Post report message to %s area", area->name.c_str());
+  return PostResult::kPosted;
 }
 
 }  // namespace movra

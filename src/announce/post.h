@@ -9,10 +9,24 @@
 
 namespace movra {
 
-// Adds the tear and origin lines and posts the message: netmail through writeNetmail, echomail
-// into the echo area of that name, or into the BadArea (logged at level '9') when no echo area
-// has it. A passthrough area stores nothing (logged).
-void postReport(RunContext& context, corvane::Message& message, const std::string& areaName);
+// Adds the tear and origin lines to a report built with makeMessage and createKludges.
+void finishReport(const RunContext& context, corvane::Message& message);
+
+// The area a report for `areaName` goes to: the netmail area (writeNetmail's choice), the echo
+// area of that name or, when there is none, the BadArea; null when there is no such area at
+// all. The area may be a passthrough one, which stores nothing.
+corvane::MessageArea* reportArea(corvane::Config& config, const corvane::Message& message,
+                                 const std::string& areaName);
+
+enum class PostResult {
+  kPosted,
+  kNotStored,  // the report has no message base to go to (logged): nothing to do, ever
+  kFailed,     // the base could not be opened or written (logged): a later run tries again
+};
+
+// Posts a finished report: netmail through writeNetmail, echomail into reportArea's base (the
+// BadArea's logged at level '9'). A passthrough area stores nothing (logged).
+PostResult postReport(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 // Stores an echomail message into `area`; with `stripAreaLine` a leading "AREA:" line is not
 // stored. SEEN-BY (and PATH) lines are dropped as the area says. 1 when stored, 0 otherwise.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "announce/annfile.h"
 #include "corvane/config_lookup.h"
 #include "message_node.h"
 
@@ -56,8 +55,8 @@ TEST_F(PostTest, OriginLineAndWhereReportsGo) {
   auto m = corvane::makeMessage(config_->addresses[0], config_->addresses[0], "Movra", "All",
                                 "Report", 0, 0);
   m->text = "AREA:ANN\rHello\r";
-  m->textLength = static_cast<int>(m->text.size());
-  postReport(*context_, *m, "ANN");
+  finishReport(*context_, *m);
+  EXPECT_EQ(PostResult::kPosted, postReport(*context_, *m, "ANN"));
   auto stored = messages("ann", msgbase::MSGTYPE_SDM | msgbase::MSGTYPE_ECHO);
   ASSERT_EQ(1u, stored.size());
   EXPECT_EQ("Hello\r \r--- Movra 1.0.0-stable/lnx\r * Origin:  (2:5020/1)\r", stored[0].body);
@@ -65,7 +64,7 @@ TEST_F(PostTest, OriginLineAndWhereReportsGo) {
 
   for (const char* nowhere : {"NOBASE", "UNKNOWN"}) {
     auto lost = report(nowhere);
-    postReport(*context_, *lost, nowhere);
+    EXPECT_EQ(PostResult::kNotStored, postReport(*context_, *lost, nowhere));
   }
   // Nothing is stored, and the log says why.
   EXPECT_EQ((std::vector<std::string>{
@@ -87,40 +86,6 @@ TEST_F(PostTest, AreaThatCannotBeOpenedIsLogged) {
   EXPECT_EQ(0, storeMessage(*context_, *corvane::getArea(*config_, "BLOCKED"), *m, 1, 0));
   EXPECT_EQ("9 Could not open/create EchoArea " + dir_.file("blocked/area") + "!",
             logLines().back());
-}
-
-TEST_F(PostTest, AnnouncementLists) {
-  load("");
-  std::string files = dir_.file("new.txt");
-  corvane::Addr origin;
-  corvane::string2addr("2:222/2.3", &origin);
-  ASSERT_EQ(0, appendAnnFile(*config_, files, "A.ZIP", 1234, "NODELIST", origin, {"one", "two"}));
-  ASSERT_EQ(0, appendAnnFile(*config_, files, "B.ZIP", 5, std::string(30, 'X'), origin, {}));
-  std::string dashes(67, '-');
-  EXPECT_EQ(
-      "File             Size         Area                 Origin\n"
-      "---------------- ------------ -------------------- ----------------\n"
-      "A.ZIP            1234         NODELIST             2:222/2.3\none\ntwo\n" +
-          dashes + "\n" + "B.ZIP            5            " + std::string(30, 'X') + " 2:222/2.3\n" +
-          dashes + "\n",
-      movra_test::readFile(files));
-
-  std::string areas = dir_.file("areas.txt");
-  movra_test::writeFile(areas, "");  // an existing empty file gets no header
-  ASSERT_EQ(0, appendAnnFechoFile(areas, "NEW.AREA", "2:5020/2"));
-  EXPECT_EQ("Created  NEW.AREA" + std::string(44, ' ') + " 2:5020/2\n",
-            movra_test::readFile(areas));
-  std::string fresh = dir_.file("fresh.txt");
-  ASSERT_EQ(0, appendAnnFechoFile(fresh, "X", "1:2/3"));
-  EXPECT_EQ("Action   Name" + std::string(49, ' ') + "By\n" + std::string(79, '-') +
-                "\nCreated  X" + std::string(51, ' ') + " 1:2/3\n",
-            movra_test::readFile(fresh));
-  // A new list whose header and entry a power cut left as NUL bytes is written as new.
-  std::string torn = dir_.file("torn.txt");
-  movra_test::writeFile(torn, std::string(90, '\0'));
-  ASSERT_EQ(0, appendAnnFechoFile(torn, "X", "1:2/3"));
-  EXPECT_EQ(movra_test::readFile(fresh), movra_test::readFile(torn));
-  EXPECT_EQ(1, appendAnnFechoFile(dir_.file("no/such/dir/x.txt"), "X", "1:2/3"));
 }
 
 }  // namespace

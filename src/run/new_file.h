@@ -18,6 +18,7 @@ struct NewFile {
   std::string fileName;
   std::vector<std::string> descLines;
   uint64_t size = 0;
+  std::string workRecord;  // the work record of the file, which the report marks reported
 };
 
 }  // namespace movra

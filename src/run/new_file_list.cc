@@ -143,6 +143,7 @@ bool NewFileList::spill(std::string* err) {
     putNumber(out, f.descLines.size(), 4);
     for (const std::string& line : f.descLines) putText(out, line);
     putNumber(out, f.size, 8);
+    putText(out, f.workRecord);
   }
   if (std::fwrite(out.data(), 1, out.size(), spilled_->file) != out.size() ||
       std::fflush(spilled_->file) != 0) {
@@ -175,7 +176,7 @@ bool NewFileList::takeAll(std::vector<NewFile>* files, std::string* err) {
         f.descLines.emplace_back();
         ok = in.text(&f.descLines.back());
       }
-      ok = ok && in.number(&f.size, 8);
+      ok = ok && in.number(&f.size, 8) && in.text(&f.workRecord);
       if (!ok) {
         *err = "the temporary file of new files cannot be read back whole";
         whole = false;

@@ -5,8 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "announce/annfile.h"
-#include "announce/post.h"
+#include "announce/new_area.h"
 #include "corvane/config_edit.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
@@ -113,35 +112,6 @@ int refuse(const std::string& areaName, const std::string& why, int result = kAr
   return result;
 }
 
-void announceNewArea(RunContext& context, const std::string& areaName,
-                     const std::string& creatorText) {
-  corvane::Config& config = context.config;
-  const CommandLine& cl = context.commandLine;
-  if (cl.doAnnFecho) {
-    appendAnnFechoFile(cl.annFechoFile, areaName, creatorText);
-    return;
-  }
-  if (config.announceArea.empty()) return;
-  corvane::FileArea* area = corvane::getFileArea(config, areaName);
-  if (!area || !area->ourAddress) return;
-  bool netmail = corvane::getNetMailArea(config, config.announceArea) != nullptr;
-  const corvane::Addr& address = *area->ourAddress;
-  auto message = corvane::makeMessage(address, address, context.versionString,
-                                      netmail ? config.sysopName : "All", "Created new fileareas",
-                                      netmail ? 1 : 0, config.messageOption);
-  message->text = corvane::createKludges(config.kludgeOption, netmail ? "" : config.announceArea,
-                                         address, address, context.versionString);
-  message->text +=
-      "\x01"
-      "FLAGS NPD\r";
-  corvane::xscatprintf(&message->text, "\r \rNew filearea: %s\r\rDescription : %s\r",
-                       area->name.c_str(), area->description.c_str());
-  postReport(context, *message, config.announceArea);
-  if (!config.postedAreasLog.empty()) {
-    corvane::appendToFile(config.postedAreasLog, config.announceArea + "\n");
-  }
-}
-
 }  // namespace
 
 int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
@@ -205,16 +175,23 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   }
   // Checked before anything is written: the line must be one the reader accepts.
   if (corvane::parseLine(*line, config, &err) != 0) return refuse(areaName, err);
+  // The notice is recorded first, so that no created area goes unannounced.
+  std::unique_ptr<Announcement> notice;
+  if (!recordNewAreaNotice(context, areaName, creatorText, &notice)) {
+    corvane::dropLastFileArea(config);
+    return refuse(areaName, "its announcement cannot be recorded", kAreaNotWritten);
+  }
   if (!definesArea(editor.content(), areaName)) {
     editor.append(*line, words);
     if (editor.commit(&err) != corvane::kConfigEdited) {
       corvane::dropLastFileArea(config);
+      if (notice) notice->drop();
       if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
       return refuse(areaName, err, kAreaNotWritten);
     }
   }
   w_log('8', "FileArea '%s' autocreated by %s", areaName.c_str(), creatorText.c_str());
-  announceNewArea(context, areaName, creatorText);
+  if (notice) notice->deliver(context, false);
   return kAreaCreated;
 }
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "announce/annfile.h"
 #include "announce/newfiles.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
@@ -13,6 +12,7 @@
 #include "msgbase/durable.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
+#include "toss/list_entry.h"
 #include "toss/process.h"
 #include "toss/savetic.h"
 #include "toss/unpack.h"
@@ -120,12 +120,15 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
     return;
   }
   std::string err;
-  if (!context.newFiles.add(makeNewFile(context.config, area, r.tic), &err)) {
+  NewFile file = makeNewFile(context.config, area, r.tic);
+  file.workRecord = r.path;
+  if (!context.newFiles.add(std::move(file), &err)) {
     w_log('9', "New files are kept in memory: %s", err.c_str());
   }
   if (r.mode == kForwardHatch) {
-    reportNewFiles(context);
-    journal.note(WorkStep::kReported);
+    reportNewFiles(context, [&journal](RunContext&, const std::vector<std::string>&) {
+      return journal.note(WorkStep::kReported);
+    });
   } else {
     listed.push_back(r.path);
   }
@@ -274,10 +277,7 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
       (area.passthrough || describe(config, area, tic.file, lines))) {
     journal.noteLater(WorkStep::kDescribed);
   }
-  if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) {
-    appendAnnFile(config, r.annFile, tic.file, tic.size, tic.area, tic.origin, lines);
-    journal.note(WorkStep::kAnnounced);
-  }
+  if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) listInAnnFile(context, journal, lines);
   if (!r.isDone(WorkStep::kForwarded) && !r.linksChosen &&
       !chooseForwarding(context, r.mode, area, tic, journal)) {
     w_log('9', "Cannot note the links that get %s in %s", tic.file.c_str(), r.path.c_str());
@@ -317,7 +317,8 @@ int completeDistribution(RunContext& context, WorkJournal& journal, corvane::Fil
     if (sameFile(r.ticPath, r.ticIdentity)) saveTic(config, r.ticPath, tic, &area);
     journal.noteLater(WorkStep::kSaved);  // a copy made again is the same copy
   }
-  bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded);
+  bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded) &&
+                  (r.annFile.empty() || r.isDone(WorkStep::kAnnounced));
   if (finished && r.isDone(WorkStep::kReported)) {
     journal.close();
     removeWhenDurable(context, r.path);

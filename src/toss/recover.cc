@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "announce/announcement.h"
 #include "announce/newfiles.h"
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
@@ -106,12 +107,16 @@ void finishInterruptedWork(RunContext& context) {
     interrupted = interrupted || runIsOver(pid) || runIsOver(workFileOwner(name, kJobPrefix));
   }
   if (interrupted) repairTornTails(context);
-  size_t before = context.newFiles.size();
+  // Announcements first: the work records they cover are marked before they are taken up.
+  for (const std::string& name : names) {
+    if (isOver(ownerOf(name, kAnnouncementPrefix))) {
+      finishAnnouncement(context, dir + name, removeFinishedWork);
+    }
+  }
   for (const std::string& name : names) {
     if (runIsOver(workFileOwner(name, kJobPrefix))) finishRecord(context, dir + name);
   }
-  if (context.newFiles.size() > before) reportNewFiles(context);
-  removeFinishedWork(context);
+  reportNewFiles(context, removeFinishedWork);
 }
 
 void retryUnfinishedWork(RunContext& context) {
@@ -120,25 +125,21 @@ void retryUnfinishedWork(RunContext& context) {
   for (const std::string& path : paths) finishRecord(context, path);
 }
 
-void removeFinishedWork(RunContext& context) {
-  for (std::string& path : context.finishedWork) removeWhenDurable(context, std::move(path));
-  context.finishedWork.clear();
-  settleDoneFiles(context, "the new-files report");
-  // A record that stays: its file is announced, a later run must not announce it again.
-  for (const std::string& path : context.unfinishedWork) {
-    if (std::find(context.listedWork.begin(), context.listedWork.end(), path) ==
-        context.listedWork.end()) {
-      continue;
+bool removeFinishedWork(RunContext& context, const std::vector<std::string>& reported) {
+  bool all = true;
+  for (const std::string& path : reported) {
+    auto finished = std::find(context.finishedWork.begin(), context.finishedWork.end(), path);
+    if (finished != context.finishedWork.end()) {
+      context.finishedWork.erase(finished);
+      if (msgbase::removeFile(path)) continue;
     }
-    WorkRecord record;
-    std::string err;
-    std::unique_ptr<WorkJournal> journal;
-    if (readWorkRecord(context.config, path, &record, &err) == kRecordRead) {
-      journal = WorkJournal::resume(std::move(record), &err);
-    }
-    if (journal) journal->note(WorkStep::kReported);
+    // A record that stays: its file is announced, a later run must not announce it again.
+    all = markWorkReported(context.config, path) && all;
   }
-  context.listedWork.clear();
+  std::erase_if(context.listedWork, [&](const std::string& path) {
+    return std::find(reported.begin(), reported.end(), path) != reported.end();
+  });
+  return all;
 }
 
 }  // namespace movra

@@ -3,6 +3,9 @@
 #ifndef MOVRA_TOSS_RECOVER_H_
 #define MOVRA_TOSS_RECOVER_H_
 
+#include <string>
+#include <vector>
+
 #include "run/context.h"
 
 namespace movra {
@@ -16,8 +19,10 @@ void finishInterruptedWork(RunContext& context);
 // been transient.
 void retryUnfinishedWork(RunContext& context);
 
-// Removes the records of work that is done, once its files have been announced.
-void removeFinishedWork(RunContext& context);
+// Takes the points of no return of the work records whose files a recorded report lists (a
+// MarkReported, announce/announcement.h): removes those whose work is done, notes the others
+// reported. False when one of them could not be removed or noted.
+bool removeFinishedWork(RunContext& context, const std::vector<std::string>& reported);
 
 }  // namespace movra
 

@@ -163,8 +163,7 @@ void tossInbound(RunContext& context) {
   if (!context.outboundError) tossDir(context, config.inboundDir, kInboundUnprotected);
   if (!context.outboundError) retryUnfinishedWork(context);
   context.dupeBase = nullptr;
-  reportNewFiles(context);
-  removeFinishedWork(context);
+  reportNewFiles(context, removeFinishedWork);
   context.tossCounts.ended = std::time(nullptr);
   context.tossCounts.failures = context.failures - failuresBefore;
   std::string err;

@@ -103,6 +103,10 @@ std::string linksText(const WorkRecord& r) {
   return text + "links\n";
 }
 
+std::string annFromLine(int64_t size) {
+  return "annfrom " + std::to_string(size) + "\n";
+}
+
 std::string recordText(const WorkRecord& r) {
   std::string text = std::string(kHeader) + "\n";
   text += "pid " + std::to_string(r.pid) + "\n";
@@ -116,6 +120,7 @@ std::string recordText(const WorkRecord& r) {
   text += "destination " + r.destination + "\n";
   text += "forward " + r.forwardPath + "\n";
   if (!r.annFile.empty()) text += "annfile " + r.annFile + "\n";
+  if (r.annFrom) text += annFromLine(*r.annFrom);
   text += ticLines("T ", r.tic);
   text += "begin\n";
   for (WorkStep step : r.done) text += std::string("done ") + stepName(step) + "\n";
@@ -124,12 +129,6 @@ std::string recordText(const WorkRecord& r) {
 }
 
 }  // namespace
-
-std::string workDirectory(const corvane::Config& config) {
-  std::string dir = config.busyDir;
-  while (dir.size() > 1 && dir.back() == corvane::kPathSeparator) dir.pop_back();
-  return dir + ".work" + corvane::kPathSeparator;
-}
 
 pid_t workFileOwner(const std::string& name, const std::string& prefix) {
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
@@ -264,6 +263,11 @@ bool WorkJournal::served(const std::string& address) {
   return append("S " + address + "\n");
 }
 
+bool WorkJournal::noteAnnFrom(int64_t size) {
+  record_.annFrom = size;
+  return append(annFromLine(size));
+}
+
 std::string WorkJournal::ticNameFor(const std::string& address) const {
   auto found = record_.links.find(address);
   return found == record_.links.end() ? std::string() : found->second.ticName;
@@ -329,6 +333,9 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
       record->forwardPath = value;
     } else if (key == "annfile") {
       record->annFile = value;
+    } else if (key == "annfrom") {
+      long long size = 0;
+      if (std::sscanf(value.c_str(), "%lld", &size) == 1) record->annFrom = size;
     } else if (key == "T") {
       accepted.push_back(value);
     } else if (key == "begin") {
@@ -384,6 +391,20 @@ bool setAsideWorkRecord(const std::string& path, const std::string& why) {
     return false;
   }
   return true;
+}
+
+bool markWorkReported(corvane::Config& config, const std::string& path) {
+  if (!msgbase::fexist(path)) return true;
+  WorkRecord record;
+  std::string err;
+  std::unique_ptr<WorkJournal> journal;
+  int read = readWorkRecord(config, path, &record, &err);
+  if (read == kRecordNotBegun) return true;
+  if (read == kRecordRead) journal = WorkJournal::resume(std::move(record), &err);
+  if (journal && journal->note(WorkStep::kReported)) return true;
+  if (journal) err = path + ": " + std::generic_category().message(errno);
+  corvane::w_log('9', "Cannot note the work record %s reported: %s", path.c_str(), err.c_str());
+  return false;
 }
 
 }  // namespace movra

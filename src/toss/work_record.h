@@ -12,17 +12,15 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvane/config.h"
+#include "run/state_files.h"
 #include "tic/tic.h"
 
 namespace movra {
-
-// The directory of records and busy marks: busyDir's path with ".work" appended ("busy.mvr.work"
-// beside "busy.mvr").
-std::string workDirectory(const corvane::Config& config);
 
 // The process id that a name of the work directory carries after `prefix` ("job-", "owner-"),
 // or 0.
@@ -53,7 +51,10 @@ struct WorkRecord {
   FileIdentity ticIdentity;
   std::string source, destination, forwardPath;
   std::string annFile;  // the announcement list the file goes to, or empty
-  TicRecord tic;        // as accepted, before forwarding
+  // The list's size before the entry was first written (-1: there was no list), once noted: a
+  // later attempt looks there for what an earlier one wrote.
+  std::optional<int64_t> annFrom;
+  TicRecord tic;  // as accepted, before forwarding
   std::vector<WorkStep> done;
   // Once forwarding began: the TIC as sent, and per link address (aka2str) the TIC file's
   // name chosen for it (eight hex digits) and whether the link is served.
@@ -102,6 +103,8 @@ class WorkJournal {
   // A new TIC file name for a link, when the chosen one was taken.
   bool renameTic(const std::string& address, const std::string& ticName);
   bool served(const std::string& address);
+  // The size of the announcement list before its entry is written (-1: there is none yet).
+  bool noteAnnFrom(int64_t size);
 
   // The TIC file name chosen for the link, or empty when it has none.
   std::string ticNameFor(const std::string& address) const;
@@ -144,6 +147,11 @@ constexpr char kRefusedRecordPrefix[] = "bad-";
 // Logs at level 9 why the record at `path` is refused and keeps it aside under its refused
 // name; false (logged) when it cannot be moved.
 bool setAsideWorkRecord(const std::string& path, const std::string& why);
+
+// Notes the record at `path`, which a closed journal left, reported: its file is in a new-files
+// report, a later run must not list it again. True also when the record is gone (its work is
+// finished); false (logged) when it cannot be noted.
+bool markWorkReported(corvane::Config& config, const std::string& path);
 
 }  // namespace movra
 
