@@ -109,7 +109,7 @@ void finishInterruptedWork(RunContext& context) {
   if (interrupted) repairTornTails(context);
   // Announcements first: the work records they cover are marked before they are taken up.
   for (const std::string& name : names) {
-    if (isOver(ownerOf(name, kAnnouncementPrefix))) {
+    if (runIsOver(workFileOwner(name, kAnnouncementPrefix))) {
       finishAnnouncement(context, dir + name, removeFinishedWork);
     }
   }
