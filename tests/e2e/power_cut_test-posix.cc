@@ -433,13 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TossCut{"OnAUsedNodeMidForwarding", true,
                               [](TossPowerCutTest& t) { return t.forwardsOfAll() >= 4 + 3; }},
                       TossCut{"OnAUsedNodeWhileTheJamReportIsPosted", true,
-                              [](TossPowerCutTest& t) { return t.reportGrew(); }, true}),
-    [](const ::testing::TestParamInfo<TossCut>& info) { return std::string(info.param.name); });
-// Cut points where the toss does not survive yet: the files whose records outlive the cut are
-// reported a second time.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Cuts, TossPowerCutTest,
-    ::testing::Values(TossCut{"AfterARecordIsRemoved", false,
+                              [](TossPowerCutTest& t) { return t.reportGrew(); }, true},
+                      TossCut{"AfterARecordIsRemoved", false,
                               [](TossPowerCutTest& t) { return t.recordRemoved(); }}),
     [](const ::testing::TestParamInfo<TossCut>& info) { return std::string(info.param.name); });
 
@@ -563,14 +558,15 @@ TEST_P(ScanPowerCutTest, EveryRequestIsAppliedAndAnsweredOnce) {
       answered);
 }
 
-// Cut points where the scan does not survive yet: a request whose mark was lost is carried out
-// again (B is answered "Already linked"), and the cut leaves replies of 0 bytes in the robot's
-// area.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Cuts, ScanPowerCutTest,
+INSTANTIATE_TEST_SUITE_P(Cuts, ScanPowerCutTest,
                          ::testing::Values(NamedStep{"AfterTheEdit", 0},
-                                           NamedStep{"AfterTheFirstReply", 1},
                                            NamedStep{"AfterTheFirstRequestIsMarked", 2},
                                            NamedStep{"AfterEveryRequestIsMarked", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// The cut point the scan does not survive yet: a reply cut off before the batch's commit stays
+// in a *.MSG robot area as a message of 0 bytes (the next scan writes the reply again, whole).
+INSTANTIATE_TEST_SUITE_P(DISABLED_Cuts, ScanPowerCutTest,
+                         ::testing::Values(NamedStep{"AfterTheFirstReply", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
