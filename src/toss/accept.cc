@@ -198,7 +198,7 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
                    TicRecord* tic) {
   const bool read = readTic(context.config, ticPath, tic);
   const int errnum = errno;
-  if (read && batch.holds(tic->file)) return ticHeldBack;
+  if (read && (batch.holds(tic->file) || batch.holdsMatch(tic->replaces))) return ticHeldBack;
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
   if (!read) return refuse(context, ticPath, "it cannot be read", corvane::isPassingError(errnum));
   w_log('6', "File: %s size: %lld area: %s from: %s orig: %u:%u/%u.%u",

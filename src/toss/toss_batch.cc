@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "corvane/strings.h"
+
 namespace movra {
 namespace {
 
@@ -17,11 +19,21 @@ std::string stemOf(const std::string& fileName) {
 void TossBatch::add(PendingFile file) {
   if (files_.empty()) started_ = std::time(nullptr);
   stems_.insert(stemOf(file.journal->record().tic.file));
+  names_.push_back(file.journal->record().tic.file);
   files_.push_back(std::move(file));
 }
 
 bool TossBatch::holds(const std::string& fileName) const {
   return !files_.empty() && stems_.count(stemOf(fileName)) > 0;
+}
+
+bool TossBatch::holdsMatch(const std::string& replaces) const {
+  if (replaces.empty()) return false;
+  const std::string mask = replaces.substr(replaces.find_last_of("\\/") + 1);
+  for (const std::string& name : names_) {
+    if (corvane::patimat(name, mask)) return true;
+  }
+  return false;
 }
 
 bool TossBatch::full() const {
@@ -33,6 +45,7 @@ std::vector<PendingFile> TossBatch::take() {
   std::vector<PendingFile> taken;
   taken.swap(files_);
   stems_.clear();
+  names_.clear();
   return taken;
 }
 

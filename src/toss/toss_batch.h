@@ -39,12 +39,16 @@ class TossBatch {
   // naming it would see, take or rename the other's file, and a second copy of a file would
   // escape the dupe check, so that TIC file waits until the batch is settled.
   bool holds(const std::string& fileName) const;
+  // Whether a file of the batch matches the Replaces mask `replaces` (a path's last part): the
+  // TIC file saying so waits too, or its replacing would remove that file before it is sent.
+  bool holdsMatch(const std::string& replaces) const;
   bool full() const;
   bool empty() const { return files_.empty(); }
   std::vector<PendingFile> take();
 
  private:
   std::vector<PendingFile> files_;
+  std::vector<std::string> names_;
   std::unordered_set<std::string> stems_;
   time_t started_ = 0;
 };

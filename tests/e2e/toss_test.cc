@@ -406,3 +406,25 @@ TEST_F(TossTest, KilledMidTossLosesNothing) {
 
 }  // namespace
 }  // namespace movra_test
+
+namespace movra_test {
+namespace {
+
+// A file of a batch that a later TIC of the same batch replaces is forwarded before it goes, as
+// it would be had they come one by one: no link is sent a path that is gone.
+TEST_F(TossTest, AFileReplacedWithinOneBatchIsNeverListedWithoutItsFile) {
+  fromA("a1.tic", "ARC1.ZIP", "first");
+  fromA("a2.tic", "ARC2.ZIP", "second", "NODELIST", "Replaces ARC*.ZIP\r\n");
+  RunResult r = node_.run({"toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("second", readFile(node_.path("files/nodelist/ARC2.ZIP")));
+  for (const char* flow : {"out/139c0003.flo", "out/139c0004.flo"}) {
+    for (std::string line : splitLines(readFile(node_.path(flow)))) {
+      if (!line.empty() && line[0] == '^') line.erase(0, 1);
+      EXPECT_TRUE(fs::exists(line)) << flow << " lists " << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movra_test
