@@ -18,7 +18,7 @@ fi
 jobs=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}  # MOVRA_JOBS limits the parallel jobs
 dir=build-test/m32
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
-  -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF >/dev/null
+  -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DMOVRA_WERROR=ON -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF >/dev/null
 cmake --build "$dir" -j "$jobs"
 # Byte 5 of an ELF file is its class: 1 for 32 bits.
 [ "$(head -c 5 "$dir/movra" | tail -c 1 | od -An -tu1 | tr -d ' ')" = 1 ] || {

@@ -100,7 +100,7 @@ build_variant() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DMOVRA_TARGET_PREFIX="$prefix" -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF "$@" >/dev/null
+    -DMOVRA_TARGET_PREFIX="$prefix" -DMOVRA_WERROR=ON -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   if [ $test -eq 1 ]; then
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
