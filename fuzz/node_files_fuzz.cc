@@ -93,12 +93,13 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
                                        const std::string& name) {
   movra::TicRecord tic;
   movra::getDesc(config, path, name, tic);
-  // As a rewrite leaves them: no NULs, no CR line ends, no blank lines.
+  // As a rewrite leaves them: no NULs, no CR line ends, no lines of nothing but blanks and tabs
+  // (the rewrite drops a line without a word, continuation lines of other entries too).
   std::vector<std::string> lines;
   for (std::string line : tic.desc) {
     std::erase(line, '\0');
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
+    if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
   }
   return lines;
 }
