@@ -39,7 +39,7 @@ Parsed parse(std::vector<const char*> args) {
     p.ok = false;
     return p;
   }
-  p.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), &p.cl, out, err);
+  p.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), commands(), &p.cl, out, err);
   p.out = drain(out);
   p.err = drain(err);
   return p;
@@ -131,6 +131,18 @@ TEST(CommandLineTest, UnknownWordsFailAfterTheWholeLine) {
   EXPECT_EQ("Unrecognized Commandline Option foo!\nUnrecognized Commandline Option bar!\n", p.err);
 }
 
+TEST(CommandLineTest, OptionsAreWrittenExactly) {
+  Parsed p = parse({"-Q", "--HELP", "--Version", "--help"});
+  EXPECT_FALSE(p.ok);
+  EXPECT_TRUE(p.cl.showHelp);
+  EXPECT_FALSE(p.cl.quiet);
+  EXPECT_FALSE(p.cl.showVersion);
+  EXPECT_EQ(
+      "Unrecognized Commandline Option -Q!\nUnrecognized Commandline Option --HELP!\n"
+      "Unrecognized Commandline Option --Version!\n",
+      p.err);
+}
+
 TEST(CommandLineTest, ShortHatchStopsAtOnce) {
   Parsed p = parse({"hatch", "file", "foo"});
   EXPECT_TRUE(p.ok);
@@ -181,7 +193,7 @@ TEST(CommandLineTest, StatusRunsAlone) {
 }
 
 TEST(CommandLineTest, UsageTextFitsEightyColumns) {
-  for (const std::string& line : movra_test::splitLines(kUsageText)) {
+  for (const std::string& line : movra_test::splitLines(usageText(commands()))) {
     EXPECT_LE(line.size(), 79u) << line;
   }
 }

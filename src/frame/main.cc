@@ -3,6 +3,7 @@
 
 #include "frame/codepage.h"
 #include "frame/command_line.h"
+#include "frame/commands.h"
 #include "frame/libraries.h"
 #include "frame/run_sequence.h"
 #include "frame/startup.h"
@@ -21,11 +22,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   CommandLine commandLine;
-  if (!parseCommandLine(argc, argv, &commandLine, stdout, stderr)) return kExitUsage;
+  if (!parseCommandLine(argc, argv, commands(), &commandLine, stdout, stderr)) return kExitUsage;
   if (commandLine.showHelp || commandLine.showVersion) {
     // Asked for by name, the banner shows even with -q.
     if (quiet) std::printf("%s\n", versionString.c_str());
-    if (commandLine.showHelp) std::fputs(kUsageText, stdout);
+    if (commandLine.showHelp) std::fputs(usageText(commands()).c_str(), stdout);
     return kExitOk;
   }
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   openLibraries(config);
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
-  runCommands(runSequence(), context);
+  runCommands(runSequence(commands()), context);
   reportFailures(context);
   shutdown();
   return failureCount(context) > 0 ? kExitUnfinished : kExitOk;

@@ -1,45 +1,25 @@
 #include "frame/run_sequence.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "corvane/log.h"
-#include "filefix/scan.h"
-#include "filelist/filelist.h"
 #include "frame/startup.h"
-#include "hatch/hatch.h"
-#include "hatch/send.h"
 #include "run/durable_commit.h"
-#include "toss/busy_retry.h"
-#include "toss/clean.h"
-#include "toss/recover.h"
-#include "toss/retoss.h"
-#include "toss/toss.h"
 
 namespace movra {
 
-std::span<const CommandEntry> runSequence() {
-  // In this order and no other: the work interrupted runs left and the busy-directory retry
-  // (every start), scan, retoss, toss, hatch, send, filelist, clean, ffix. Each subsystem adds
-  // its entry here when it is built. The rejected TICs retoss puts back (after the robot may
-  // have added subscriptions) wait for the toss.
-  static const std::vector<CommandEntry> entries = {
-      {"recover", nullptr, finishInterruptedWork},
-      {"retry", nullptr, retryBusyTics},
-      {"scan", &CommandLine::doScan, scanCommand},
-      {"retoss", &CommandLine::doRetoss, putBackRejectedTics},
-      {"toss", &CommandLine::doToss, tossInbound},
-      {"hatch", &CommandLine::doHatch, hatchToArea},
-      {"send", &CommandLine::doSend, sendCommand},
-      {"filelist", &CommandLine::doFilelist, writeFilelist},
-      {"clean", &CommandLine::doClean, cleanPassthroughDir},
-      {"ffix", &CommandLine::doFfix, ffixCommand},
-  };
-  return entries;
+std::vector<const Command*> runSequence(std::span<const Command> table) {
+  std::vector<const Command*> steps;
+  for (const Command& command : table) {
+    if (command.operation && command.runPlace > 0) steps.push_back(&command);
+  }
+  std::ranges::sort(steps, {}, &Command::runPlace);
+  return steps;
 }
 
-void runCommands(std::span<const CommandEntry> entries, RunContext& context) {
-  for (const CommandEntry& entry : entries) {
-    if (!entry.flag || context.commandLine.*entry.flag) entry.operation(context);
+void runCommands(std::span<const Command* const> sequence, RunContext& context) {
+  for (const Command* step : sequence) {
+    if (!step->asked || context.commandLine.*step->asked) step->operation(context);
     // The outbound cannot take files: what the command did is kept, the run ends here.
     if (context.outboundError) {
       settleDoneFiles(context, "this run");

@@ -1,28 +1,21 @@
-// The run sequence: the commands in the one order they always run in. Each command's entry
-// names the command-line flag that asks for it and the operation that carries it out.
+// The run sequence: the commands that are steps of the run, in the one order they always run
+// in (their places in the command table, frame/commands.h).
 #ifndef MOVRA_FRAME_RUN_SEQUENCE_H_
 #define MOVRA_FRAME_RUN_SEQUENCE_H_
 
 #include <span>
+#include <vector>
 
-#include "run/command_line.h"
+#include "frame/commands.h"
 #include "run/context.h"
 
 namespace movra {
 
-using Operation = void (*)(RunContext& context);
+// The rows of `table` that are steps of the run, by their run places.
+std::vector<const Command*> runSequence(std::span<const Command> table);
 
-struct CommandEntry {
-  const char* name;
-  bool CommandLine::*flag;  // null: runs on every start
-  Operation operation;
-};
-
-// The program's commands, in their order.
-std::span<const CommandEntry> runSequence();
-
-// Runs, in table order, the entries whose flag is set (or that have none), each once.
-void runCommands(std::span<const CommandEntry> entries, RunContext& context);
+// Runs the steps in their order, each once: those of every run and those asked for.
+void runCommands(std::span<const Command* const> sequence, RunContext& context);
 
 // The failures that left work undone in this run (a busy link is none).
 int failureCount(const RunContext& context);

@@ -2,45 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "filefix/scan.h"
-#include "filelist/filelist.h"
-#include "hatch/hatch.h"
-#include "hatch/send.h"
-#include "toss/busy_retry.h"
-#include "toss/clean.h"
-#include "toss/recover.h"
-#include "toss/retoss.h"
-#include "toss/toss.h"
-
 namespace movra {
 namespace {
 
-// The program's own table: every command, its flag and its operation, in the one order.
-TEST(RunSequenceTest, TheProgramsTableHoldsEveryCommandInOrder) {
-  const struct {
-    const char* name;
-    bool CommandLine::*flag;
-    Operation operation;
-  } expected[] = {
-      {"recover", nullptr, finishInterruptedWork},
-      {"retry", nullptr, retryBusyTics},
-      {"scan", &CommandLine::doScan, scanCommand},
-      {"retoss", &CommandLine::doRetoss, putBackRejectedTics},
-      {"toss", &CommandLine::doToss, tossInbound},
-      {"hatch", &CommandLine::doHatch, hatchToArea},
-      {"send", &CommandLine::doSend, sendCommand},
-      {"filelist", &CommandLine::doFilelist, writeFilelist},
-      {"clean", &CommandLine::doClean, cleanPassthroughDir},
-      {"ffix", &CommandLine::doFfix, ffixCommand},
-  };
-  std::span<const CommandEntry> table = runSequence();
-  ASSERT_EQ(std::size(expected), table.size());
-  for (size_t i = 0; i < table.size(); ++i) {
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_STREQ(expected[i].name, table[i].name);
-    EXPECT_TRUE(expected[i].flag == table[i].flag);
-    EXPECT_TRUE(expected[i].operation == table[i].operation);
-  }
+// The program's steps in the one order, whatever the order of the table's rows.
+TEST(RunSequenceTest, TheProgramsStepsRunInTheOneOrder) {
+  std::vector<std::string_view> names;
+  for (const Command* step : runSequence(commands())) names.push_back(step->name);
+  EXPECT_EQ((std::vector<std::string_view>{"recover", "retry", "scan", "retoss", "toss", "hatch",
+                                           "send", "filelist", "clean", "ffix"}),
+            names);
 }
 
 std::vector<std::string> calls;
@@ -58,21 +29,23 @@ void clean(RunContext&) {
   calls.push_back("clean");
 }
 
-TEST(RunSequenceTest, RunsRequestedEntriesInTableOrderOnce) {
-  const CommandEntry table[] = {
-      {"retry", nullptr, always},
-      {"scan", &CommandLine::doScan, scan},
-      {"toss", &CommandLine::doToss, toss},
-      {"clean", &CommandLine::doClean, clean},
+TEST(RunSequenceTest, RunsRequestedStepsByTheirPlacesOnce) {
+  const Command table[] = {
+      {"toss", &CommandLine::doToss, nullptr, "", 3, toss},
+      {"clean", &CommandLine::doClean, nullptr, "", 4, clean},
+      {"quiet", &CommandLine::quiet, nullptr, "", 0, nullptr},
+      {"scan", &CommandLine::doScan, nullptr, "", 2, scan},
+      {"retry", nullptr, nullptr, "", 1, always},
   };
   corvane::Config config;
   CommandLine cl;
   cl.doToss = true;
   cl.doScan = true;
+  cl.quiet = true;
   std::string version = "v";
   RunContext context{config, cl, version};
   calls.clear();
-  runCommands(table, context);
+  runCommands(runSequence(table), context);
   EXPECT_EQ((std::vector<std::string>{"retry", "scan", "toss"}), calls);
 }
 

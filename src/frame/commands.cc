@@ -1,0 +1,210 @@
+#include "frame/commands.h"
+
+#include <initializer_list>
+
+#include "corvane/files.h"
+#include "corvane/strings.h"
+#include "filefix/scan.h"
+#include "filelist/filelist.h"
+#include "frame/codepage.h"
+#include "hatch/hatch.h"
+#include "hatch/send.h"
+#include "toss/busy_retry.h"
+#include "toss/clean.h"
+#include "toss/recover.h"
+#include "toss/retoss.h"
+#include "toss/toss.h"
+
+namespace movra {
+
+bool CommandWords::take(std::string* value) {
+  if (!more()) return false;
+  *value = argv_[next_++];
+  return true;
+}
+
+namespace {
+
+using corvane::iequals;
+
+// Takes the following words into `values`, as many as there are.
+void takeUpTo(CommandWords& words, std::initializer_list<std::string*> values) {
+  for (std::string* value : values) {
+    if (!words.take(value)) return;
+  }
+}
+
+// A hatch file should have a DOS name: at most 8 characters, then at most a dot and three.
+bool isDosName(const std::string& path) {
+  std::string base = corvane::GetFilenameFromPathname(path);
+  size_t dot = base.find('.');
+  size_t nameLength = dot == std::string::npos ? base.size() : dot;
+  size_t extensionLength = dot == std::string::npos ? 0 : base.size() - dot;
+  return nameLength <= 8 && extensionLength <= 4;
+}
+
+WordsRead readHatch(CommandWords& words, CommandLine& cl) {
+  if (words.left() < 2) {
+    std::fputs("Insufficient number of arguments\n", words.err());
+    return WordsRead::kStop;
+  }
+  takeUpTo(words, {&cl.hatchFile, &cl.hatchArea});
+  if (words.take(&cl.hatchDesc)) {
+    charToOem(cl.hatchDesc);
+  } else {
+    cl.hatchDesc = "-- description missing --";
+  }
+  if (!isDosName(cl.hatchFile) && !cl.quiet) {
+    std::fputs("Warning: hatching file with non-8.3 name!\n", words.err());
+  }
+  return WordsRead::kTaken;
+}
+
+WordsRead readReplace(CommandWords& words, CommandLine& cl) {
+  if (!words.take(&cl.replaceMask)) {
+    cl.replaceMask = corvane::GetFilenameFromPathname(cl.hatchFile);
+  }
+  return WordsRead::kTaken;
+}
+
+WordsRead readSend(CommandWords& words, CommandLine& cl) {
+  takeUpTo(words, {&cl.sendFile, &cl.sendArea, &cl.sendAddress});
+  return WordsRead::kTaken;
+}
+
+WordsRead readFilelist(CommandWords& words, CommandLine& cl) {
+  takeUpTo(words, {&cl.filelistFile, &cl.dirlistFile});
+  return WordsRead::kTaken;
+}
+
+// The announcements take one value each, without which they are left out.
+template <std::string CommandLine::*value>
+WordsRead readAnnounceValue(CommandWords& words, CommandLine& cl) {
+  if (words.take(&(cl.*value))) return WordsRead::kTaken;
+  std::fputs("Insufficient number of arguments\n", words.err());
+  return WordsRead::kMissing;
+}
+
+// The address a request is made for and the request; requests of several "ffix" are joined.
+WordsRead readFfix(CommandWords& words, CommandLine& cl) {
+  std::string address, command;
+  if (!words.take(&address)) return WordsRead::kTaken;
+  WordsRead read = WordsRead::kTaken;
+  if (!corvane::string2addr(address, &cl.ffixAddress)) {
+    std::fprintf(words.err(), "Invalid address %s!\n", address.c_str());
+    read = WordsRead::kRefused;
+  }
+  if (words.take(&command)) {
+    cl.ffixCommand += command;
+  } else if (!cl.quiet) {
+    std::fprintf(words.out(), "parameter missing after \"%s\"!\n", address.c_str());
+  }
+  return read;
+}
+
+// The reject extensions "retoss" puts back, and the word for all of them.
+const char* const kRetossSuffixes[] = {"sec", "acs", "bad", "ntu"};
+
+void addRetossSuffix(std::vector<std::string>& suffixes, const std::string& suffix) {
+  for (const std::string& known : suffixes) {
+    if (known == suffix) return;
+  }
+  suffixes.push_back(suffix);
+}
+
+// The reject extension after "retoss", when one follows. The TICs put back are then tossed as
+// "toss" tosses.
+WordsRead readRetoss(CommandWords& words, CommandLine& cl) {
+  cl.doToss = true;
+  for (const char* suffix : kRetossSuffixes) {
+    if (iequals(words.peek(), suffix)) {
+      words.skip();
+      addRetossSuffix(cl.retossSuffixes, suffix);
+      return WordsRead::kTaken;
+    }
+  }
+  if (iequals(words.peek(), "all")) words.skip();
+  for (const char* suffix : kRetossSuffixes) addRetossSuffix(cl.retossSuffixes, suffix);
+  return WordsRead::kTaken;
+}
+
+WordsRead readStatus(CommandWords& words, CommandLine& cl) {
+  if (words.peek() == "--json") {
+    cl.statusJson = true;
+    words.skip();
+  }
+  return WordsRead::kTaken;
+}
+
+bool isOption(const Command& command) {
+  return command.name.starts_with('-');
+}
+
+// The run's steps go in this order and no other: the work interrupted runs left and the
+// busy-directory retry (every start), scan, retoss, toss, hatch, send, filelist, clean, ffix.
+// The rejected TICs retoss puts back (after the robot may have added subscriptions) wait for
+// the toss. "status" reads while others work: main runs it alone, without the run's start.
+const Command kCommands[] = {
+    {"recover", nullptr, nullptr, "", 1, finishInterruptedWork},
+    {"retry", nullptr, nullptr, "", 2, retryBusyTics},
+    {"-q", &CommandLine::quiet, nullptr,
+     " -q                      Quiet mode (display only urgent messages to console)\n", 0, nullptr},
+    {"--help", &CommandLine::showHelp, nullptr, "", 0, nullptr},
+    {"--version", &CommandLine::showVersion, nullptr, "", 0, nullptr},
+    {"toss", &CommandLine::doToss, nullptr,
+     " toss                    Reading *.tic and tossing files\n", 5, tossInbound},
+    {"announce", &CommandLine::doAnnounce, readAnnounceValue<&CommandLine::announceAreaArg>,
+     " [announce <area>]       Announce new files in area (toss and hatch)\n", 0, nullptr},
+    {"annfile", &CommandLine::doAnnFile, readAnnounceValue<&CommandLine::annFile>,
+     " [annfile <file>]        Announce new files in text file (toss and hatch)\n", 0, nullptr},
+    {"annfecho", &CommandLine::doAnnFecho, readAnnounceValue<&CommandLine::annFechoFile>,
+     " [annfecho <file>]       Announce new fileecho in text file\n", 0, nullptr},
+    {"scan", &CommandLine::doScan, nullptr,
+     " scan                    Scanning Netmail area for mails to filefix\n", 3, scanCommand},
+    {"hatch", &CommandLine::doHatch, readHatch,
+     " hatch <file> <area> [<description>]\n"
+     " [replace [<filemask>]]  Hatch file into Area, using Description for file,\n"
+     "                         if exist \"replace\", then fill replace field in TIC;\n"
+     "                         if not exist <filemask>, then put <file> in field\n",
+     6, hatchToArea},
+    {"replace", &CommandLine::doReplace, readReplace, "", 0, nullptr},
+    {"filelist", &CommandLine::doFilelist, readFilelist,
+     " filelist <file> [<dirlist>]\n"
+     "                         Generate filelist which includes all files in base\n"
+     "                         <dirlist> - list of paths to files from filelist\n",
+     8, writeFilelist},
+    {"send", &CommandLine::doSend, readSend,
+     " send <file> <filearea> <address>\n"
+     "                         Send file from filearea to address\n",
+     7, sendCommand},
+    {"clean", &CommandLine::doClean, nullptr, " clean                   Clean passthrough dir\n", 9,
+     cleanPassthroughDir},
+    {"ffix", &CommandLine::doFfix, readFfix, " ffix [<addr> command]   process filefix\n", 10,
+     ffixCommand},
+    {"retoss", &CommandLine::doRetoss, readRetoss,
+     " retoss [sec|acs|bad|ntu|all]\n"
+     "                         Put back rejected TICs whose files are there, and toss\n",
+     4, putBackRejectedTics},
+    {"status", &CommandLine::doStatus, readStatus,
+     " status [--json]         Show what waits per link and inbound; the last toss\n", 0, nullptr},
+};
+
+}  // namespace
+
+std::span<const Command> commands() {
+  return kCommands;
+}
+
+std::string usageText(std::span<const Command> table) {
+  std::string text = "\nUsage: movra [-q] <command>\n\n";
+  for (const Command& command : table) {
+    if (isOption(command)) text += command.usage;
+  }
+  text += "\nCommands:\n";
+  for (const Command& command : table) {
+    if (!isOption(command)) text += command.usage;
+  }
+  return text + "\nNot all features are implemented yet, you are welcome to implement them :)\n";
+}
+
+}  // namespace movra
