@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "corvane/append_file.h"
 #include "corvane/config.h"
 #include "corvane/outbound.h"
 #include "msgbase/api.h"
@@ -72,6 +73,9 @@ struct RunContext {
   // never reads a flow file whose lines may not survive a power loss.
   bool holdOutbounds = false;
   std::unordered_map<const corvane::Link*, std::pair<std::string, std::string>> heldOutbounds = {};
+  // The flow files of the held outbounds, by path, open from their first line of the batch to
+  // its end: their ends are checked once, and each forward costs one write.
+  std::unordered_map<std::string, corvane::AppendFile> heldFlowFiles = {};
   TossCounts tossCounts = {};  // of the toss of this run
   // The TIC files waiting for links, once a replaced file needed them (toss/withdraw.h).
   QueuedTics queuedTics = {};

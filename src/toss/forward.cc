@@ -194,6 +194,13 @@ void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
 
 void releaseHeldOutbounds(RunContext& context) {
   context.holdOutbounds = false;
+  for (auto& [path, flow] : context.heldFlowFiles) {
+    if (std::string err; flow.close(&err) != 0) {
+      w_log('9', "Cannot append to flow file %s: %s", path.c_str(), err.c_str());
+      ++context.failures;
+    }
+  }
+  context.heldFlowFiles.clear();
   if (context.heldOutbounds.empty()) return;
   // Released also when the commit fails: the links must not stay blocked.
   commitWork(context, "the forwarding");
@@ -228,6 +235,16 @@ std::string writeLinkTic(const std::string& dir, const std::string& text, bool f
     return !path.empty() && corvane::replaceFileContent(path, text, false, err) == 0 ? path : "";
   }
   return corvane::writeUniqueDosFile(dir, "tic", text, err);
+}
+
+// Appends `lines` to the link's flow file: while the batch holds the link's outbound, through the
+// file held open for it.
+int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
+                    std::string* err) {
+  if (!context.holdOutbounds) return corvane::appendToFile(link.flowFile, lines, err);
+  corvane::AppendFile& flow = context.heldFlowFiles[link.flowFile];
+  if (!flow.isOpen() && flow.open(link.flowFile, err) != 0) return -1;
+  return flow.append(lines, err);
 }
 
 bool listed(const std::vector<std::string>& lines, const std::string& line) {
@@ -372,7 +389,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
           "^" + absoluteDirectory(context, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
     }
     std::string err;
-    if (corvane::appendToFile(link.flowFile, lines, &err) != 0) {
+    if (appendFlowLines(context, link, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
       std::string parkedPath = config.busyDir + corvane::GetFilenameFromPathname(ticPath);
@@ -386,7 +403,11 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       result = kForwardDeferred;
     }
   }
-  if (journal) journal->served(address);
+  if (journal && context.holdOutbounds) {
+    journal->servedLater(address);
+  } else if (journal) {
+    journal->served(address);
+  }
   if (!ticPath.empty()) {
     QueuedPlace place = fileBox                ? QueuedPlace::kFileBox
                         : result == kForwarded ? QueuedPlace::kOutbound

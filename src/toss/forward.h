@@ -70,7 +70,8 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
 // While context.holdOutbounds is set a busy file held is kept for the next forwarding to the
 // link, until releaseHeldOutbounds.
 void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
-// Makes what was written durable and removes the busy files kept; ends holding them.
+// Closes the flow files held open, makes what was written durable and removes the busy files
+// kept; ends holding them.
 void releaseHeldOutbounds(RunContext& context);
 
 // What became of a file forwarded to one link, worst last.

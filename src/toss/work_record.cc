@@ -263,6 +263,11 @@ bool WorkJournal::served(const std::string& address) {
   return append("S " + address + "\n");
 }
 
+void WorkJournal::servedLater(const std::string& address) {
+  record_.links[address].served = true;
+  later_ += "S " + address + "\n";
+}
+
 bool WorkJournal::noteAnnFrom(int64_t size) {
   record_.annFrom = size;
   return append(annFromLine(size));
@@ -274,7 +279,7 @@ std::string WorkJournal::ticNameFor(const std::string& address) const {
 }
 
 void WorkJournal::close() {
-  if (fd_ >= 0 && !later_.empty()) append("");
+  if (!later_.empty()) append("");
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

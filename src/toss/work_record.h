@@ -103,6 +103,9 @@ class WorkJournal {
   // A new TIC file name for a link, when the chosen one was taken.
   bool renameTic(const std::string& address, const std::string& ticName);
   bool served(const std::string& address);
+  // As served, while the link's busy file is held until after the record is closed: no mailer
+  // can take the flow file before the line is written, so it goes out with the next line.
+  void servedLater(const std::string& address);
   // The size of the announcement list before its entry is written (-1: there is none yet).
   bool noteAnnFrom(int64_t size);
 
