@@ -15,6 +15,9 @@ struct Notes {
   std::unordered_set<std::string> directories;
   std::unordered_set<std::string> files;  // only where the files are synced one by one
   CommitCounts counts;
+  // What the first failed sync said. A failed sync may have dropped the data it could not write,
+  // and a later sync does not report that loss again: every later commit fails with it.
+  std::string failed;
 };
 
 Notes& notes() {
@@ -93,12 +96,20 @@ bool writesPending() {
 
 bool commitWrites(std::string* err) {
   Notes& n = notes();
-  if (n.directories.empty()) return true;
   Notes taken;
   taken.directories.swap(n.directories);
   taken.files.swap(n.files);
+  if (!n.failed.empty()) {
+    if (err) *err = n.failed + " (an earlier sync failed)";
+    return false;
+  }
+  if (taken.directories.empty()) return true;
   ++n.counts.commits;
-  return syncsEachFile() ? syncEach(taken, err) : syncFileSystems(taken, err);
+  std::string why;
+  if (syncsEachFile() ? syncEach(taken, &why) : syncFileSystems(taken, &why)) return true;
+  n.failed = why;
+  if (err) *err = why;
+  return false;
 }
 
 CommitCounts commitCounts() {

@@ -38,7 +38,9 @@ bool writesPending();
 // Makes everything noted since the last commit durable: file data first, then the directories.
 // False with `err` ("path: cause") when a sync failed; what was noted is forgotten either way,
 // since a failed sync may have dropped the data it could not write (the caller must not take
-// its point of no return: a later run redoes the work).
+// its point of no return: a later run redoes the work). Once a sync has failed, every later
+// commit of the process fails too, with the same cause: what that sync lost is not written
+// again by a later one, which would report success.
 bool commitWrites(std::string* err);
 
 // The number of commits made and of syncs they took, for the log and the benchmarks.

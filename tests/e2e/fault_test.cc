@@ -361,6 +361,41 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
               total.text().c_str());
 }
 
+// A sync that fails may have lost what it could not write, and a later sync does not say so
+// again: from then on the run takes no point of no return. So a run whose Nth sync fails leaves
+// in the inbound every TIC file that a run killed before that sync leaves, and a clean run then
+// does the work once.
+TEST(FaultTest, AfterAFailedSyncNoReceivedTicFileGoes) {
+  long syncs = 0;
+  {
+    FaultNode probe;
+    std::string countFile = probe.node().path("counts");
+    ASSERT_EQ(0, probe.run("", countFile).exitCode);
+    syncs = readFaultCounts(countFile)["syncfs"];
+  }
+  ASSERT_GT(syncs, 2);
+  auto ticsLeft = [](FaultNode& node) {
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(node.node().path("in"))) {
+      if (e.path().extension() == ".tic") left.insert(e.path().filename().string());
+    }
+    return left;
+  };
+  for (long call = 1; call <= syncs; ++call) {
+    const std::string at = "syncfs:" + std::to_string(call) + ":";
+    FaultNode killed, failed;
+    killed.run(at + "kill");
+    EXPECT_NE(0, failed.run(at + "EIO").exitCode) << at;
+    const std::set<std::string> keptByKill = ticsLeft(killed), kept = ticsLeft(failed);
+    EXPECT_TRUE(std::includes(kept.begin(), kept.end(), keptByKill.begin(), keptByKill.end()))
+        << at << "EIO: " << kept.size() << " TIC files left, a kill leaves " << keptByKill.size();
+    RunResult clean = failed.clean();
+    Damage d = failed.check();
+    EXPECT_TRUE(d.none() && clean.exitCode == 0)
+        << at << "EIO: " << d.text() << ", clean run exit " << clean.exitCode;
+  }
+}
+
 // The busy-directory retry failing or killed at any call: the parked forwardings of a link that
 // was busy reach its flow file once.
 TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
