@@ -50,7 +50,7 @@ std::unique_ptr<Announcement> Announcement::record(RunContext& context,
                                                    AnnouncementRecord content) {
   static unsigned counter = 0;
   const std::string dir = workDirectory(context.config);
-  content.pid = static_cast<long>(getpid());
+  content.pid = static_cast<int64_t>(getpid());
   const std::string text = announcementText(content);
   std::string err;
   bool madeDirectory = false;

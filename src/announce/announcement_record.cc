@@ -1,9 +1,9 @@
 #include "announce/announcement_record.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "corvane/addr.h"
+#include "corvane/decimal.h"
 #include "corvane/files.h"
 
 namespace movra {
@@ -101,7 +101,7 @@ bool readRecord(RecordCursor& in, AnnouncementRecord* r) {
     std::string key = line.substr(0, blank);
     std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "pid") {
-      r->pid = std::atol(rest.c_str());
+      r->pid = corvane::parseDecimal(rest).value_or(0);
     } else if (key == "area") {
       r->areaName = rest;
     } else if (key == "newarea") {

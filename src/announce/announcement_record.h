@@ -25,7 +25,7 @@ inline constexpr char kAnnouncementCovered[] = "covered\n";
 
 struct AnnouncementRecord {
   std::string path;      // the record's own file
-  long pid = 0;          // the process that made it
+  int64_t pid = 0;       // the process that made it
   std::string areaName;  // the report area, as the messages are posted into it
   std::string newArea;   // a new-area notice: announced only while this file area is configured
   std::vector<corvane::Message> messages;  // finished, with their MSGIDs

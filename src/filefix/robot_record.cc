@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <system_error>
 
 #include "corvane/addr.h"
+#include "corvane/decimal.h"
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "msgbase/durable.h"
@@ -116,10 +116,9 @@ std::vector<std::string> wordsOf(const std::string& line) {
 
 bool parseRequest(const std::vector<std::string>& w, RobotRecord::Request* q) {
   if (w.size() != 8 || (w[2] != "0" && w[2] != "1")) return false;
-  char* end = nullptr;
-  const unsigned long number = std::strtoul(w[1].c_str(), &end, 10);
-  if (*end != '\0' || number == 0 || number > 0xffffffffUL) return false;
-  q->number = static_cast<uint32_t>(number);
+  const std::optional<int64_t> number = corvane::parseDecimal(w[1]);
+  if (!number || *number <= 0 || *number > 0xffffffffLL) return false;
+  q->number = static_cast<uint32_t>(*number);
   q->answered = w[2] == "1";
   return parseAddress(w[3], &q->header.orig) && parseAddress(w[4], &q->header.dest) &&
          unescaped(w[5], &q->header.from) && unescaped(w[6], &q->header.to) &&
@@ -129,9 +128,8 @@ bool parseRequest(const std::vector<std::string>& w, RobotRecord::Request* q) {
 bool parseReply(const std::vector<std::string>& w, corvane::Message* m) {
   if (w.size() != 9) return false;
   msgbase::NetAddr orig, dest;
-  char* end = nullptr;
-  const long attributes = std::strtol(w[3].c_str(), &end, 10);
-  if (*end != '\0' || !parseAddress(w[1], &orig) || !parseAddress(w[2], &dest) ||
+  const std::optional<int64_t> attributes = corvane::parseDecimal(w[3]);
+  if (!attributes || !parseAddress(w[1], &orig) || !parseAddress(w[2], &dest) ||
       !unescaped(w[4], &m->fromName) || !unescaped(w[5], &m->toName) ||
       !unescaped(w[6], &m->subject) || !unescaped(w[7], &m->dateText) ||
       !unescaped(w[8], &m->text)) {
@@ -139,7 +137,7 @@ bool parseReply(const std::vector<std::string>& w, corvane::Message* m) {
   }
   m->origAddr = corvane::addrOf(orig);
   m->destAddr = corvane::addrOf(dest);
-  m->attributes = static_cast<int>(attributes);
+  m->attributes = static_cast<int>(*attributes);
   m->netmail = 1;
   m->textLength = static_cast<int>(m->text.size());
   return true;
@@ -212,10 +210,9 @@ int readRobotRecord(const std::string& path, RobotRecord* record, std::string* e
     if (w.size() == 2 && w[0] == "area") {
       read = unescaped(w[1], &record->basePath);
     } else if (w.size() == 2 && w[0] == "first") {
-      char* stop = nullptr;
-      const unsigned long number = std::strtoul(w[1].c_str(), &stop, 10);
-      read = *stop == '\0' && number <= 0xffffffffUL;
-      record->firstNumber = static_cast<uint32_t>(number);
+      const std::optional<int64_t> number = corvane::parseDecimal(w[1]);
+      read = number && *number >= 0 && *number <= 0xffffffffLL;
+      record->firstNumber = static_cast<uint32_t>(number.value_or(0));
     } else if (w.size() == 4 && w[0] == "E" && (w[1] == "0" || w[1] == "1")) {
       AreaEdit edit;
       std::string address;

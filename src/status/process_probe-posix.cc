@@ -8,8 +8,8 @@
 
 namespace movra {
 
-ProcessState probeProcess(long pid) {
-  if (pid <= 0 || pid > 0x7fffffffL) return ProcessState::kGone;
+ProcessState probeProcess(int64_t pid) {
+  if (pid <= 0 || pid > 0x7fffffffLL) return ProcessState::kGone;
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return ProcessState::kGone;
   // Where there is a /proc, it names the program; elsewhere a live process is another's.
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");

@@ -6,8 +6,8 @@
 
 namespace movra {
 
-ProcessState probeProcess(long pid) {
-  if (pid <= 0) return ProcessState::kGone;
+ProcessState probeProcess(int64_t pid) {
+  if (pid <= 0 || pid > 0xffffffffLL) return ProcessState::kGone;  // no process id Windows gives
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
   if (!process) {
     return GetLastError() == ERROR_ACCESS_DENIED ? ProcessState::kOther : ProcessState::kGone;

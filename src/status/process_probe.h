@@ -2,6 +2,8 @@
 #ifndef MOVRA_STATUS_PROCESS_PROBE_H_
 #define MOVRA_STATUS_PROCESS_PROBE_H_
 
+#include <cstdint>
+
 namespace movra {
 
 enum class ProcessState {
@@ -10,7 +12,7 @@ enum class ProcessState {
   kOther,  // another running program, or one whose name cannot be read
 };
 
-ProcessState probeProcess(long pid);
+ProcessState probeProcess(int64_t pid);
 
 }  // namespace movra
 

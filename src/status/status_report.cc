@@ -6,6 +6,7 @@
 #include <map>
 
 #include "corvane/config_lookup.h"
+#include "corvane/decimal.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
 #include "status/entry_age.h"
@@ -93,9 +94,7 @@ BusyFileStatus busyFileStatus(const std::string& busyFile, int64_t now) {
   std::string content(64, '\0');
   in.read(content.data(), static_cast<std::streamsize>(content.size()));
   content.resize(static_cast<size_t>(in.gcount()));
-  size_t digits = content.find_first_not_of("0123456789");
-  if (digits == std::string::npos) digits = content.size();
-  if (digits > 0 && digits <= 10) busy.pid = std::stol(content.substr(0, digits));
+  busy.pid = std::max<int64_t>(0, corvane::decimalPrefix(content).value_or(0));
   if (busy.pid == 0) {
     busy.owner = "peer";  // it holds no process id: some other program's
     return busy;

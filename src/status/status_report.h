@@ -17,7 +17,7 @@ namespace movra {
 struct BusyFileStatus {
   bool present = false;
   std::string owner;  // "ours" (a running movra), "peer" (another program), "stale" (no process)
-  long pid = 0;       // the process id the file holds; 0 when it holds none
+  int64_t pid = 0;    // the process id the file holds; 0 when it holds none
   int64_t age = 0;    // seconds since it was made
 };
 

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
+#include "corvane/decimal.h"
 #include "corvane/files.h"
 #include "status/entry_age.h"
 #include "status/process_probe.h"
@@ -76,8 +76,9 @@ const RecordKind* kindOf(std::string_view name) {
 
 // Whether the run that made a record still runs: a movra of that process id, other than this
 // one (an id that is now ours was an earlier process's).
-bool runAlive(long pid) {
-  return pid > 0 && pid != static_cast<long>(getpid()) && probeProcess(pid) == ProcessState::kMovra;
+bool runAlive(int64_t pid) {
+  return pid > 0 && pid != static_cast<int64_t>(getpid()) &&
+         probeProcess(pid) == ProcessState::kMovra;
 }
 
 }  // namespace
@@ -98,8 +99,8 @@ void collectUnfinishedWork(corvane::Config& config, int64_t now,
     if (!kind) continue;
     UnfinishedUnit unit;
     unit.record = name;
-    unit.pid =
-        std::atol(std::string(own.substr(std::char_traits<char>::length(kind->prefix))).c_str());
+    unit.pid = corvane::decimalPrefix(own.substr(std::char_traits<char>::length(kind->prefix)))
+                   .value_or(0);
     if (!kind->read(config, dir + name, &unit)) continue;
     unit.age = std::max<int64_t>(0, ageOf(dir + name, now));
     if (keptAside) {

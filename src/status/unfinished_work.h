@@ -15,7 +15,7 @@ namespace movra {
 struct UnfinishedUnit {
   std::string kind;    // "toss", "hatch", "pass-on", "send", ...
   std::string record;  // the record's file name in the work directory
-  long pid = 0;        // the run that made it; 0 when its name holds none
+  int64_t pid = 0;     // the run that made it; 0 when its name holds none
   std::string file;    // the file the unit is about; empty when the record cannot be read
   std::string area;    // its file area; empty when it has none
   bool linksChosen = false;

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <limits>
 #include <system_error>
 
+#include "corvane/decimal.h"
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
@@ -128,11 +129,17 @@ std::string recordText(const WorkRecord& r) {
   return text;
 }
 
+// A process id from a record or its name; 0 for a number no process here can have.
+pid_t processId(std::optional<int64_t> number) {
+  if (!number || *number <= 0 || *number > std::numeric_limits<pid_t>::max()) return 0;
+  return static_cast<pid_t>(*number);
+}
+
 }  // namespace
 
 pid_t workFileOwner(const std::string& name, const std::string& prefix) {
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  return static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+  return processId(corvane::decimalPrefix(std::string_view(name).substr(prefix.size())));
 }
 
 bool runIsOver(pid_t pid) {
@@ -321,9 +328,11 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
     std::string key = line.substr(0, blank);
     std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "pid") {
-      record->pid = static_cast<pid_t>(std::atol(value.c_str()));
+      record->pid = processId(corvane::parseDecimal(value));
     } else if (key == "mode") {
-      record->mode = std::atoi(value.c_str());
+      record->mode = static_cast<int>(std::clamp<int64_t>(corvane::parseDecimal(value).value_or(0),
+                                                          std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
     } else if (key == "area") {
       record->area = value;
     } else if (key == "tic") {
@@ -339,8 +348,7 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
     } else if (key == "annfile") {
       record->annFile = value;
     } else if (key == "annfrom") {
-      long long size = 0;
-      if (std::sscanf(value.c_str(), "%lld", &size) == 1) record->annFrom = size;
+      if (std::optional<int64_t> from = corvane::parseDecimal(value)) record->annFrom = *from;
     } else if (key == "T") {
       accepted.push_back(value);
     } else if (key == "begin") {

@@ -60,7 +60,8 @@ class StatusTest : public ::testing::Test {
               node_.path("sent/b.zip") + "\n",
           0);
     place("out/139c0002.bsy", std::to_string(getpid()) + "\n", 300);  // a live other program
-    place("out/139c0003.bsy", "2147483000\n", 90000);                 // nobody's any more
+    // Nobody's any more; past 32 bits, where long ends on Windows.
+    place("out/139c0003.bsy", "4294967297\n", 90000);
     place("in/x.sec", "", 0);
     place("in/y.bad", "", 0);
     place("in/y2.bad", "", 0);
@@ -119,7 +120,7 @@ TEST_F(StatusTest, JsonHoldsTheSameFields) {
       std::to_string(getpid()) + ", \"age\": 30\\d\\}, \"pauseFlags\": 0, \"paused\": false\\}");
   has("\\{\"address\": \"2:5020/3\", \"parked\": 2, \"parkedOldestAge\": 730\\d, \"pendingTics\": "
       "0, "
-      "\"flowLines\": 0, \"flowBytes\": 0, \"busy\": \\{\"owner\": \"stale\", \"pid\": 2147483000, "
+      "\"flowLines\": 0, \"flowBytes\": 0, \"busy\": \\{\"owner\": \"stale\", \"pid\": 4294967297, "
       "\"age\": 900\\d\\d\\}, \"pauseFlags\": 2, \"paused\": true\\}");
   has("\\{\"address\": \"2:5020/4\", \"parked\": 0, \"parkedOldestAge\": null, \"pendingTics\": 1, "
       "\"flowLines\": 0, \"flowBytes\": 0, \"busy\": null, \"pauseFlags\": 0, \"paused\": "
