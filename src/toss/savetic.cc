@@ -7,6 +7,20 @@
 #include "toss/hardlink.h"
 
 namespace movra {
+namespace {
+
+// Mode 2 links the file; a link fails across volumes and where the file system has none, and
+// the file is then copied, so that the rule saves it all the same.
+void saveReceivedFile(int fileMode, const std::string& source, const std::string& target) {
+  if (fileMode != 1 && fileMode != 2) return;
+  if (fileMode == 2 && makeHardLink(source, target)) return;
+  std::string err;
+  if (corvane::copy_file(source, target, &err) != 0) {
+    corvane::w_log('9', "File %s not saved to %s: %s", source.c_str(), target.c_str(), err.c_str());
+  }
+}
+
+}  // namespace
 
 void saveTic(const corvane::Config& config, const std::string& ticPath, const TicRecord& tic,
              const corvane::FileArea* area) {
@@ -26,10 +40,7 @@ void saveTic(const corvane::Config& config, const std::string& ticPath, const Ti
     corvane::w_log('9', "File %s not found or not moveable: %s", ticPath.c_str(), err.c_str());
   }
   if (!area || area->passthrough || area->forwardCopy || rule->fileMode == 0) return;
-  std::string source = area->directory + tic.file;
-  std::string target = rule->directory + tic.file;
-  if (rule->fileMode == 1) corvane::copy_file(source, target);
-  if (rule->fileMode == 2) makeHardLink(source, target);
+  saveReceivedFile(rule->fileMode, area->directory + tic.file, rule->directory + tic.file);
 }
 
 }  // namespace movra

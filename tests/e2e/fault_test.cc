@@ -471,6 +471,26 @@ TEST(FaultTest, ABusyFileLeftThatCannotBeRemovedIsRemovedLater) {
   std::printf("start-up unlink points %ld\n", calls);
 }
 
+// A TIC saving rule of mode 2 whose directory is on another volume than the area gets a copy.
+TEST(FaultTest, ALinkAcrossVolumesIsACopy) {
+  Node node;
+  node.line("FileArea NODELIST $configDir/files 2:5020/2").line("TicCopy * $configDir/save 2");
+  node.receive("in", "a.tic", "F.ZIP", "content", "NODELIST", "From 2:5020/2\r\n");
+  const std::string countFile = node.path("counts");
+  runWithFault(node, {"-q", "toss"}, "", countFile, /*writeConfig=*/true);
+  ASSERT_EQ(2u, fs::hard_link_count(node.path("save/F.ZIP"))) << "linked where it can be";
+  const long links = readFaultCounts(countFile)["link"];
+
+  Node across;
+  across.line("FileArea NODELIST $configDir/files 2:5020/2").line("TicCopy * $configDir/save 2");
+  across.receive("in", "a.tic", "F.ZIP", "content", "NODELIST", "From 2:5020/2\r\n");
+  const std::string fault = "link:" + std::to_string(links) + ":EXDEV";
+  EXPECT_EQ(0, runWithFault(across, {"-q", "toss"}, fault, "", true).exitCode) << fault;
+  EXPECT_EQ("content", readFile(across.path("save/F.ZIP"))) << fault;
+  EXPECT_EQ(1u, fs::hard_link_count(across.path("save/F.ZIP"))) << fault;
+  EXPECT_EQ("content", readFile(across.path("files/F.ZIP"))) << fault;
+}
+
 // Killed at random moments while files keep arriving (into an area with links of every kind, a
 // passthrough area, an area the sender created, and for another node), then once more; a peer's
 // busy file stays where the peer put it.

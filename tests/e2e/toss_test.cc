@@ -324,6 +324,28 @@ TEST_F(TossTest, TicSavingRules) {
   EXPECT_FALSE(exists("save/pass/PSAVED.ZIP"));
 }
 
+// Mode 2 links the saved file where it can and copies it where it cannot (across volumes, or in
+// the backup-stream build under wine, whose BackupWrite does nothing); a file that cannot be
+// saved either way is logged.
+TEST_F(TossTest, TicSavingLinksOrCopiesTheFile) {
+  node_.line("TicCopy NODELIST $configDir/save 2");
+  fs::create_directories(node_.path("save/BLOCKED.ZIP/inside"));
+  fromA("s1.tic", "LINKED.ZIP", "linked");
+  fromA("s2.tic", "BLOCKED.ZIP", "blocked");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  EXPECT_EQ("linked", readFile(node_.path("save/LINKED.ZIP")));
+  EXPECT_EQ("linked", readFile(node_.path("files/nodelist/LINKED.ZIP")));
+  const std::string source = node_.path("files/nodelist/BLOCKED.ZIP");
+  const std::string target = node_.path("save/BLOCKED.ZIP");
+  const std::string prefix = "9 File " + source + " not saved to " + target + ": ";
+  std::vector<std::string> refusals;
+  for (const std::string& line : node_.log()) {
+    if (line.compare(0, prefix.size(), prefix) == 0) refusals.push_back(line);
+  }
+  EXPECT_EQ(1u, refusals.size()) << prefix;
+  EXPECT_TRUE(fs::is_directory(node_.path("save/BLOCKED.ZIP/inside")));
+}
+
 TEST_F(TossTest, CommandsGetTheFileAsOneQuotedArgument) {
   node_.line("FileCommand NODELIST * \"printf '%s|\\n' >> $configDir/args.txt\"")
       .line("FileCommand NODELIST *.ZIP \"printf 'zip:%s\\n' >> $configDir/args.txt\"");

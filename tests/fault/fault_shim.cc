@@ -3,7 +3,7 @@
 //
 // MOVRA_FAULT="KIND:N:WHAT" makes the Nth call (from 1) of KIND fail, KIND one of open, write,
 // rename, link, mkdir, unlink, read, fsync (fsync and fdatasync), syncfs, close, ftruncate; WHAT
-// is ENOSPC or EIO (the call fails with that errno and does nothing), kill (the process is
+// is ENOSPC, EIO or EXDEV (the call fails with that errno and does nothing), kill (the process is
 // killed before the call) or stop (the process stops itself with SIGSTOP before the Nth call and
 // before each later one, and once more at exit, so that a test can step through the calls, look
 // at what each left and cut the power at the step it wants; KIND any counts the calls of every
@@ -67,7 +67,10 @@ void readFault() {
   }
   if (strcmp(kind, "any") == 0) fault.kind = kKinds;
   fault.call = call;
-  fault.errnum = strcmp(what, "EIO") == 0 ? EIO : strcmp(what, "ENOSPC") == 0 ? ENOSPC : 0;
+  fault.errnum = strcmp(what, "EIO") == 0      ? EIO
+                 : strcmp(what, "ENOSPC") == 0 ? ENOSPC
+                 : strcmp(what, "EXDEV") == 0  ? EXDEV
+                                               : 0;
   fault.stop = strcmp(what, "stop") == 0;
 }
 
