@@ -95,6 +95,13 @@ if [ $test -eq 1 ] && [ ! -d "$WINEPREFIX" ]; then
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
 fi
+# The tests of network paths reach drives C: and Z: as the shares \\movra\c and \\movra\z: wine
+# takes \\SERVER\SHARE from the prefix's dosdevices/unc/SERVER/SHARE.
+if [ $test -eq 1 ]; then
+  mkdir -p "$WINEPREFIX/dosdevices/unc/movra"
+  ln -sfn ../../../drive_c "$WINEPREFIX/dosdevices/unc/movra/c"
+  ln -sfn / "$WINEPREFIX/dosdevices/unc/movra/z"
+fi
 
 build_variant() {
   local dir=$1

@@ -47,8 +47,7 @@ class ListingCache {
   const Listing* get(const std::string& dir) {
     std::error_code ec;
     // Keyed by absolute path: a relative one names another directory after a chdir.
-    const std::string key = fs::path(dir).is_absolute() ? dir : fs::absolute(dir, ec).string();
-    if (ec) return nullptr;
+    const std::string key = absolutePath(dir);
     const fs::file_time_type mtime = fs::last_write_time(dir, ec);
     if (ec) return nullptr;
     auto found = listings_.find(key);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "corvane/paths.h"
 #include "corvane/strings.h"
 
 namespace corvane {
@@ -51,8 +52,7 @@ class OfferCache {
   const OfferedAreas* get(const std::string& path) {
     std::error_code ec;
     // Keyed by absolute path: a relative one names another file after a chdir.
-    const std::string key = fs::path(path).is_absolute() ? path : fs::absolute(path, ec).string();
-    if (ec) return nullptr;
+    const std::string key = absolutePath(path);
     const fs::file_time_type mtime = fs::last_write_time(path, ec);
     if (ec) return nullptr;
     const std::uintmax_t size = fs::file_size(path, ec);

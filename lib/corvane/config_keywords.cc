@@ -209,6 +209,8 @@ bool applyText(const KeywordLine& l) {
   if (l.k.type == T::kDirectory) {
     if (value.empty()) return l.badValue(1, "a directory");
     addTrailingSeparator(value);
+  } else if (l.k.type == T::kPath) {
+    usePlatformSeparators(value);
   }
   store(l.parser, l.k.field, std::move(value));
   return true;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "corvane/config_vars.h"
+#include "corvane/paths.h"
 #include "corvane/strings.h"
 
 namespace corvane {
@@ -187,9 +188,7 @@ ReadStatus ConfigLineReader::open(const std::string& fileName, std::string* err)
   stack_.clear();
   variables_.clear();
   depths_.clear();
-  std::error_code ec;
-  fs::path absolute = fs::absolute(fileName, ec);
-  variables_["configDir"] = directoryOf(ec ? fileName : absolute.lexically_normal().string());
+  variables_["configDir"] = directoryOf(absolutePath(fileName));
   return push(fileName, err);
 }
 
@@ -200,9 +199,8 @@ void ConfigLineReader::close() {
 ReadStatus ConfigLineReader::push(const std::string& fileName, std::string* err) {
   auto source = std::make_unique<Source>();
   source->name = fileName;
-  std::error_code ec;
-  fs::path canonical = fs::weakly_canonical(fileName, ec);
-  source->identity = ec ? fileName : canonical.string();
+  source->identity = resolvedPath(fileName);
+  if (source->identity.empty()) source->identity = fileName;
   std::string cause;
   LoadResult loaded = source->open(fileName, &cause);
   if (loaded != LoadResult::kOk) {
@@ -264,10 +262,12 @@ ReadStatus ConfigLineReader::directive(const ConfigLine& line, bool* handled, st
   if (iequals(keyword, "include")) {
     if (w.size() != 2) return fail(w.size() < 2 ? 1 : 2, "expected \"include FILE\"");
     fs::path target(w[1].text);
-    if (target.is_relative()) target = fs::path(directoryOf(line.file)) / target;
-    std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(target, ec);
-    std::string identity = ec ? target.string() : canonical.string();
+    // Not by is_relative alone, which mingw's std::filesystem says of a \\server\share path.
+    if (absoluteRootLength(w[1].text) == 0 && target.is_relative()) {
+      target = fs::path(directoryOf(line.file)) / target;
+    }
+    std::string identity = resolvedPath(target.string());
+    if (identity.empty()) identity = target.string();
     for (const auto& open : stack_) {
       if (open->identity == identity) return fail(1, "include loop: \"" + w[1].text + "\"");
     }

@@ -186,6 +186,7 @@ bool readMessageArea(ConfigParser& parser, const ConfigLine& line, MessageArea& 
   if (!needWords(parser, w, 3, syntax.c_str(), err)) return false;
   area.name = w[1].text;
   area.basePath = w[2].text;
+  usePlatformSeparators(area.basePath);
   parser.referDefaultOurAddress(&area.ourAddress, 0);
   if (mayBePassthrough && iequals(area.basePath, "passthrough")) {
     area.basePath.clear();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "corvane/paths.h"
 #include "msgbase/files.h"
 
 namespace corvane {
@@ -12,21 +13,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `path` in a form that compares with another: normal, without a trailing separator.
-fs::path comparable(const std::string& path) {
-  fs::path p = fs::path(path).lexically_normal();
-  while (!p.empty() && !p.has_filename() && p != p.root_path()) p = p.parent_path();
+// `path` in a form that compares with another: absolute, normal, without a trailing separator
+// past its root. Strings, not std::filesystem paths, which drop the root of a \\server\share
+// path on Windows.
+std::string comparable(const std::string& path) {
+  std::string p = absolutePath(path);
+  while (p.size() > absoluteRootLength(p) && isPathSeparator(p.back())) p.pop_back();
   return p;
 }
 
+// The comparable directory above the comparable `path`; "" above its root.
+std::string parentOf(const std::string& path) {
+  const size_t root = absoluteRootLength(path);
+  if (path.size() <= root) return "";
+  std::string parent(directoryPart(path));
+  while (parent.size() > root && isPathSeparator(parent.back())) parent.pop_back();
+  return parent.size() < root ? std::string() : parent;
+}
+
 // Whether making the directory `made` makes `kept`: it is `kept` or lies above it.
-bool makes(const fs::path& made, const fs::path& kept) {
-  auto k = kept.begin();
-  for (const fs::path& part : made) {
-    if (k == kept.end() || part != *k) return false;
-    ++k;
-  }
-  return true;
+bool makes(const std::string& made, const std::string& kept) {
+  if (kept.compare(0, made.size(), made) != 0) return false;
+  return kept.size() == made.size() || isPathSeparator(made.back()) ||
+         isPathSeparator(kept[made.size()]);
 }
 
 }  // namespace
@@ -43,17 +52,16 @@ std::vector<std::string> mailerDirectories(const Config& config) {
 int makeDirectoryKeeping(const std::string& dir, const std::vector<std::string>& kept) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return 0;
-  std::vector<fs::path> keptPaths;
+  std::vector<std::string> keptPaths;
   for (const std::string& k : kept) keptPaths.push_back(comparable(k));
-  for (fs::path p = comparable(dir); !p.empty(); p = p.parent_path()) {
+  for (std::string p = comparable(dir); !p.empty(); p = parentOf(p)) {
     if (fs::exists(fs::symlink_status(p, ec))) break;
-    for (const fs::path& k : keptPaths) {
+    for (const std::string& k : keptPaths) {
       if (makes(p, k)) {
         errno = ENOENT;
         return -1;
       }
     }
-    if (p == p.parent_path()) break;
   }
   return msgbase::_createDirectoryTree(dir);
 }

@@ -24,22 +24,39 @@ inline std::string_view directoryPart(std::string_view path) {
   return {};
 }
 
-// The length of the root that makes `path` absolute ("/", or "C:\\" on Windows), 0 when it is
-// relative. Platform-defined.
+// The length of the root that makes `path` absolute, 0 when it is relative. Platform-defined:
+// "/"; on Windows C:\, \\server\share\, \\?\C:\ and \\?\UNC\server\share\ (a path on the current
+// drive, \dir, or relative to a drive's directory, C:dir, is relative here).
 size_t absoluteRootLength(std::string_view path);
+
+// `path` made absolute against the working directory and normal (no ".", ".." or doubled
+// separators), its root kept whole: mingw's std::filesystem takes \\server\share and \\?\ paths
+// for relative ones and drops the root. `path` itself when that fails. Platform-defined.
+std::string absolutePath(const std::string& path);
+
+// The absolute path of the entry `path` names with the links, dots and letter case that led to
+// it resolved, as far as it exists, so that two paths to one entry compare equal; empty when it
+// cannot be resolved. Platform-defined.
+std::string resolvedPath(const std::string& path);
 
 // True when `path` is absolute, separated by kPathSeparator only and without empty, "." or
 // ".." components (a final separator aside): what making it absolute and normal gives back
 // unchanged.
 bool isNormalAbsolutePath(std::string_view path);
 
-// Makes `dir` a prefix for names: each '/' becomes the platform's separator (on Windows, where
-// both work, so that logged paths read alike) and the separator is appended unless `dir` is
-// empty or already ends with it.
-inline void addTrailingSeparator(std::string& dir) {
-  for (char& c : dir) {
+// Writes each '/' of `path` as the platform's separator: on Windows, where both work, every path
+// setting then reads alike in the log and in flow lines, and a \\?\ path, which takes no '/',
+// works.
+inline void usePlatformSeparators(std::string& path) {
+  for (char& c : path) {
     if (isPathSeparator(c)) c = kPathSeparator;
   }
+}
+
+// Makes `dir` a prefix for names: the platform's separators, and one appended unless `dir` is
+// empty or already ends with it.
+inline void addTrailingSeparator(std::string& dir) {
+  usePlatformSeparators(dir);
   if (!dir.empty() && dir.back() != kPathSeparator) dir.push_back(kPathSeparator);
 }
 

@@ -158,7 +158,9 @@ class SdmArea : public MsgArea {
  public:
   SdmArea(const OpenRequest& request) : request_(request) {
     dir_ = request.path;
-    if (!dir_.empty() && dir_.back() != '/') dir_.push_back('/');
+    // The platform's separator, since a \\?\ path on Windows takes no '/'.
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (!dir_.empty() && dir_.back() != '/' && dir_.back() != separator) dir_.push_back(separator);
   }
 
   // Lists the message files. An area opened for writing also reports those too short for a

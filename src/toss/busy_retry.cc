@@ -116,8 +116,9 @@ void retryBusyTics(RunContext& context) {
       continue;
     }
     // A run killed after attaching it left the parked TIC file: it is not attached twice.
-    const std::string fileLine = alias ? "^" + absolutePath(aliasPath) : absolutePath(filePath);
-    const std::string ticLine = ticPath.empty() ? "" : "^" + absolutePath(ticPath);
+    const std::string fileLine =
+        alias ? "^" + corvane::absolutePath(aliasPath) : corvane::absolutePath(filePath);
+    const std::string ticLine = ticPath.empty() ? "" : "^" + corvane::absolutePath(ticPath);
     bool attached = flowFileLists(link->flowFile, ticPath.empty() ? fileLine : ticLine);
     std::string lines = fileLine + "\n";
     if (!ticPath.empty()) lines += ticLine + "\n";

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 
 #include "corvane/config_lookup.h"
@@ -49,7 +48,7 @@ bool sameAddress(const corvane::Addr& a, const corvane::Addr& b) {
 const std::string& absoluteFilePath(RunContext& context, const std::string& path) {
   if (path != context.forwardedPath) {
     context.forwardedPath = path;
-    context.forwardedAbsolutePath = absolutePath(path);
+    context.forwardedAbsolutePath = corvane::absolutePath(path);
   }
   return context.forwardedAbsolutePath;
 }
@@ -62,17 +61,10 @@ std::string ticDirectory(RunContext& context, const corvane::Link& link, bool bu
 
 }  // namespace
 
-std::string absolutePath(const std::string& path) {
-  if (corvane::isNormalAbsolutePath(path)) return path;
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
 const std::string& absoluteDirectory(RunContext& context, const std::string& dir) {
   auto found = context.absoluteDirectories.find(dir);
   if (found == context.absoluteDirectories.end()) {
-    std::string absolute = absolutePath(dir);
+    std::string absolute = corvane::absolutePath(dir);
     corvane::addTrailingSeparator(absolute);
     found = context.absoluteDirectories.emplace(dir, std::move(absolute)).first;
   }
@@ -381,9 +373,9 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       return kForwardFailed;
     }
   } else if (!busy) {
-    std::string lines =
-        (aliasPath.empty() ? absoluteFilePath(context, filePath) : "^" + absolutePath(aliasPath)) +
-        "\n";
+    std::string lines = (aliasPath.empty() ? absoluteFilePath(context, filePath)
+                                           : "^" + corvane::absolutePath(aliasPath)) +
+                        "\n";
     if (!ticPath.empty()) {
       lines +=
           "^" + absoluteDirectory(context, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
@@ -476,10 +468,10 @@ bool hasForward(RunContext& context, corvane::Link& link, const std::string& tic
   std::vector<std::string> lines = flowLines(flowFile);
   const std::string ticDir = config.ticDirPerLink ? separateTicDir(flowFile) : config.ticOutDir;
   const std::string fileLine =
-      alias ? "^" + absolutePath(ticDir + sentName) : absolutePath(filePath);
+      alias ? "^" + corvane::absolutePath(ticDir + sentName) : corvane::absolutePath(filePath);
   if (link.sendWithoutTic) return listed(lines, fileLine);
   std::string tic = ticDir + ticName + ".tic";
-  if (listed(lines, "^" + absolutePath(tic))) return keepListedTic(tic, ticText);
+  if (listed(lines, "^" + corvane::absolutePath(tic))) return keepListedTic(tic, ticText);
   msgbase::removeFile(tic);  // written, perhaps not whole, and never listed
   return false;
 }

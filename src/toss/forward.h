@@ -42,11 +42,9 @@ bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& 
 // The TIC path line for `address` now: "addr seconds Www Mmm dd hh:mm:ss yyyy UTC version".
 std::string makePathLine(const corvane::Addr& address, const std::string& versionString);
 
-// `path` made absolute for a flow-file line: the mailer resolves a relative line against its own
+// The absolute form of the directory `dir` (with a trailing separator), worked out once a run:
+// flow lines hold absolute paths, since the mailer resolves a relative one against its own
 // directory, not ours.
-std::string absolutePath(const std::string& path);
-
-// The absolute form of the directory `dir` (with a trailing separator), worked out once a run.
 const std::string& absoluteDirectory(RunContext& context, const std::string& dir);
 
 // The link's address text and outbound names, worked out once a run.

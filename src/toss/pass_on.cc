@@ -28,7 +28,7 @@ using corvane::w_log;
 int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link, bool resumed) {
   const WorkRecord& r = journal.record();
   const std::string& newTic = r.destination;
-  const std::string ticLine = "^" + absolutePath(newTic);
+  const std::string ticLine = "^" + corvane::absolutePath(newTic);
   // Listed: the work is done. A copy across file systems killed before it removed its source
   // left the inbound's TIC file, which would be passed on again.
   auto listed = [&]() {
@@ -47,7 +47,8 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
     journal.remove();  // the TIC file, where it is still, waits in the inbound
     return ticWait;
   }
-  if (corvane::appendToFile(link.flowFile, "^" + absolutePath(r.source) + "\n" + ticLine + "\n",
+  if (corvane::appendToFile(link.flowFile,
+                            "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
                             &err) != 0) {
     w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
     ++context.failures;

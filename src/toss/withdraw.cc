@@ -97,7 +97,8 @@ bool removeFlowFile(const std::string& flow) {
 // them cannot be written.
 bool unlist(const LinkNames& names, const std::vector<QueuedTic>& tics) {
   std::map<std::string, std::string> fileOfLine;
-  for (const QueuedTic& queued : tics) fileOfLine["^" + absolutePath(queued.path)] = queued.sentAs;
+  for (const QueuedTic& queued : tics)
+    fileOfLine["^" + corvane::absolutePath(queued.path)] = queued.sentAs;
   bool unlisted = true;
   for (const std::string& flow : names.outbound.flowFiles) {
     if (flow.empty() || !msgbase::fexist(flow)) continue;

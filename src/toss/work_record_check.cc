@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 fs::path resolvedDirectory(std::string dir) {
   corvane::adaptcase(dir);
   while (dir.size() > 1 && corvane::isPathSeparator(dir.back())) dir.pop_back();
-  std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(fs::path(dir), ec);
-  return ec ? fs::path() : resolved;
+  return fs::path(corvane::resolvedPath(dir));
 }
 
 // Whether `path` names an entry directly in `dir` that stays there: its directory is `dir` once

@@ -2,7 +2,10 @@
 // gets a copy where no hard link can be made, and the sample node tosses as on Linux.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "corvane/file_status.h"
 #include "node.h"
@@ -56,6 +59,56 @@ TEST(WindowsTest, FileboxGetsALinkOrElseACopy) {
   EXPECT_TRUE(node.logged((linked ? "S Linked: " : "S Copied: ") + file)) << linked;
   EXPECT_TRUE(node.logged("S     to: " + boxed));
   EXPECT_EQ(linked, corvane::sameFile(file, boxed));
+}
+
+// The node tree as a Windows network's file base is reached (\\\\server\\share) and in the long
+// forms (\\\\?\\C:, \\\\?\\UNC): every setting, the include, the flow lines and the filebox keep
+// the root whole. scripts/windows.sh maps the shares \\\\movra\\c and \\\\movra\\z onto the drives.
+TEST(WindowsTest, NetworkAndLongPathsAreKeptWhole) {
+  const std::string temp = fs::temp_directory_path().string();
+  ASSERT_EQ(':', temp.at(1)) << temp;
+  const std::string share = std::string("movra\\") + char(std::tolower(temp[0])) + temp.substr(2);
+  // A wine just started may not see the shares at once.
+  bool mapped = false;
+  for (int attempt = 0; attempt < 50 && !mapped; ++attempt) {
+    mapped = fs::is_directory("\\\\" + share);
+    if (!mapped) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!mapped) GTEST_SKIP() << "wine maps no share \\\\" << share;
+  for (const std::string& base : {"\\\\" + share, "\\\\?\\" + temp, "\\\\?\\UNC\\" + share}) {
+    SCOPED_TRACE(base);
+    Node node(base);
+    writeFile(node.path("areas.conf"),
+              "FileArea NODELIST " + node.path("files/nodelist") + " 2:5020/2 2:5020/3 2:5020/4\n");
+    node.line("  ticPassword pwa")
+        .line("outbound $configDir/out")
+        .line("ticOutDir $configDir/ticout")
+        .line("fileBoxesDir $configDir/boxes")
+        .line("Link 2:5020/3")
+        .line("Link 2:5020/4")
+        .line("  useFileBox")
+        .line("EchoArea ANNOUNCE $configDir/msg/announce")
+        .line("announceArea ANNOUNCE")
+        .line("include " + node.path("areas.conf"));
+    node.receive("in", "a.tic", "NODELIST.Z12", "nodelist", "NODELIST",
+                 "From 2:5020/2\r\nPw pwa\r\n");
+    RunResult r = node.run({"-q", "toss"});
+    std::string logText;
+    for (const std::string& l : node.log()) logText += l + "\n";
+    ASSERT_EQ(0, r.exitCode) << r.err << logText;
+    const std::string placed = node.path("files/nodelist/NODELIST.Z12");
+    EXPECT_EQ("nodelist", readFile(placed));
+    std::vector<std::string> flow = splitLines(readFile(node.path("out/139c0003.flo")));
+    ASSERT_EQ(2u, flow.size());
+    EXPECT_EQ(placed, flow[0]);
+    const std::string ticDir = "^" + node.path("ticout") + "\\";
+    EXPECT_EQ(ticDir, flow[1].substr(0, ticDir.size()));
+    EXPECT_TRUE(fs::exists(flow[1].substr(1))) << flow[1];
+    EXPECT_EQ("nodelist", readFile(node.path("boxes/2.5020.4.0/NODELIST.Z12")));
+    EXPECT_TRUE(node.logged("7 Post report message to ANNOUNCE area"));
+    EXPECT_TRUE(fs::exists(node.path("msg/announce/2.msg")));  // 1.msg holds the high-water mark
+    EXPECT_EQ("1 End", node.log().back());
+  }
 }
 
 // The sample node of examples/node, copied over a node tree: its one received file is placed,
