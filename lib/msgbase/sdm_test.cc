@@ -50,7 +50,7 @@ class SdmTest : public ::testing::Test {
   // Each case of a table gets its own area.
   std::string area(int index = 0) const { return dir_.file("area" + std::to_string(index)); }
   std::string file(const std::string& name, int index = 0) const {
-    return area(index) + "/" + name;
+    return area(index) + static_cast<char>(std::filesystem::path::preferred_separator) + name;
   }
 
   std::unique_ptr<MsgArea> open(int index = 0, int mode = MSGAREA_CRIFNEC, bool echo = false) {
