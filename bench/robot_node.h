@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "msgbase/api.h"
+#include "whole_run.h"
 
 namespace movra_bench {
 
@@ -47,13 +48,6 @@ inline std::string linkAddress(int link) {
 
 inline std::string robotPassword(int link) {
   return "fix" + std::to_string(link);
-}
-
-inline bool writeWhole(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && ok;
 }
 
 // A node under `root` and its robot area.

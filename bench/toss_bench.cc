@@ -39,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using movra_bench::option;
+using movra_bench::writeWhole;
 
 constexpr int kAreas = 100;
 constexpr int kPassEvery = 10;  // areas 0, 10, 20, ... are passthrough
@@ -68,17 +69,6 @@ std::string flowName(int link, const char* ext) {
   char name[32];
   std::snprintf(name, sizeof name, "139c%04x.%s", kSender + 1 + link, ext);  // net 5020
   return name;
-}
-
-bool writeWhole(const std::string& path, const void* data, size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
-  return ::close(fd) == 0 && ok;
-}
-
-bool writeWhole(const std::string& path, const std::string& text) {
-  return writeWhole(path, text.data(), text.size());
 }
 
 // The configuration lines that make movra sync as `sync` names it.

@@ -165,6 +165,18 @@ inline void printRounds(const std::string& work, double units, const char* unit,
   std::fflush(stdout);
 }
 
+// Writes `size` bytes of `data` as the whole content of the file at `path`.
+inline bool writeWhole(const std::string& path, const void* data, size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
+  return ::close(fd) == 0 && ok;
+}
+
+inline bool writeWhole(const std::string& path, const std::string& text) {
+  return writeWhole(path, text.data(), text.size());
+}
+
 // The value of `--name=VALUE` among the arguments, or `fallback`.
 inline std::string option(int argc, char** argv, const std::string& name,
                           const std::string& fallback = "") {

@@ -19,6 +19,7 @@
 #include "toss/dupe_base.h"
 #include "toss/forward.h"
 #include "toss/hidden.h"
+#include "toss/inbound_names.h"
 #include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/received_file.h"
@@ -70,18 +71,17 @@ uint32_t crcOf(const std::string& path) {
 }
 
 // A mailer that found a file of the same name keeps the new one under a neighbouring name
-// (FILE.ZI0 beside FILE.ZIP). The neighbour of `path` with the declared size and CRC, or "".
-std::string declaredNeighbour(const std::string& path, const TicRecord& tic) {
+// (FILE.ZI0 beside FILE.ZIP). The neighbour of `path` in `inbound` with the declared size and
+// CRC, or "".
+std::string declaredNeighbour(const std::string& path, const TicRecord& tic,
+                              InboundNames& inbound) {
   std::string dir = directoryOf(path);
   std::string name = corvane::GetFilenameFromPathname(path);
   size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return "";
-  std::string mask = name.substr(0, dot + 1) + "*";
-  std::error_code ec;
-  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (!corvane::patimat(entry, mask) || entry == name) continue;
+  for (const std::string& entry :
+       inbound.beginningWith(std::string_view(name).substr(0, dot + 1))) {
+    if (entry == name) continue;
     std::error_code sizeError;
     if (fs::file_size(dir + entry, sizeError) != tic.size || sizeError) continue;
     if (crcOf(dir + entry) == tic.crc) return dir + entry;
@@ -91,8 +91,9 @@ std::string declaredNeighbour(const std::string& path, const TicRecord& tic) {
 
 // The received file has the wrong CRC: it changes names with its neighbour when the neighbour is
 // the declared file.
-int exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_t actualCrc) {
-  std::string candidate = declaredNeighbour(path, tic);
+int exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_t actualCrc,
+                          InboundNames& inbound) {
+  std::string candidate = declaredNeighbour(path, tic, inbound);
   if (candidate.empty()) {
     w_log('9', "Wrong CRC for file %s - in tic:%08lx, need:%08lx", tic.file.c_str(),
           static_cast<unsigned long>(tic.crc), static_cast<unsigned long>(actualCrc));
@@ -125,9 +126,9 @@ std::string declaredLongName(const std::string& path, const TicRecord& tic) {
 // The named file is missing because the mailer kept the long name, or because an earlier file
 // of that name took it and left: the declared file waits under its long or a neighbouring name
 // and takes the name now. True when it did.
-bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic) {
+bool takeNameFromNeighbour(const std::string& path, const TicRecord& tic, InboundNames& inbound) {
   std::string candidate = declaredLongName(path, tic);
-  if (candidate.empty()) candidate = declaredNeighbour(path, tic);
+  if (candidate.empty()) candidate = declaredNeighbour(path, tic, inbound);
   if (candidate.empty()) return false;
   if (std::rename(candidate.c_str(), path.c_str()) != 0) {
     w_log('9', "Can't file %s rename to %s", candidate.c_str(), path.c_str());
@@ -244,12 +245,13 @@ Verdict checkUsable(RunContext& context, const std::string& ticPath, const TicRe
 
 // The file beside the TIC file, open in its on-disk spelling, received completely; otherwise
 // the TIC file waits, or goes when the file is placed already or the link wants it so.
-Verdict locateFile(RunContext& context, const std::string& ticPath, const corvane::Link& link,
-                   TicRecord& tic, ReceivedFile* received) {
+Verdict locateFile(RunContext& context, InboundNames& inbound, const std::string& ticPath,
+                   const corvane::Link& link, TicRecord& tic, ReceivedFile* received) {
   const std::string filePath =
       received->isOpen() ? received->path() : directoryOf(ticPath) + tic.file;
   tic.file = corvane::GetFilenameFromPathname(filePath);
-  if (!received->isOpen() && takeNameFromNeighbour(filePath, tic) && !received->open(filePath)) {
+  if (!received->isOpen() && takeNameFromNeighbour(filePath, tic, inbound) &&
+      !received->open(filePath)) {
     return refuse(context, ticPath, received->error(), received->mayPass());
   }
   if (!received->isOpen()) {
@@ -305,8 +307,8 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
 // file before it writes it: an empty file waits, whatever its CRC) and its CRC (a neighbour of
 // the right CRC is taken instead).
 // The size is the one the CRC was taken over. The file is closed afterwards.
-Verdict checkContent(RunContext& context, const std::string& ticPath, const corvane::FileArea& area,
-                     ReceivedFile& received, TicRecord& tic) {
+Verdict checkContent(RunContext& context, InboundNames& inbound, const std::string& ticPath,
+                     const corvane::FileArea& area, ReceivedFile& received, TicRecord& tic) {
   auto zeroSize = [&]() {
     w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
     return ticWait;
@@ -321,7 +323,7 @@ Verdict checkContent(RunContext& context, const std::string& ticPath, const corv
   }
   received.close();
   if (!area.skipCrc && crc != tic.crc) {
-    int exchanged = exchangeWithNeighbour(received.path(), tic, crc);
+    int exchanged = exchangeWithNeighbour(received.path(), tic, crc, inbound);
     if (exchanged != ticDone) return exchanged;
     // The declared file has the name now.
     size = received.open(received.path()) ? received.size() : 0;
@@ -382,7 +384,8 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
   return file.isOpen() || file.missing() ? "" : file.error();
 }
 
-int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode) {
+int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
+              const std::string& ticPath, int mode) {
   corvane::Config& config = context.config;
   TicRecord tic;
   if (Verdict v = readAndLog(context, batch, ticPath, &tic)) return *v;
@@ -393,10 +396,10 @@ int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath,
   if (Verdict v = checkSender(config, tic, &link)) return *v;
   ReceivedFile received;
   if (Verdict v = checkUsable(context, ticPath, tic, &received)) return *v;
-  if (Verdict v = locateFile(context, ticPath, *link, tic, &received)) return *v;
+  if (Verdict v = locateFile(context, inbound, ticPath, *link, tic, &received)) return *v;
   corvane::FileArea* area = nullptr;
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
-  if (Verdict v = checkContent(context, ticPath, *area, received, tic)) return *v;
+  if (Verdict v = checkContent(context, inbound, ticPath, *area, received, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
   return recordInBatch(context, batch, ticPath, *area, tic, received.path());
 }

@@ -9,6 +9,7 @@
 
 namespace movra {
 
+class InboundNames;
 class ReceivedFile;
 class TossBatch;
 struct PendingFile;
@@ -27,10 +28,12 @@ enum InboundMode : int {
 std::string unusableFile(const TicRecord& tic, const std::string& dir,
                          ReceivedFile* received = nullptr);
 
-// Reads and checks the TIC file at `ticPath`. A TicResult (toss/place.h): an accepted file gets
-// its work record and joins `batch` (ticPending); ticHeldBack when a file of its name waits in
-// the batch, which must be settled before the TIC file is accepted.
-int acceptTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode);
+// Reads and checks the TIC file at `ticPath`, whose directory `inbound` lists. A TicResult
+// (toss/place.h): an accepted file gets its work record and joins `batch` (ticPending);
+// ticHeldBack when a file of its name waits in the batch, which must be settled before the TIC
+// file is accepted.
+int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
+              const std::string& ticPath, int mode);
 
 // A file of the batch once its record is durable: placed and described (prepareDistribution),
 // then, once that is durable too, forwarded (completeDistribution). TicResults.

@@ -14,6 +14,7 @@
 #include "toss/dupe_base.h"
 #include "toss/forward.h"
 #include "toss/hidden.h"
+#include "toss/inbound_names.h"
 #include "toss/last_toss.h"
 #include "toss/place.h"
 #include "toss/recover.h"
@@ -104,12 +105,13 @@ void settleBatch(RunContext& context, TossBatch& batch) {
   settleDoneFiles(context, work);
 }
 
-void tossTic(RunContext& context, TossBatch& batch, const std::string& ticPath, int mode) {
+void tossTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
+             const std::string& ticPath, int mode) {
   if (isHidden(ticPath)) return;  // also when it is gone
-  int result = acceptTic(context, batch, ticPath, mode);
+  int result = acceptTic(context, batch, inbound, ticPath, mode);
   if (result == ticHeldBack) {
     settleBatch(context, batch);
-    result = acceptTic(context, batch, ticPath, mode);
+    result = acceptTic(context, batch, inbound, ticPath, mode);
   }
   settleTic(context, ticPath, result);
   if (batch.full()) settleBatch(context, batch);
@@ -120,6 +122,7 @@ void tossTic(RunContext& context, TossBatch& batch, const std::string& ticPath, 
 void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& directory,
                       int mode) {
   if (directory.empty()) return;
+  InboundNames inbound(directory);
   std::error_code ec;
   std::vector<std::string> names;
   std::filesystem::directory_iterator it(directory, ec), end;
@@ -131,7 +134,7 @@ void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& 
       if (corvane::patimat(name, "*.TIC")) names.push_back(std::move(name));
     }
     for (const std::string& name : names) {
-      tossTic(context, batch, directory + name, mode);
+      tossTic(context, batch, inbound, directory + name, mode);
       // The outbound cannot take files: every further TIC would fail the same way.
       if (context.outboundError) return;
     }

@@ -170,6 +170,45 @@ TEST_F(TossTest, NeighbourNameExchange) {
   EXPECT_EQ("an older file of the same name", readFile(node_.path("in/FILE.ZI0")));
 }
 
+// One run finds the neighbours of many files: whatever order the TIC files come in and
+// whichever of them first needs the inbound's names, each file is found under its own
+// neighbour, in any letter case and with more dots in it, and only a neighbour of the right
+// CRC is taken.
+TEST_F(TossTest, NeighboursOfManyFilesInOneRun) {
+  struct Case {
+    std::string file, keptAs;
+    bool namedFileThere;  // an older file of the same name waits under the name
+  } cases[] = {
+      {"ONE.ZIP", "one.zi0", false},
+      {"TWO.ZIP", "TWO.ZIP.1", true},
+      {"THREE.ZIP", "THREE.ZI1", true},
+  };
+  for (const Case& c : cases) {
+    fromA(c.file + ".tic", c.file, "the right " + c.file);
+    fs::rename(node_.path("in/" + c.file), node_.path("in/" + c.keptAs));
+    if (c.namedFileThere) writeFile(node_.path("in/" + c.file), "older " + c.file);
+  }
+  // Of the declared size, but another content.
+  writeFile(node_.path("in/THREE.ZI0"), "the wrong THREE.ZIP");
+  fromA("lone.tic", "LONE.ZIP", "the right LONE.ZIP");
+  writeFile(node_.path("in/LONE.ZIP"), "changed on the way");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ("the right " + c.file, readFile(node_.path("files/nodelist/" + c.file)));
+    EXPECT_FALSE(exists("in/" + c.file + ".tic"));
+    if (c.namedFileThere) {
+      EXPECT_EQ("older " + c.file, readFile(node_.path("in/" + c.keptAs)));
+    } else {
+      EXPECT_FALSE(exists("in/" + c.keptAs));
+    }
+  }
+  EXPECT_TRUE(node_.logged("6 File ONE.ZIP arrived as one.zi0, renamed"));
+  EXPECT_EQ("the wrong THREE.ZIP", readFile(node_.path("in/THREE.ZI0")));
+  EXPECT_TRUE(exists("in/lone.bad"));
+  EXPECT_EQ("changed on the way", readFile(node_.path("in/LONE.ZIP")));
+}
+
 TEST_F(TossTest, ReplacesNoReplaceForwardCopyAndPassthrough) {
   node_.line("FileArea KEEP $configDir/files/keep -noReplace 2:5020/2")
       .line("FileArea COPY $configDir/files/copy -forwardCopy 2:5020/2 2:5020/3")
