@@ -78,12 +78,12 @@ std::unique_ptr<Announcement> Announcement::record(RunContext& context,
 std::unique_ptr<Announcement> Announcement::takeUp(RunContext& context, const std::string& path) {
   AnnouncementRecord record;
   std::string err;
-  int read = readAnnouncement(path, &record, &err);
-  if (read == kAnnouncementNotWhole) {
+  ReadAnnouncementResult read = readAnnouncement(path, &record, &err);
+  if (read == ReadAnnouncementResult::kAnnouncementNotWhole) {
     msgbase::removeFile(path);  // cut short while it was written: nothing was posted from it
     return nullptr;
   }
-  if (read != kAnnouncementRead) {
+  if (read != ReadAnnouncementResult::kAnnouncementRead) {
     w_log('9', "Cannot take up the announcement of an interrupted run in %s: %s", path.c_str(),
           err.c_str());
     ++context.failures;

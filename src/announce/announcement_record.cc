@@ -140,23 +140,24 @@ std::string announcementText(const AnnouncementRecord& r) {
   return text + kEnd + "\n";
 }
 
-int readAnnouncement(const std::string& path, AnnouncementRecord* record, std::string* err) {
+ReadAnnouncementResult readAnnouncement(const std::string& path, AnnouncementRecord* record,
+                                        std::string* err) {
   std::string text;
   bool cut = false;
   if (corvane::readRegularEntry(path, kMaxRecordSize, &text, &cut, err) != 0) {
-    return kAnnouncementUnreadable;
+    return ReadAnnouncementResult::kAnnouncementUnreadable;
   }
   if (cut) {
     *err = path + ": longer than any announcement record";
-    return kAnnouncementUnreadable;
+    return ReadAnnouncementResult::kAnnouncementUnreadable;
   }
   *record = AnnouncementRecord();
   record->path = path;
   RecordCursor in(text);
-  if (readRecord(in, record)) return kAnnouncementRead;
-  if (in.ranOut()) return kAnnouncementNotWhole;
+  if (readRecord(in, record)) return ReadAnnouncementResult::kAnnouncementRead;
+  if (in.ranOut()) return ReadAnnouncementResult::kAnnouncementNotWhole;
   *err = path + ": not an announcement record";
-  return kAnnouncementUnreadable;
+  return ReadAnnouncementResult::kAnnouncementUnreadable;
 }
 
 }  // namespace movra

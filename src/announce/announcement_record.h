@@ -41,13 +41,14 @@ struct AnnouncementRecord {
 // The record's text as it is written (without "covered").
 std::string announcementText(const AnnouncementRecord& record);
 
-enum ReadAnnouncementResult : int {
+enum class ReadAnnouncementResult {
   kAnnouncementRead = 0,
   kAnnouncementNotWhole = 1,     // cut short while it was written: nothing was posted from it
   kAnnouncementUnreadable = -1,  // with `err`
 };
 // Reads the record at `path`; a ReadAnnouncementResult.
-int readAnnouncement(const std::string& path, AnnouncementRecord* record, std::string* err);
+ReadAnnouncementResult readAnnouncement(const std::string& path, AnnouncementRecord* record,
+                                        std::string* err);
 
 }  // namespace movra
 

@@ -43,7 +43,8 @@ TEST(AnnouncementRecordTest, ReadsBackWhatWasWritten) {
     if (covered) writeFile(path, announcementText(written) + kAnnouncementCovered);
     AnnouncementRecord read;
     std::string err;
-    ASSERT_EQ(kAnnouncementRead, readAnnouncement(path, &read, &err)) << err;
+    ASSERT_EQ(ReadAnnouncementResult::kAnnouncementRead, readAnnouncement(path, &read, &err))
+        << err;
     EXPECT_EQ(covered, read.covered);
     EXPECT_EQ(path, read.path);
     EXPECT_EQ(4711, read.pid);
@@ -82,7 +83,8 @@ TEST(AnnouncementRecordTest, CutShortOrDamaged) {
     writeFile(path, text.substr(0, size));
     AnnouncementRecord read;
     std::string err;
-    ASSERT_EQ(kAnnouncementNotWhole, readAnnouncement(path, &read, &err)) << "cut at " << size;
+    ASSERT_EQ(ReadAnnouncementResult::kAnnouncementNotWhole, readAnnouncement(path, &read, &err))
+        << "cut at " << size;
   }
   struct Damage {
     const char* name;
@@ -104,7 +106,7 @@ TEST(AnnouncementRecordTest, CutShortOrDamaged) {
     writeFile(path, damaged);
     AnnouncementRecord read;
     std::string err;
-    EXPECT_EQ(kAnnouncementUnreadable, readAnnouncement(path, &read, &err));
+    EXPECT_EQ(ReadAnnouncementResult::kAnnouncementUnreadable, readAnnouncement(path, &read, &err));
     EXPECT_EQ(path + ": not an announcement record", err);
   }
 }

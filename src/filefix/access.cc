@@ -28,33 +28,34 @@ SenderLinks senderLinks(const corvane::Config& config, const corvane::Message& r
   return links;
 }
 
-int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
-               const SenderLinks& sender, const corvane::Link& link) {
+AreaAccess linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+                      const SenderLinks& sender, const corvane::Link& link) {
   // A pass over the subscribers per sender link (nearly always one): a list asks this of every
   // area, and a tight scan for one pointer is several times cheaper than a search per subscriber.
   for (const corvane::Link* own : sender) {
-    if (findSubscriber(area, *own)) return kLinked;
+    if (findSubscriber(area, *own)) return AreaAccess::kLinked;
   }
   if (!area.group.empty() && !grpInArray(area.group, link.accessGroups) &&
       !grpInArray(area.group, config.publicGroups)) {
-    return kDenied;
+    return AreaAccess::kDenied;
   }
-  return area.hidden ? kHidden : kOpen;
+  return area.hidden ? AreaAccess::kHidden : AreaAccess::kOpen;
 }
 
-int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const corvane::Link& link) {
+AreaAccess linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+                      const corvane::Message& request, const corvane::Link& link) {
   return linkAccess(config, area, senderLinks(config, request), link);
 }
 
-int areaRights(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const std::string& mask,
-               const corvane::Link& link) {
-  if (mask.empty() || !corvane::patimat(area.name, mask)) return kNoMatch;
+AreaAccess areaRights(const corvane::Config& config, const corvane::FileArea& area,
+                      const corvane::Message& request, const std::string& mask,
+                      const corvane::Link& link) {
+  if (mask.empty() || !corvane::patimat(area.name, mask)) return AreaAccess::kNoMatch;
   if (!area.restricted) return linkAccess(config, area, request, link);
   // Nobody joins a restricted area through the robot; a subscription that is not mandatory
   // (-noMandatory) may still be left.
-  return linkAccess(config, area, request, link) == kLinked ? kLinked : kDenied;
+  return linkAccess(config, area, request, link) == AreaAccess::kLinked ? AreaAccess::kLinked
+                                                                        : AreaAccess::kDenied;
 }
 
 void addSubscriber(corvane::Link& link, corvane::FileArea& area) {

@@ -10,7 +10,7 @@
 
 namespace movra {
 
-enum AreaAccess : int {
+enum class AreaAccess {
   kLinked = 0,     // the request's sender is a subscriber
   kOpen = 1,       // not subscribed; the link may see the area
   kDenied = 2,     // the link may not see the area's group, or (areaRights) it is restricted
@@ -27,13 +27,14 @@ bool grpInArray(const std::string& group, const std::vector<std::string>& groups
 using SenderLinks = std::vector<const corvane::Link*>;
 SenderLinks senderLinks(const corvane::Config& config, const corvane::Message& request);
 
-int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const corvane::Link& link);
+AreaAccess linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+                      const corvane::Message& request, const corvane::Link& link);
 // The same for a sender looked up once, as a list of every area asks it.
-int linkAccess(const corvane::Config& config, const corvane::FileArea& area,
-               const SenderLinks& sender, const corvane::Link& link);
-int areaRights(const corvane::Config& config, const corvane::FileArea& area,
-               const corvane::Message& request, const std::string& mask, const corvane::Link& link);
+AreaAccess linkAccess(const corvane::Config& config, const corvane::FileArea& area,
+                      const SenderLinks& sender, const corvane::Link& link);
+AreaAccess areaRights(const corvane::Config& config, const corvane::FileArea& area,
+                      const corvane::Message& request, const std::string& mask,
+                      const corvane::Link& link);
 
 // Adds the link's subscription to the area in memory, with the rights a new subscription gets.
 void addSubscriber(corvane::Link& link, corvane::FileArea& area);

@@ -19,11 +19,16 @@
 
 namespace movra {
 
-// One change of an area's first FileArea line: the address added (kAddLink) or removed.
+enum class EditAction {
+  kAddLink = 0,  // the number kept in the robot's records
+  kRemoveLink = 1,
+};
+
+// One change of an area's first FileArea line: the address added (EditAction::kAddLink) or removed.
 struct AreaEdit {
   std::string areaName;
   corvane::Addr address;
-  int action;
+  EditAction action;
 };
 
 struct RobotBatch {

@@ -51,9 +51,9 @@ std::string availableList(RunContext& context, const corvane::Message& request,
   int available = 0;
   int active = 0;
   for (const corvane::FileArea& area : config.fileAreas) {
-    int access = linkAccess(config, area, sender, link);
-    if (access == kDenied || access == kHidden) continue;
-    if (access == kLinked) {
+    AreaAccess access = linkAccess(config, area, sender, link);
+    if (access == AreaAccess::kDenied || access == AreaAccess::kHidden) continue;
+    if (access == AreaAccess::kLinked) {
       reply += rightsMark(config, area, link);
       ++active;
     } else {
@@ -86,7 +86,7 @@ std::string linkedList(RunContext& context, const corvane::Message& request,
   unsigned count = 0;
   const SenderLinks sender = senderLinks(config, request);
   for (const corvane::FileArea& area : config.fileAreas) {
-    if (linkAccess(config, area, sender, link) != kLinked) continue;
+    if (linkAccess(config, area, sender, link) != AreaAccess::kLinked) continue;
     reply += marks ? rightsMark(config, area, link) : " ";
     reply += area.name;
     reply += '\r';
@@ -109,7 +109,7 @@ std::string unlinkedList(RunContext& context, const corvane::Message& request,
   unsigned count = 0;
   const SenderLinks sender = senderLinks(config, request);
   for (const corvane::FileArea& area : config.fileAreas) {
-    if (linkAccess(config, area, sender, link) != kOpen) continue;
+    if (linkAccess(config, area, sender, link) != AreaAccess::kOpen) continue;
     reply += " " + area.name + "\r";
     ++count;
   }

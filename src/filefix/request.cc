@@ -16,41 +16,43 @@ using corvane::w_log;
 
 struct PercentCommand {
   const char* word;
-  int kind;
+  CommandKind kind;
 };
 const PercentCommand kPercentCommands[] = {
-    {"list", kCommandList},     {"help", kCommandHelp},     {"unlinked", kCommandUnlinked},
-    {"linked", kCommandLinked}, {"avail", kCommandAvail},   {"query", kCommandLinked},
-    {"pause", kCommandPause},   {"resume", kCommandResume}, {"info", kCommandInfo},
+    {"list", CommandKind::kCommandList},         {"help", CommandKind::kCommandHelp},
+    {"unlinked", CommandKind::kCommandUnlinked}, {"linked", CommandKind::kCommandLinked},
+    {"avail", CommandKind::kCommandAvail},       {"query", CommandKind::kCommandLinked},
+    {"pause", CommandKind::kCommandPause},       {"resume", CommandKind::kCommandResume},
+    {"info", CommandKind::kCommandInfo},
 };
 
-const char* subjectOf(int kind) {
+const char* subjectOf(CommandKind kind) {
   switch (kind) {
-    case kCommandList:
+    case CommandKind::kCommandList:
       return "FileFix reply: list request";
-    case kCommandHelp:
+    case CommandKind::kCommandHelp:
       return "FileFix reply: help request";
-    case kCommandAvail:
+    case CommandKind::kCommandAvail:
       return "FileFix reply: avail request";
-    case kCommandUnlinked:
+    case CommandKind::kCommandUnlinked:
       return "FileFix reply: unlinked request";
-    case kCommandPause:
-    case kCommandResume:
+    case CommandKind::kCommandPause:
+    case CommandKind::kCommandResume:
       return "FileFix reply: node change request";
-    case kCommandResend:
+    case CommandKind::kCommandResend:
       return "FileFix reply: resend request";
-    case kCommandLinked:
+    case CommandKind::kCommandLinked:
       return "FileFix reply: linked request";
     default:
       return nullptr;  // collected into the combined reply
   }
 }
 
-int refuse(RunContext& context, const corvane::Message& request, const corvane::Link& link,
-           const char* text) {
+RequestResult refuse(RunContext& context, const corvane::Message& request,
+                     const corvane::Link& link, const char* text) {
   sendReply(context, request, link, text, "security violation");
   w_log('8', "FileFix: security violation from %s", aka2str(link.address).c_str());
-  return kRequestRefused;
+  return RequestResult::kRequestRefused;
 }
 
 // The next line of `text` from `*pos`, up to a CR or LF; false at the end.
@@ -65,36 +67,38 @@ bool nextLine(const std::string& text, size_t* pos, std::string* line) {
 
 }  // namespace
 
-int classifyLine(std::string& line) {
+CommandKind classifyLine(std::string& line) {
   // No command is this long; a longer line is an error, shown cut, and never used as a mask.
   constexpr size_t kMaxLine = 255;
   if (line.size() > kMaxLine) {
     line.resize(kMaxLine);
-    return line[0] == ' ' || line[0] == '\t' || line[0] == '\x01' ? kCommandNone : kCommandError;
+    return line[0] == ' ' || line[0] == '\t' || line[0] == '\x01' ? CommandKind::kCommandNone
+                                                                  : CommandKind::kCommandError;
   }
   if (line.size() >= 9 && corvane::iequals(std::string_view(line).substr(0, 9), "* Origin:")) {
-    return kCommandNone;
+    return CommandKind::kCommandNone;
   }
   if (line.empty() || line[0] != '%') {
     size_t blank = line.find_first_of(" \t");
     if (blank != std::string::npos) line.erase(blank);
   }
-  if (line.empty() || line[0] == '\x01') return kCommandNone;
+  if (line.empty() || line[0] == '\x01') return CommandKind::kCommandNone;
   std::string_view rest = std::string_view(line).substr(1);
   switch (line[0]) {
     case '%':
-      if (rest.empty()) return kCommandError;
+      if (rest.empty()) return CommandKind::kCommandError;
       for (const PercentCommand& c : kPercentCommands) {
         if (corvane::iequals(rest, c.word)) return c.kind;
       }
-      if (rest.size() > 6 && corvane::iequals(rest.substr(0, 6), "resend")) return kCommandResend;
-      return kCommandError;
+      if (rest.size() > 6 && corvane::iequals(rest.substr(0, 6), "resend"))
+        return CommandKind::kCommandResend;
+      return CommandKind::kCommandError;
     case '+':
-      return rest.empty() ? kCommandError : kCommandAdd;
+      return rest.empty() ? CommandKind::kCommandError : CommandKind::kCommandAdd;
     case '-':
-      return kCommandRemove;
+      return CommandKind::kCommandRemove;
     default:
-      return kCommandAdd;
+      return CommandKind::kCommandAdd;
   }
 }
 
@@ -103,36 +107,37 @@ std::string errorLine(const std::string& line) {
 }
 
 std::string dispatchCommand(RunContext& context, corvane::Link& link,
-                            const corvane::Message& request, const std::string& line, int kind) {
+                            const corvane::Message& request, const std::string& line,
+                            CommandKind kind) {
   switch (kind) {
-    case kCommandList:
+    case CommandKind::kCommandList:
       return availableList(context, request, link);
-    case kCommandHelp:
+    case CommandKind::kCommandHelp:
       return helpText(context, link);
-    case kCommandAdd:
+    case CommandKind::kCommandAdd:
       return subscribe(context, link, request, line);
-    case kCommandRemove:
+    case CommandKind::kCommandRemove:
       return unsubscribe(context, link, request, line);
-    case kCommandAvail:
+    case CommandKind::kCommandAvail:
       return availFromUplinks(context, link);
-    case kCommandUnlinked:
+    case CommandKind::kCommandUnlinked:
       return unlinkedList(context, request, link);
-    case kCommandPause:
+    case CommandKind::kCommandPause:
       return pauseLink(context, request, link);
-    case kCommandResume:
+    case CommandKind::kCommandResume:
       return resumeLink(context, request, link);
-    case kCommandResend:
+    case CommandKind::kCommandResend:
       return resendFile(context, link, request, line.substr(7));
-    case kCommandLinked:
+    case CommandKind::kCommandLinked:
       return linkedList(context, request, link, true);
-    case kCommandError:
+    case CommandKind::kCommandError:
       return errorLine(line);
     default:
       return "";
   }
 }
 
-int processRequest(RunContext& context, corvane::Message& request) {
+RequestResult processRequest(RunContext& context, corvane::Message& request) {
   corvane::Config& config = context.config;
   corvane::Link* link = corvane::getLinkFromAddr(config, request.origAddr);
   if (!link) {
@@ -144,7 +149,7 @@ int processRequest(RunContext& context, corvane::Message& request) {
     return refuse(context, request, stranger, " \r your system is unknown\r");
   }
   if (!link->ourAddress || corvane::addrComp(request.destAddr, *link->ourAddress) != 0) {
-    return kRequestNotForUs;
+    return RequestResult::kRequestNotForUs;
   }
   if (link->robotAccess != 1) return refuse(context, request, *link, " \r filefix is turned off\r");
   if (link->robotPassword.empty()) {
@@ -157,12 +162,12 @@ int processRequest(RunContext& context, corvane::Message& request) {
   size_t pos = 0;
   std::string line;
   while (nextLine(request.text, &pos, &line)) {
-    int kind = classifyLine(line);
+    CommandKind kind = classifyLine(line);
     std::string reply = dispatchCommand(context, *link, request, line, kind);
     if (reply.empty()) continue;
     if (const char* subject = subjectOf(kind)) {
       sendReply(context, request, *link, reply, subject);
-      if (kind == kCommandLinked) {
+      if (kind == CommandKind::kCommandLinked) {
         w_log('8', "FileFix: linked fileareas list sent to %s", aka2str(link->address).c_str());
       }
       continue;
@@ -176,7 +181,7 @@ int processRequest(RunContext& context, corvane::Message& request) {
   }
   w_log('8', "FileFix: sucessfully done for %s", aka2str(link->address).c_str());
   flushUplinkRequests(context);
-  return kRequestDone;
+  return RequestResult::kRequestDone;
 }
 
 }  // namespace movra

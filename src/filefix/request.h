@@ -9,7 +9,7 @@
 
 namespace movra {
 
-enum CommandKind : int {
+enum class CommandKind {
   kCommandNone = 0,
   kCommandList = 1,
   kCommandHelp = 2,
@@ -25,18 +25,18 @@ enum CommandKind : int {
   kCommandError = 255,
 };
 
-enum RequestResult : int {
+enum class RequestResult {
   kRequestRefused = 0,   // answered with a security refusal
   kRequestDone = 1,      // the lines were carried out
   kRequestNotForUs = 2,  // sent to another of our addresses than the link's: left alone
 };
 
 // The kind of one line; a line that does not begin with "%" is cut at its first blank or tab.
-int classifyLine(std::string& line);
+CommandKind classifyLine(std::string& line);
 std::string errorLine(const std::string& line);
 std::string dispatchCommand(RunContext& context, corvane::Link& link,
                             const corvane::Message& request, const std::string& line, int kind);
-int processRequest(RunContext& context, corvane::Message& request);
+RequestResult processRequest(RunContext& context, corvane::Message& request);
 
 }  // namespace movra
 

@@ -45,21 +45,21 @@ std::string resendFile(RunContext& context, corvane::Link& link, const corvane::
   }
   const std::string address = corvane::aka2str(link.address);
   // sendToLink takes only a plain name of a file in the area's directory.
-  int result = sendToLink(context, fileName, areaName, address);
+  SendResult result = sendToLink(context, fileName, areaName, address);
   switch (result) {
-    case kSent:
+    case SendResult::kSent:
       corvane::xscatprintf(&reply, "Send %s from %s for %s\r", fileName.c_str(), areaName.c_str(),
                            address.c_str());
       break;
-    case kSendNoArea:
+    case SendResult::kSendNoArea:
       corvane::xscatprintf(&reply, "Error: Filearea %s not found!\r", areaName.c_str());
       w_log('8', "FileFix %%Resend: Filearea %s not found", areaName.c_str());
       break;
-    case kSendNoFile:
+    case SendResult::kSendNoFile:
       corvane::xscatprintf(&reply, "Error: File %s not found!\r", fileName.c_str());
       w_log('8', "FileFix %%Resend: File %s not found", fileName.c_str());
       break;
-    case kSendFailed:
+    case SendResult::kSendFailed:
       corvane::xscatprintf(&reply, "Error: File %s could not be sent!\r", fileName.c_str());
       w_log('8', "FileFix %%Resend: File %s could not be sent", fileName.c_str());
       break;

@@ -87,8 +87,8 @@ std::string recordText(const RobotRecord& record) {
   text += "area " + escaped(record.basePath) + "\n";
   text += "first " + std::to_string(record.firstNumber) + "\n";
   for (const AreaEdit& e : record.edits) {
-    text += "E " + std::to_string(e.action) + " " + escaped(corvane::aka2str(e.address)) + " " +
-            escaped(e.areaName) + "\n";
+    text += "E " + std::to_string(static_cast<int>(e.action)) + " " +
+            escaped(corvane::aka2str(e.address)) + " " + escaped(e.areaName) + "\n";
   }
   for (const RobotRecord::Request& q : record.requests) {
     const msgbase::XMSG& h = q.header;
@@ -143,9 +143,10 @@ bool parseReply(const std::vector<std::string>& w, corvane::Message* m) {
   return true;
 }
 
-int unreadable(const std::string& path, const std::string& why, std::string* err) {
+ReadRobotRecordResult unreadable(const std::string& path, const std::string& why,
+                                 std::string* err) {
   if (err) *err = path + ": " + why;
-  return kRobotRecordUnreadable;
+  return ReadRobotRecordResult::kRobotRecordUnreadable;
 }
 
 }  // namespace
@@ -187,10 +188,11 @@ bool writeRobotRecord(const corvane::Config& config, RobotRecord& record, std::s
   return false;
 }
 
-int readRobotRecord(const std::string& path, RobotRecord* record, std::string* err) {
+ReadRobotRecordResult readRobotRecord(const std::string& path, RobotRecord* record,
+                                      std::string* err) {
   std::string text;
   if (corvane::readRegularEntry(path, SIZE_MAX, &text, nullptr, err) != 0) {
-    return kRobotRecordUnreadable;
+    return ReadRobotRecordResult::kRobotRecordUnreadable;
   }
   record->path = path;
   size_t start = 0;
@@ -203,7 +205,7 @@ int readRobotRecord(const std::string& path, RobotRecord* record, std::string* e
       continue;
     }
     if (line == "end")
-      return end + 1 == text.size() ? kRobotRecordRead
+      return end + 1 == text.size() ? ReadRobotRecordResult::kRobotRecordRead
                                     : unreadable(path, "text after its end", err);
     const std::vector<std::string> w = wordsOf(line);
     bool read = false;
@@ -216,7 +218,7 @@ int readRobotRecord(const std::string& path, RobotRecord* record, std::string* e
     } else if (w.size() == 4 && w[0] == "E" && (w[1] == "0" || w[1] == "1")) {
       AreaEdit edit;
       std::string address;
-      edit.action = w[1] == "0" ? 0 : 1;
+      edit.action = w[1] == "0" ? EditAction::kAddLink : EditAction::kRemoveLink;
       read = unescaped(w[2], &address) && corvane::string2addr(address, &edit.address) &&
              unescaped(w[3], &edit.areaName);
       record->edits.push_back(std::move(edit));
@@ -230,7 +232,7 @@ int readRobotRecord(const std::string& path, RobotRecord* record, std::string* e
     if (!read) return unreadable(path, "a line it cannot hold: " + line.substr(0, 80), err);
   }
   // Cut short while it was written: no reply of it went out.
-  return kRobotRecordCut;
+  return ReadRobotRecordResult::kRobotRecordCut;
 }
 
 bool sameRequest(const msgbase::XMSG& header, const msgbase::XMSG& recorded) {

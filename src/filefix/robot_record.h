@@ -59,13 +59,14 @@ std::vector<std::string> robotRecordsLeft(const corvane::Config& config);
 // with `err` when it cannot be written, in which case no file is left.
 bool writeRobotRecord(const corvane::Config& config, RobotRecord& record, std::string* err);
 
-enum ReadRobotRecordResult : int {
+enum class ReadRobotRecordResult {
   kRobotRecordRead = 0,
   kRobotRecordCut = 1,          // no "end" line: nothing of it went out
   kRobotRecordUnreadable = -1,  // with `err`
 };
 // Reads the record at `path`; a ReadRobotRecordResult.
-int readRobotRecord(const std::string& path, RobotRecord* record, std::string* err);
+ReadRobotRecordResult readRobotRecord(const std::string& path, RobotRecord* record,
+                                      std::string* err);
 
 // Whether the stored request `header` is the one the record names.
 bool sameRequest(const msgbase::XMSG& header, const msgbase::XMSG& recorded);

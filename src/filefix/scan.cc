@@ -139,8 +139,8 @@ size_t repliesStored(const corvane::MessageArea& area, const RobotRecord& record
 bool finishRecord(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
                   RobotRecord& record, std::vector<RobotBatch::Request>& requests, size_t first) {
   corvane::Config& config = context.config;
-  bool done =
-      editAreaLines(context, corvane::getConfigFileName(config), record.edits) != kEditsNotWritten;
+  bool done = editAreaLines(context, corvane::getConfigFileName(config), record.edits) !=
+              EditResult::kEditsNotWritten;
   for (size_t i = first; done && i < record.replies.size(); ++i) {
     done = writeNetmail(context, *record.replies[i], config.robotArea);
   }
@@ -165,16 +165,16 @@ bool takeUpRecords(RunContext& context, msgbase::MsgArea& base, const corvane::M
   for (const std::string& path : robotRecordsLeft(context.config)) {
     RobotRecord record;
     std::string err;
-    int read = readRobotRecord(path, &record, &err);
-    if (read == kRobotRecordCut) {
+    ReadRobotRecordResult read = readRobotRecord(path, &record, &err);
+    if (read == ReadRobotRecordResult::kRobotRecordCut) {
       msgbase::removeFile(path);  // nothing of it was done: its requests are read again
       continue;
     }
-    if (read == kRobotRecordRead && record.basePath != area.basePath) {
+    if (read == ReadRobotRecordResult::kRobotRecordRead && record.basePath != area.basePath) {
       err = path + ": its requests are in " + record.basePath + ", not in " + area.basePath;
-      read = kRobotRecordUnreadable;
+      read = ReadRobotRecordResult::kRobotRecordUnreadable;
     }
-    if (read != kRobotRecordRead) {
+    if (read != ReadRobotRecordResult::kRobotRecordRead) {
       w_log('9', "FileFix: cannot take up the requests an earlier scan left: %s", err.c_str());
       ++context.failures;
       return false;
@@ -261,7 +261,7 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     // read and write of the serial file each.
     if (batch.requests.empty()) corvane::reserveMsgIdSerials(RobotBatch::kBatchRequests);
     corvane::Message request = requestOf(config, header, *msg);
-    bool answered = processRequest(context, request) != kRequestNotForUs;
+    bool answered = processRequest(context, request) != RequestResult::kRequestNotForUs;
     // A handle holds its message whole: kept only for a request of a robot request's size, so
     // that a batch of big messages is not held at once (the others are reopened for the mark).
     const bool kept = writable && msg->textLength() + msg->controlLength() <= kHeldRequest;
@@ -311,8 +311,8 @@ void filefixCommand(RunContext& context, const corvane::Addr& address, const std
   corvane::freeMsgBuffers(*request);
   // Nothing takes a request of the command line up again: one whose changes cannot be made is
   // not answered, and the run says so.
-  if (batch.unfinished ||
-      editAreaLines(context, corvane::getConfigFileName(config), batch.edits) == kEditsNotWritten) {
+  if (batch.unfinished || editAreaLines(context, corvane::getConfigFileName(config), batch.edits) ==
+                              EditResult::kEditsNotWritten) {
     w_log('9', "FileFix: the request of %s is not carried out", corvane::aka2str(address).c_str());
     ++context.failures;
     return;

@@ -23,7 +23,7 @@ using corvane::w_log;
 void makeAreaEdits(RunContext& context, std::vector<AreaEdit> edits) {
   if (!context.robotBatch) {
     if (editAreaLines(context, corvane::getConfigFileName(context.config), edits) ==
-        kEditsNotWritten) {
+        EditResult::kEditsNotWritten) {
       ++context.failures;
     }
     return;
@@ -38,9 +38,9 @@ void makeAreaEdits(RunContext& context, std::vector<AreaEdit> edits) {
 // Each area's first FileArea line gets the change. The configuration is read once and each file
 // that holds such a line is written once, so that a mask like "*" (or a scan's batch of requests)
 // costs one pass over the configuration however many areas it matches.
-int editAreaLines(RunContext& context, const std::string& fileName,
-                  const std::vector<AreaEdit>& edits) {
-  if (edits.empty()) return 0;
+EditResult editAreaLines(RunContext& context, const std::string& fileName,
+                         const std::vector<AreaEdit>& edits) {
+  if (edits.empty()) return EditResult::kEditsMade;
   // The first FileArea line of every area named, found by its name without regard to case.
   struct Found {
     std::optional<corvane::ConfigLine> line;
@@ -57,7 +57,7 @@ int editAreaLines(RunContext& context, const std::string& fileName,
   std::string err;
   if (reader.open(fileName, &err) != corvane::ReadStatus::kLine) {
     w_log('9', "FileFix: cannot read %s: %s", fileName.c_str(), err.c_str());
-    return kEditsNotWritten;
+    return EditResult::kEditsNotWritten;
   }
   size_t missing = found.size();
   corvane::ConfigLine line;
@@ -72,7 +72,7 @@ int editAreaLines(RunContext& context, const std::string& fileName,
   }
   reader.close();
 
-  int result = kEditsMade;
+  EditResult result = EditResult::kEditsMade;
   // The changed lines by file, files in the order their first change was made.
   std::vector<std::pair<std::string, std::vector<size_t>>> files;
   std::unordered_map<std::string, size_t> fileIndex;
@@ -81,16 +81,17 @@ int editAreaLines(RunContext& context, const std::string& fileName,
     const size_t slot = wanted[corvane::lowerCopy(edit.areaName)];
     Found& target = found[slot];
     if (!target.line) {
-      result = kEditLineMissing;
+      result = EditResult::kEditLineMissing;
       continue;
     }
     // An address the line holds already is not added again: a scan that takes up the edits of
     // an interrupted one makes them once more.
     std::string without = target.text;
-    if (edit.action == kAddLink && corvane::DelLinkFromString(without, edit.address) > 0) {
+    if (edit.action == EditAction::kAddLink &&
+        corvane::DelLinkFromString(without, edit.address) > 0) {
       continue;
     }
-    if (edit.action == kAddLink) {
+    if (edit.action == EditAction::kAddLink) {
       // Before a comment at the end of the line, where the reader still sees the address.
       size_t at = corvane::commentColumn(target.text);
       if (at == std::string::npos) at = target.text.size();
@@ -115,7 +116,7 @@ int editAreaLines(RunContext& context, const std::string& fileName,
         std::fprintf(stderr, "FileFix: cannot open config file %s \n", file.c_str());
       }
       w_log('9', "FileFix: cannot change %s: %s", file.c_str(), err.c_str());
-      result = kEditsNotWritten;
+      result = EditResult::kEditsNotWritten;
     }
   }
   return result;
@@ -123,13 +124,15 @@ int editAreaLines(RunContext& context, const std::string& fileName,
 
 namespace {
 
-// The value of areaRights, or kMandatory for the link's mandatory subscription to the area.
-int rightsOf(RunContext& context, const corvane::FileArea& area, const corvane::Message& request,
-             const std::string& mask, const corvane::Link& link) {
-  const int rights = areaRights(context.config, area, request, mask, link);
-  if (rights == kNoMatch) return rights;
+// The value of areaRights, or AreaAccess::kMandatory for the link's mandatory subscription to the
+// area.
+AreaAccess rightsOf(RunContext& context, const corvane::FileArea& area,
+                    const corvane::Message& request, const std::string& mask,
+                    const corvane::Link& link) {
+  const AreaAccess rights = areaRights(context.config, area, request, mask, link);
+  if (rights == AreaAccess::kNoMatch) return rights;
   const corvane::Subscriber* subscriber = findSubscriber(area, link);
-  return subscriber && subscriber->mandatory ? kMandatory : rights;
+  return subscriber && subscriber->mandatory ? AreaAccess::kMandatory : rights;
 }
 
 std::string switchPause(RunContext& context, const corvane::Message& request, corvane::Link& link,
@@ -154,8 +157,9 @@ std::string switchPause(RunContext& context, const corvane::Message& request, co
 
 }  // namespace
 
-int editAreaLine(RunContext& context, const std::string& fileName, const corvane::FileArea& area,
-                 const corvane::Link& link, int action) {
+EditResult editAreaLine(RunContext& context, const std::string& fileName,
+                        const corvane::FileArea& area, const corvane::Link& link,
+                        EditAction action) {
   return editAreaLines(context, fileName, {{area.name, link.address, action}});
 }
 
@@ -168,42 +172,44 @@ std::string subscribe(RunContext& context, corvane::Link& link, const corvane::M
   bool matched = false;
   std::vector<AreaEdit> edits;
   for (corvane::FileArea& area : context.config.fileAreas) {
-    const int rights = rightsOf(context, area, request, mask, link);
-    if (rights == kNoMatch) continue;
+    const AreaAccess rights = rightsOf(context, area, request, mask, link);
+    if (rights == AreaAccess::kNoMatch) continue;
     matched = true;
     const char* name = area.name.c_str();
     switch (rights) {
-      case kLinked:
+      case AreaAccess::kLinked:
         corvane::xscatprintf(&reply, "%s Already linked\r", name);
         w_log('8', "FileFix: %s already linked to %s", who, name);
         break;
-      case kOpen:
-      case kHidden:
+      case AreaAccess::kOpen:
+      case AreaAccess::kHidden:
         // Whether the file could be changed or not, the subscription holds for this run.
-        edits.push_back({area.name, link.address, kAddLink});
+        edits.push_back({area.name, link.address, EditAction::kAddLink});
         addSubscriber(link, area);
         corvane::xscatprintf(&reply, "%s Added\r", name);
         w_log('8', "FileFix: %s subscribed to %s", who, name);
         break;
-      case kMandatory:
+      case AreaAccess::kMandatory:
         corvane::xscatprintf(&reply, "%s Link is not possible\r", name);
         w_log('8', "FileFix: area %s -- link is not possible for %s", name, who);
         break;
-      case kDenied:
+      case AreaAccess::kDenied:
         corvane::xscatprintf(&reply, "%s No access\r", name);
         w_log('8', "FileFix: filearea %s -- no access for %s", name, who);
         break;
+      case AreaAccess::kNoMatch:
+        break;  // left out above
     }
   }
   makeAreaEdits(context, std::move(edits));
 
   if (!matched && !link.denyForwardRequests) {
     switch (forwardRequest(context, mask, link)) {
-      case kNoUplinkOffers:
+      case ForwardRequestResult::kNoUplinkOffers:
         corvane::xscatprintf(&reply, "%s no uplinks to forward\r", mask.c_str());
         w_log('8', "Filefix: %s - no uplinks to forward", mask.c_str());
         break;
-      case kRequestForwarded:
+      case ForwardRequestResult::kRequestForwarded:
         corvane::xscatprintf(&reply, "%s request forwarded\r", mask.c_str());
         w_log('8', "Filefix: %s - request forwarded", mask.c_str());
         break;
@@ -229,26 +235,26 @@ std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane:
   std::string reply;
   std::vector<AreaEdit> edits;
   for (corvane::FileArea& area : context.config.fileAreas) {
-    const int rights = rightsOf(context, area, request, mask, link);
+    const AreaAccess rights = rightsOf(context, area, request, mask, link);
     const char* name = area.name.c_str();
     switch (rights) {
-      case kLinked:
+      case AreaAccess::kLinked:
         removeSubscriber(link, area);
-        edits.push_back({area.name, link.address, kRemoveLink});
+        edits.push_back({area.name, link.address, EditAction::kRemoveLink});
         corvane::xscatprintf(&reply, "%s Unlinked\r", name);
         w_log('8', "FileFix: %s unlinked from %s", who, name);
         break;
-      case kOpen:
+      case AreaAccess::kOpen:
         if (wildcard) break;
         corvane::xscatprintf(&reply, "%s Not linked\r", mask.c_str());
         w_log('8', "FileFix: area %s is not linked to %s", name, who);
         break;
-      case kMandatory:
+      case AreaAccess::kMandatory:
         corvane::xscatprintf(&reply, "%s Unlink is not possible\r", name);
         w_log('8', "FileFix: area %s -- unlink is not possible for %s", name, who);
         break;
-      case kDenied:
-      case kHidden:
+      case AreaAccess::kDenied:
+      case AreaAccess::kHidden:
         w_log('8', "FileFix: area %s -- no access for %s", name, who);
         break;
       default:

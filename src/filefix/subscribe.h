@@ -11,27 +11,23 @@
 
 namespace movra {
 
-enum EditAction : int {
-  kAddLink = 0,
-  kRemoveLink = 1,
-};
-
-enum EditResult : int {
+enum class EditResult {
   kEditsMade = 0,
   kEditLineMissing = 1,   // an area has no FileArea line in the configuration: not changed
   kEditsNotWritten = -1,  // a configuration file could not be read or written (logged at '9')
 };
 
 // Adds the link's address to (or removes it from) the first FileArea line of the area in the
-// configuration file `fileName` or the files it includes. An EditResult.
-int editAreaLine(RunContext& context, const std::string& fileName, const corvane::FileArea& area,
-                 const corvane::Link& link, int action);
+// configuration file `fileName` or the files it includes.
+EditResult editAreaLine(RunContext& context, const std::string& fileName,
+                        const corvane::FileArea& area, const corvane::Link& link,
+                        EditAction action);
 
 // Carries out `edits` in their order with the result editAreaLine would give one after another;
-// each file is written once, whole or not at all. An EditResult: kEditsNotWritten when any file
-// could not be written, kEditLineMissing when an area had no line.
-int editAreaLines(RunContext& context, const std::string& fileName,
-                  const std::vector<AreaEdit>& edits);
+// each file is written once, whole or not at all. An EditResult: EditResult::kEditsNotWritten when
+// any file could not be written, EditResult::kEditLineMissing when an area had no line.
+EditResult editAreaLines(RunContext& context, const std::string& fileName,
+                         const std::vector<AreaEdit>& edits);
 
 // Each returns the reply lines ("NAME STATUS\r"), or empty for no reply.
 std::string subscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,

@@ -157,14 +157,15 @@ TEST_F(SubscribeTest, OneRewriteGivesWhatEditsOneByOneGive) {
   fs::create_directories(dir_.file("one"));
   fs::copy_file(dir_.file("c.conf"), dir_.file("one/c.conf"));
   fs::copy_file(dir_.file("more.conf"), dir_.file("one/more.conf"));
-  auto editOneByOne = [&](const std::string& mask, int action) {
+  auto editOneByOne = [&](const std::string& mask, EditAction action) {
     for (const corvane::FileArea& a : config_->fileAreas) {
       if (!corvane::patimat(a.name, mask)) continue;
-      ASSERT_EQ(0, editAreaLine(*context_, dir_.file("one/c.conf"), a, link(), action));
+      ASSERT_EQ(EditResult::kEditsMade,
+                editAreaLine(*context_, dir_.file("one/c.conf"), a, link(), action));
     }
   };
 
-  editOneByOne("*", kAddLink);
+  editOneByOne("*", EditAction::kAddLink);
   const std::string reply = add("+*");
   EXPECT_EQ(301, std::count(reply.begin(), reply.end(), '\r'));
   EXPECT_EQ(0u, reply.find("A1 Added\rA3 Added\r"));  // the included file comes first
@@ -178,7 +179,7 @@ TEST_F(SubscribeTest, OneRewriteGivesWhatEditsOneByOneGive) {
   EXPECT_TRUE(
       readFile(dir_.file("more.conf")).ends_with("\nFileArea LASTONE passthrough 2:5020/2\r\n"));
 
-  editOneByOne("A1*", kRemoveLink);
+  editOneByOne("A1*", EditAction::kRemoveLink);
   const std::string removed = remove("-A1*");
   EXPECT_EQ(111, std::count(removed.begin(), removed.end(), '\r'));
   EXPECT_EQ(readFile(dir_.file("one/c.conf")), config());
@@ -338,10 +339,10 @@ TEST_F(SubscribeTest, EditFailuresKeepTheSubscription) {
   corvane::FileArea ghost;
   ghost.name = "GHOST";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(kEditLineMissing,
-            editAreaLine(*context_, dir_.file("c.conf"), ghost, link(), kAddLink));
-  EXPECT_EQ(kEditsNotWritten,
-            editAreaLine(*context_, dir_.file("none.conf"), area("ONE"), link(), kAddLink));
+  EXPECT_EQ(EditResult::kEditLineMissing,
+            editAreaLine(*context_, dir_.file("c.conf"), ghost, link(), EditAction::kAddLink));
+  EXPECT_EQ(EditResult::kEditsNotWritten, editAreaLine(*context_, dir_.file("none.conf"),
+                                                       area("ONE"), link(), EditAction::kAddLink));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
   EXPECT_EQ(before, config());
   if (!movra_test::permissionBitsApply()) GTEST_SKIP() << "the file's mode does not bind us";

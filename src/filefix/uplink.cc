@@ -32,7 +32,8 @@ std::unique_ptr<corvane::Message> newUplinkRequest(RunContext& context,
 
 }  // namespace
 
-int forwardRequest(RunContext& context, std::string& areaName, corvane::Link& requester) {
+ForwardRequestResult forwardRequest(RunContext& context, std::string& areaName,
+                                    corvane::Link& requester) {
   std::vector<corvane::Link*> uplinks;
   for (corvane::Link& link : context.config.links) {
     if (link.forwardRequests) uplinks.push_back(&link);
@@ -41,17 +42,17 @@ int forwardRequest(RunContext& context, std::string& areaName, corvane::Link& re
                    [](const corvane::Link* a, const corvane::Link* b) {
                      return a->forwardRequestPriority < b->forwardRequestPriority;
                    });
-  int result = kNoUplinkToAsk;
+  ForwardRequestResult result = ForwardRequestResult::kNoUplinkToAsk;
   for (corvane::Link* uplink : uplinks) {
     if (!uplink->linkGroup.empty() && !grpInArray(uplink->linkGroup, requester.accessGroups)) {
       continue;
     }
     if (!uplink->forwardFileRequestFile.empty()) {
-      result = kNoUplinkOffers;
+      result = ForwardRequestResult::kNoUplinkOffers;
       std::string description;
       if (corvane::IsAreaAvailable(areaName, uplink->forwardFileRequestFile, &description, 1)) {
         addUplinkRequest(context, areaName, description, *uplink, requester);
-        return kRequestForwarded;
+        return ForwardRequestResult::kRequestForwarded;
       }
       continue;
     }
@@ -59,7 +60,7 @@ int forwardRequest(RunContext& context, std::string& areaName, corvane::Link& re
     // not create.
     if (isMask(areaName)) continue;
     addUplinkRequest(context, areaName, "", *uplink, requester);
-    return kRequestForwarded;
+    return ForwardRequestResult::kRequestForwarded;
   }
   return result;
 }

@@ -9,14 +9,15 @@
 
 namespace movra {
 
-enum ForwardRequestResult : int {
+enum class ForwardRequestResult {
   kRequestForwarded = 0,
   kNoUplinkToAsk = 1,
   kNoUplinkOffers = 2,
 };
 
 // `areaName` is the add line's mask (without "+"); `requester` the link that asked.
-int forwardRequest(RunContext& context, std::string& areaName, corvane::Link& requester);
+ForwardRequestResult forwardRequest(RunContext& context, std::string& areaName,
+                                    corvane::Link& requester);
 // Creates the area when it is not configured and adds "+area" to the uplink's pending request.
 void addUplinkRequest(RunContext& context, std::string& areaName, const std::string& description,
                       corvane::Link& uplink, corvane::Link& requester);

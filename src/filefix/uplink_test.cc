@@ -53,7 +53,7 @@ class UplinkTest : public movra_test::MessageNodeTest {
     }
     return lines;
   }
-  int forward(const std::string& name) {
+  ForwardRequestResult forward(const std::string& name) {
     std::string areaName = name;
     return forwardRequest(*context_, areaName, requester());
   }
@@ -64,7 +64,8 @@ class UplinkTest : public movra_test::MessageNodeTest {
 TEST_F(UplinkTest, FirstUplinkByPriorityThatOffersTheArea) {
   loadNode();
   std::string areaName = "NodeList";
-  EXPECT_EQ(kRequestForwarded, forwardRequest(*context_, areaName, requester()));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded,
+            forwardRequest(*context_, areaName, requester()));
   EXPECT_EQ("nodelist", areaName);  // as the new area was named
   // Only 2:5020/4, the lower priority number, is asked, and the area is made at once, passing
   // its files through to the requester.
@@ -82,7 +83,7 @@ TEST_F(UplinkTest, FirstUplinkByPriorityThatOffersTheArea) {
   EXPECT_EQ(dir_.file("up4files/"), link(2).autoCreateBaseDir);  // put back
 
   // FIDONEWS only 2:5020/3 offers.
-  EXPECT_EQ(kRequestForwarded, forward("FIDONEWS"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("FIDONEWS"));
   ASSERT_TRUE(link(1).pendingRequest);
   EXPECT_EQ("+fidonews\r", requestLines(link(1)));
   EXPECT_EQ("+nodelist\r", requestLines(link(2)));
@@ -90,9 +91,9 @@ TEST_F(UplinkTest, FirstUplinkByPriorityThatOffersTheArea) {
 
 TEST_F(UplinkTest, RequestNetmailToTheUplinkRobot) {
   loadNode();
-  EXPECT_EQ(kRequestForwarded, forward("FIDONEWS"));
-  EXPECT_EQ(kRequestForwarded, forward("NODELIST"));
-  EXPECT_EQ(kRequestForwarded, forward("OTHER"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("FIDONEWS"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("NODELIST"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("OTHER"));
   const corvane::Message& toFour = *link(2).pendingRequest;
   EXPECT_EQ(0u, toFour.text.find("\x01INTL 2:5020/4 2:5020/1\r\x01MSGID: 2:5020/1 "));
   EXPECT_NE(std::string::npos, toFour.text.find("\x01PID: Movra 1.0.0-stable/lnx\r"));
@@ -119,7 +120,7 @@ TEST_F(UplinkTest, RequestNetmailToTheUplinkRobot) {
 TEST_F(UplinkTest, RobotNameDefaultsToFilefix) {
   loadNode();
   link(1).robotName.clear();
-  EXPECT_EQ(kRequestForwarded, forward("FIDONEWS"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("FIDONEWS"));
   EXPECT_EQ("filefix", link(1).pendingRequest->toName);
   EXPECT_EQ("UpPass", link(1).pendingRequest->subject);
 }
@@ -128,15 +129,15 @@ TEST_F(UplinkTest, NoUplinkOffersOrNoneMayBeAsked) {
   loadNode();
   struct Case {
     const char* name;
-    int result;
+    ForwardRequestResult result;
   } cases[] = {
       // Both lists are consulted, and the uplink without list needs group B.
-      {"NOWHERE", kNoUplinkOffers},
-      {"NEVER", kNoUplinkOffers},
+      {"NOWHERE", ForwardRequestResult::kNoUplinkOffers},
+      {"NEVER", ForwardRequestResult::kNoUplinkOffers},
       // A mask is never asked for, nor made into an area.
-      {"NODE*", kNoUplinkOffers},
-      {"*", kNoUplinkOffers},
-      {"NODELIS?", kNoUplinkOffers},
+      {"NODE*", ForwardRequestResult::kNoUplinkOffers},
+      {"*", ForwardRequestResult::kNoUplinkOffers},
+      {"NODELIS?", ForwardRequestResult::kNoUplinkOffers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,9 +149,9 @@ TEST_F(UplinkTest, NoUplinkOffersOrNoneMayBeAsked) {
   // Without those two, only the uplink of group B is left, which the requester may not use.
   link(1).forwardRequests = 0;
   link(2).forwardRequests = 0;
-  EXPECT_EQ(kNoUplinkToAsk, forward("NOWHERE"));
+  EXPECT_EQ(ForwardRequestResult::kNoUplinkToAsk, forward("NOWHERE"));
   for (corvane::Link& l : config_->links) l.forwardRequests = 0;
-  EXPECT_EQ(kNoUplinkToAsk, forward("NODELIST"));
+  EXPECT_EQ(ForwardRequestResult::kNoUplinkToAsk, forward("NODELIST"));
   EXPECT_EQ("", configAdded());
 }
 
@@ -159,17 +160,17 @@ TEST_F(UplinkTest, UplinkWithoutListCarriesEveryAreaButNoMask) {
   requester().accessGroups.push_back("B");
   link(1).forwardRequests = 0;
   link(2).forwardRequests = 0;
-  EXPECT_EQ(kRequestForwarded, forward("ANYTHING"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("ANYTHING"));
   EXPECT_EQ("+anything\r", requestLines(link(3)));
   EXPECT_EQ("FileArea anything passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n", configAdded());
 
-  EXPECT_EQ(kNoUplinkToAsk, forward("ANY*"));
-  EXPECT_EQ(kNoUplinkToAsk, forward("?"));
+  EXPECT_EQ(ForwardRequestResult::kNoUplinkToAsk, forward("ANY*"));
+  EXPECT_EQ(ForwardRequestResult::kNoUplinkToAsk, forward("?"));
   EXPECT_EQ("+anything\r", requestLines(link(3)));
   EXPECT_EQ(1u, movra_test::splitLines(configAdded()).size());
 
   // A name that cannot be written into the configuration: no area, the uplink is asked anyway.
-  EXPECT_EQ(kRequestForwarded, forward("BAD\"NAME"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("BAD\"NAME"));
   EXPECT_EQ("+anything\r+BAD\"NAME\r", requestLines(link(3)));
   EXPECT_EQ(1u, movra_test::splitLines(configAdded()).size());
 }
@@ -182,8 +183,8 @@ TEST_F(UplinkTest, RequestedNamesCannotBreakTheConfiguration) {
   requester().accessGroups.push_back("B");
   link(1).forwardRequests = 0;
   link(2).forwardRequests = 0;
-  EXPECT_EQ(kRequestForwarded, forward("Games$5"));
-  EXPECT_EQ(kRequestForwarded, forward("#${HOME}"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("Games$5"));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forward("#${HOME}"));
   EXPECT_EQ(
       "FileArea \"games$$5\" passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n"
       "FileArea \"#$${home}\" passthrough -a 2:5020/1 -g B 2:5020/5 2:5020/2\n",
@@ -225,7 +226,7 @@ TEST_F(UplinkTest, BaseDirectoryOfTheNewArea) {
     loadNode(c.extra);
     corvane::Link& from = c.ourRequester ? config_->links.back() : requester();
     std::string areaName = "NODELIST";
-    EXPECT_EQ(kRequestForwarded, forwardRequest(*context_, areaName, from));
+    EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forwardRequest(*context_, areaName, from));
     std::string line = c.line;
     size_t var = line.find("$configDir/");
     if (var != std::string::npos) line.replace(var, 11, dir_.path().string() + "/");
@@ -241,7 +242,8 @@ TEST_F(UplinkTest, AreaThatCannotBeWrittenIsAFailure) {
   link(2).autoCreateNestedDirs = true;  // its directory is made before the line is written
   writeFile(dir_.file("up4files"), "a file where the base directory should be\n");
   std::string areaName = "NODELIST";
-  EXPECT_EQ(kRequestForwarded, forwardRequest(*context_, areaName, requester()));
+  EXPECT_EQ(ForwardRequestResult::kRequestForwarded,
+            forwardRequest(*context_, areaName, requester()));
   ASSERT_TRUE(link(2).pendingRequest);
   EXPECT_EQ("+nodelist\r", requestLines(link(2)));
   EXPECT_EQ("", configAdded());

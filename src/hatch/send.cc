@@ -58,20 +58,20 @@ int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::str
 
 }  // namespace
 
-int sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
-               const std::string& addressText) {
+SendResult sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+                      const std::string& addressText) {
   corvane::Config& config = context.config;
   w_log('C', "Start file send (%s in %s to %s)", fileName.c_str(), areaName.c_str(),
         addressText.c_str());
   corvane::FileArea* area = corvane::getFileArea(config, areaName);
   if (!area) {
     consoleError(context, "Error: Filearea not found\n");
-    return kSendNoArea;
+    return SendResult::kSendNoArea;
   }
   corvane::Link* link = corvane::getLink(config, addressText);
   if (!link) {
     consoleError(context, "Error: Link not found\n");
-    return kSendNoLink;
+    return SendResult::kSendNoLink;
   }
   // The directory's case is corrected on disk rather than forced, for case-sensitive systems.
   std::string dir = area->passthrough ? config.passFileAreaDir : area->directory;
@@ -87,12 +87,12 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   if (sendPath.empty()) {
     consoleError(context, "Error: File not found\n");
     w_log('9', "File %s refused: %s", corvane::clipForLog(fileName).c_str(), why.c_str());
-    return kSendNoFile;
+    return SendResult::kSendNoFile;
   }
   if (!msgbase::fexist(sendPath)) {
     consoleError(context, "Error: File not found\n");
     w_log('6', "File %s, not found", sendPath.c_str());
-    return kSendNoFile;
+    return SendResult::kSendNoFile;
   }
   // The name as it is on disk: the mailer sends it so, and the receiver looks for that name.
   TicRecord tic;
@@ -103,7 +103,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
     if (std::string err; corvane::copy_file(sendPath, copy, &err) != 0) {
       w_log('9', "File %s not found or not copyable: %s", sendPath.c_str(), err.c_str());
       ++context.failures;
-      return kSendNoArea;
+      return SendResult::kSendNoArea;
     }
     w_log('6', "Copied %s to %s", sendPath.c_str(), copy.c_str());
     sendPath = copy;
@@ -117,7 +117,7 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   if (ec || !readable) {
     w_log('9', "Cannot read %s: %s", sendPath.c_str(), ec ? ec.message().c_str() : err.c_str());
     ++context.failures;
-    return kSendNoFile;
+    return SendResult::kSendNoFile;
   }
   if (area->ourAddress) tic.from = *area->ourAddress;
   tic.origin = tic.from;
@@ -130,9 +130,9 @@ int sendToLink(RunContext& context, const std::string& fileName, const std::stri
   tic.path.push_back(makePathLine(tic.from, context.versionString));
   tic.seenby.push_back(link->address);
   int forwarded = forwardRecorded(context, *area, sendPath, tic, *link);
-  if (forwardedOrParked(forwarded)) return kSent;
+  if (forwardedOrParked(forwarded)) return SendResult::kSent;
   consoleError(context, "Error: File not sent (see the log)\n");
-  return kSendFailed;
+  return SendResult::kSendFailed;
 }
 
 void sendCommand(RunContext& context) {

@@ -8,7 +8,7 @@
 
 namespace movra {
 
-enum SendResult : int {
+enum class SendResult {
   kSent = 0,
   kSendNoArea = 2,  // area not found, or the copy for sending cannot be made
   kSendNoFile = 3,  // file not found in the area
@@ -18,8 +18,8 @@ enum SendResult : int {
 
 // Forwards the file to the link (a busy link's TIC file waits in busyDir, which counts as sent).
 // A SendResult; a failed forwarding also counts as a failure of the run.
-int sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
-               const std::string& addressText);
+SendResult sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+                      const std::string& addressText);
 
 // The "send" command.
 void sendCommand(RunContext& context);
