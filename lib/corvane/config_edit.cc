@@ -149,31 +149,31 @@ std::string readBackError(const std::string& line, const std::vector<std::string
 
 }  // namespace
 
-int ConfigFileEditor::open(const std::string& fileName, std::string* err) {
+ConfigEditResult ConfigFileEditor::open(const std::string& fileName, std::string* err) {
   fileName_ = fileName;
   content_.clear();
   edits_.clear();
   appended_.clear();
-  if (lock_.acquire(fileName, err) != 0) return kConfigEditFailed;
+  if (lock_.acquire(fileName, err) != 0) return ConfigEditResult::kConfigEditFailed;
   if (readForUpdate(fileName, &content_, err) != 0) {
     lock_.release();
-    return kConfigEditFailed;
+    return ConfigEditResult::kConfigEditFailed;
   }
-  return kConfigEdited;
+  return ConfigEditResult::kConfigEdited;
 }
 
-int ConfigFileEditor::openMaking(const std::string& fileName, const std::string& like,
-                                 std::string* err) {
+ConfigEditResult ConfigFileEditor::openMaking(const std::string& fileName, const std::string& like,
+                                              std::string* err) {
   FileMetadata model;
   const unsigned permissions = getFileMetadata(like, &model) ? model.permissions & 0777 : 0600;
   FileDescriptor made(createNewFile(fileName, permissions));
   if (made.get() < 0 && errno != EEXIST) {
     failErrno(err, fileName, errno);
-    return kConfigEditFailed;
+    return ConfigEditResult::kConfigEditFailed;
   }
   if (made.get() >= 0 && made.close() != 0) {
     failErrno(err, fileName, errno);
-    return kConfigEditFailed;
+    return ConfigEditResult::kConfigEditFailed;
   }
   return open(fileName, err);
 }
@@ -182,7 +182,7 @@ void ConfigFileEditor::append(std::string line, std::vector<std::string> words) 
   appended_.push_back({std::move(line), std::move(words)});
 }
 
-int ConfigFileEditor::commit(std::string* err) {
+ConfigEditResult ConfigFileEditor::commit(std::string* err) {
   struct Unlock {
     EditLock& lock;
     ~Unlock() { lock.release(); }
@@ -192,13 +192,15 @@ int ConfigFileEditor::commit(std::string* err) {
   for (const ConfigLineEdit& edit : edits_) {
     for (const std::string& line : edit.lines) {
       if (std::string why = readBackError(line, {}); !why.empty()) {
-        return fail(err, fileName, why + ": " + line);
+        fail(err, fileName, why + ": " + line);
+        return ConfigEditResult::kConfigEditFailed;
       }
     }
   }
   for (const Appended& added : appended_) {
     if (std::string why = readBackError(added.line, added.words); !why.empty()) {
-      return fail(err, fileName, why + ": " + added.line);
+      fail(err, fileName, why + ": " + added.line);
+      return ConfigEditResult::kConfigEditFailed;
     }
   }
   const size_t base = content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
@@ -217,7 +219,7 @@ int ConfigFileEditor::commit(std::string* err) {
     if (edit.start < 0 || at < pos || at > size ||
         content.compare(at, edit.text.size(), edit.text) != 0) {
       fail(err, fileName, "changed while it was being edited");
-      return kConfigEditStale;
+      return ConfigEditResult::kConfigEditStale;
     }
     // The line's own end: LF, CR LF, or none (a last line, perhaps ending in a lone CR).
     const size_t after = at + edit.text.size();
@@ -234,7 +236,7 @@ int ConfigFileEditor::commit(std::string* err) {
       next = size;
     } else {
       fail(err, fileName, "changed while it was being edited");
-      return kConfigEditStale;
+      return ConfigEditResult::kConfigEditStale;
     }
     out.append(content, pos, at - pos);
     for (const std::string& line : edit.lines) {
@@ -255,14 +257,15 @@ int ConfigFileEditor::commit(std::string* err) {
       out += fileEol;
     }
   }
-  if (replaceFileContent(fileName, out, true, err) != 0) return kConfigEditFailed;
-  return kConfigEdited;
+  if (replaceFileContent(fileName, out, true, err) != 0) return ConfigEditResult::kConfigEditFailed;
+  return ConfigEditResult::kConfigEdited;
 }
 
-int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
-                         std::string* err) {
+ConfigEditResult applyConfigLineEdits(const std::string& fileName,
+                                      std::vector<ConfigLineEdit> edits, std::string* err) {
   ConfigFileEditor editor;
-  if (editor.open(fileName, err) != kConfigEdited) return kConfigEditFailed;
+  if (editor.open(fileName, err) != ConfigEditResult::kConfigEdited)
+    return ConfigEditResult::kConfigEditFailed;
   for (ConfigLineEdit& edit : edits) editor.replace(std::move(edit));
   return editor.commit(err);
 }
@@ -365,7 +368,8 @@ int Changepause(const std::string& fileName, Link& link, int opt, int type, std:
     edit.lines = {linkLine->text, indent + "pauseFlags " + value};
   }
   std::string writeErr;
-  if (applyConfigLineEdits(editFile, {edit}, &writeErr) != 0) return refuse(writeErr);
+  if (applyConfigLineEdits(editFile, {edit}, &writeErr) != ConfigEditResult::kConfigEdited)
+    return refuse(writeErr);
   link.pauseFlags = flags;
   return 1;
 }

@@ -23,7 +23,7 @@ struct ConfigLineEdit {
   std::vector<std::string> lines;  // what takes its place: none, the line changed, or more lines
 };
 
-enum ConfigEditResult {
+enum class ConfigEditResult {
   kConfigEdited = 0,
   kConfigEditFailed = -1,  // the file cannot be read, locked or written, or a new line would not
                            // read back; nothing was written
@@ -37,12 +37,14 @@ enum ConfigEditResult {
 // builds on what the other wrote.
 class ConfigFileEditor {
  public:
-  // kConfigEdited, or kConfigEditFailed with `err` (when not null) set.
-  int open(const std::string& fileName, std::string* err = nullptr);
+  // ConfigEditResult::kConfigEdited, or ConfigEditResult::kConfigEditFailed with `err` (when not
+  // null) set.
+  ConfigEditResult open(const std::string& fileName, std::string* err = nullptr);
   // open(), making `fileName` first when it does not exist: an empty file with the permission
   // bits of the file `like` (the main configuration file, say: what it holds is as private). The
   // lines the edit adds are then written beside it and renamed into place, as for any file.
-  int openMaking(const std::string& fileName, const std::string& like, std::string* err = nullptr);
+  ConfigEditResult openMaking(const std::string& fileName, const std::string& like,
+                              std::string* err = nullptr);
   // The file as it is while the lock is held (a byte-order mark included).
   const std::string& content() const { return content_; }
 
@@ -57,8 +59,8 @@ class ConfigFileEditor {
   // Checks that every new line reads back (one line, no byte a configuration cannot hold, words
   // that split; the given words where given), then writes the file beside and renames it into
   // place. Nothing is written unless every check passes. A ConfigEditResult, with `err` (when not
-  // null) set unless kConfigEdited.
-  int commit(std::string* err = nullptr);
+  // null) set unless ConfigEditResult::kConfigEdited.
+  ConfigEditResult commit(std::string* err = nullptr);
 
  private:
   struct Appended {
@@ -74,8 +76,9 @@ class ConfigFileEditor {
 
 // Opens `fileName` in a ConfigFileEditor, replaces the lines that `edits` name (distinct lines,
 // in any order) and commits. A ConfigEditResult.
-int applyConfigLineEdits(const std::string& fileName, std::vector<ConfigLineEdit> edits,
-                         std::string* err = nullptr);
+ConfigEditResult applyConfigLineEdits(const std::string& fileName,
+                                      std::vector<ConfigLineEdit> edits,
+                                      std::string* err = nullptr);
 
 // Removes `address` where it stands as a link on the FileArea line `line`, together with the blank
 // before it and the subscriber options written after it (-export, -noImport, -mandatory, ...).

@@ -236,20 +236,22 @@ TEST_F(ConfigEditTest, LineEditsInOnePass) {
       {0, "one", {"ONE", "one and a half"}},
       {10, "three", {}},
   };
-  ASSERT_EQ(0, applyConfigLineEdits(main(), edits));
+  ASSERT_EQ(ConfigEditResult::kConfigEdited, applyConfigLineEdits(main(), edits));
   EXPECT_EQ("\xEF\xBB\xBFONE\r\none and a half\r\ntwo\r\nFOUR\r\n", readFile(main()));
 
   // A line that is no longer what the reader saw: nothing is written.
   const std::string now = readFile(main());
-  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{5, "ONE", {"x"}}}));
+  EXPECT_EQ(ConfigEditResult::kConfigEditStale, applyConfigLineEdits(main(), {{5, "ONE", {"x"}}}));
   // Not the whole line.
-  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{0, "ON", {"x"}}}));
-  EXPECT_EQ(kConfigEditStale, applyConfigLineEdits(main(), {{0, "ONE", {"x"}}, {0, "ONE", {"y"}}}));
+  EXPECT_EQ(ConfigEditResult::kConfigEditStale, applyConfigLineEdits(main(), {{0, "ON", {"x"}}}));
+  EXPECT_EQ(ConfigEditResult::kConfigEditStale,
+            applyConfigLineEdits(main(), {{0, "ONE", {"x"}}, {0, "ONE", {"y"}}}));
   EXPECT_EQ(now, readFile(main()));
 
   // A file of one line without a line end gets LF; a lone CR at the end is no line end either.
   writeFile(main(), "only\r");
-  ASSERT_EQ(0, applyConfigLineEdits(main(), {{0, "only", {"only x"}}}));
+  ASSERT_EQ(ConfigEditResult::kConfigEdited,
+            applyConfigLineEdits(main(), {{0, "only", {"only x"}}}));
   EXPECT_EQ("only x\n", readFile(main()));
 }
 
@@ -268,9 +270,9 @@ TEST_F(ConfigEditTest, AppendedLinesStandOnTheirOwnAndReadBackBeforeTheyAreWritt
     SCOPED_TRACE(c.before);
     writeFile(main(), c.before);
     ConfigFileEditor editor;
-    ASSERT_EQ(kConfigEdited, editor.open(main()));
+    ASSERT_EQ(ConfigEditResult::kConfigEdited, editor.open(main()));
     editor.append("FileArea A /f", {"FileArea", "A", "/f"});
-    ASSERT_EQ(kConfigEdited, editor.commit());
+    ASSERT_EQ(ConfigEditResult::kConfigEdited, editor.commit());
     EXPECT_EQ(c.after, readFile(main()));
   }
 
@@ -285,10 +287,10 @@ TEST_F(ConfigEditTest, AppendedLinesStandOnTheirOwnAndReadBackBeforeTheyAreWritt
     SCOPED_TRACE(line);
     writeFile(main(), text);
     ConfigFileEditor editor;
-    ASSERT_EQ(kConfigEdited, editor.open(main()));
+    ASSERT_EQ(ConfigEditResult::kConfigEdited, editor.open(main()));
     editor.append(line, words);
     std::string err;
-    EXPECT_EQ(kConfigEditFailed, editor.commit(&err));
+    EXPECT_EQ(ConfigEditResult::kConfigEditFailed, editor.commit(&err));
     EXPECT_EQ(0u, err.find(main() + ": a new line would")) << err;
     EXPECT_EQ(text, readFile(main()));
   }
@@ -324,9 +326,9 @@ TEST_F(ConfigEditTest, ConcurrentEditsTakeTurns) {
     editors.push_back([this, child] {
       for (int i = 0; i < kLines; ++i) {
         ConfigFileEditor editor;
-        if (editor.open(main()) != kConfigEdited) return 1;
+        if (editor.open(main()) != ConfigEditResult::kConfigEdited) return 1;
         editor.append("FileArea A" + std::to_string(child) + "_" + std::to_string(i) + " /f");
-        if (editor.commit() != kConfigEdited) return 1;
+        if (editor.commit() != ConfigEditResult::kConfigEdited) return 1;
       }
       return 0;
     });

@@ -160,21 +160,21 @@ OutboundNames outboundNames(const Config& config, const Addr& a) {
   return names;
 }
 
-int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
-                            std::string* err, BusyMark* mark) {
+OutboundResult NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
+                                       std::string* err, BusyMark* mark) {
   return NCreateOutboundFileName(outboundNames(config, link.address), link, flavour, kind, err,
                                  mark);
 }
 
-int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour, int kind,
-                            std::string* err, BusyMark* mark) {
+OutboundResult NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
+                                       int kind, std::string* err, BusyMark* mark) {
   if (kind != kFlowFile || flavour < flNormal || flavour > flImmediate) {
     *err = "unknown outbound file kind or flavour";
-    return kOutboundError;
+    return OutboundResult::kOutboundError;
   }
   if (!names.error.empty()) {
     *err = names.error;
-    return kOutboundError;
+    return OutboundResult::kOutboundError;
   }
   link.flowFile = names.flowFiles[flavour];
   link.busyFile = names.busyFile;
@@ -184,12 +184,14 @@ int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (mark) {
       int taken = mark->take(link.busyFile, err);
-      if (taken >= 0) return taken == 0 ? kOutboundFree : kOutboundBusy;
+      if (taken >= 0)
+        return taken == 0 ? OutboundResult::kOutboundFree : OutboundResult::kOutboundBusy;
       if (errno != ENOENT) break;
     } else {
       msgbase::RandomFile busy;
-      if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive)) return kOutboundFree;
-      if (busy.existsError()) return kOutboundBusy;
+      if (busy.open(link.busyFile, msgbase::OpenMode::kExclusive))
+        return OutboundResult::kOutboundFree;
+      if (busy.existsError()) return OutboundResult::kOutboundBusy;
       *err = busy.error();
       if (!busy.missingError()) break;
     }
@@ -198,7 +200,7 @@ int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
       break;
     }
   }
-  return kOutboundError;
+  return OutboundResult::kOutboundError;
 }
 
 bool needUseFileBoxForLink(const Config& config, const Link& link) {

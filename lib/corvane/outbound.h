@@ -19,7 +19,7 @@ enum OutboundKind : int {
   kFlowFile = 2,  // the reference file listing files to send
 };
 
-enum OutboundResult : int {
+enum class OutboundResult {
   kOutboundFree = 0,    // names set, busy file created
   kOutboundBusy = 1,    // names set; another process holds the busy file
   kOutboundError = -1,  // the busy file cannot be created; `err` says why
@@ -80,11 +80,11 @@ OutboundNames outboundNames(const Config& config, const Addr& address);
 
 // Sets the link's `flowFile` and `busyFile` for `flavour` and tries to create the busy file
 // exclusively (through `mark` when given, else as an empty file).
-int NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
-                            std::string* err, BusyMark* mark = nullptr);
+OutboundResult NCreateOutboundFileName(const Config& config, Link& link, int flavour, int kind,
+                                       std::string* err, BusyMark* mark = nullptr);
 // The same with the link's names worked out before (outboundNames of its address).
-int NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour, int kind,
-                            std::string* err, BusyMark* mark = nullptr);
+OutboundResult NCreateOutboundFileName(const OutboundNames& names, Link& link, int flavour,
+                                       int kind, std::string* err, BusyMark* mark = nullptr);
 
 // The outbound directory (with a trailing separator) that holds the files of `address`.
 std::string outboundDirectory(const Config& config, const Addr& address);

@@ -43,16 +43,20 @@ TEST(OutboundTest, BusyFileIsExclusive) {
   Link link;
   link.address = addr("2:5020/2.7");
   std::string err;
-  ASSERT_EQ(kOutboundFree, NCreateOutboundFileName(config, link, flDirect, kFlowFile, &err)) << err;
+  ASSERT_EQ(OutboundResult::kOutboundFree,
+            NCreateOutboundFileName(config, link, flDirect, kFlowFile, &err))
+      << err;
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.dlo", link.flowFile);
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.bsy", link.busyFile);
   EXPECT_TRUE(std::filesystem::exists(link.busyFile));
   // Held by someone (here: ourselves, a moment ago): busy, and the file is left alone.
-  EXPECT_EQ(kOutboundBusy, NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
+  EXPECT_EQ(OutboundResult::kOutboundBusy,
+            NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
   EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.flo", link.flowFile);
 
   Config none;
-  EXPECT_EQ(kOutboundError, NCreateOutboundFileName(none, link, flNormal, kFlowFile, &err));
+  EXPECT_EQ(OutboundResult::kOutboundError,
+            NCreateOutboundFileName(none, link, flNormal, kFlowFile, &err));
   EXPECT_EQ("no outbound directory is configured (keyword \"outbound\")", err);
 }
 
@@ -69,7 +73,8 @@ TEST(OutboundTest, RefusesAddressPartsAboveFourHexDigits) {
     link.address = addr("2:5020/2");
     link.address.*part = 0x10000;
     std::string err;
-    EXPECT_EQ(kOutboundError, NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
+    EXPECT_EQ(OutboundResult::kOutboundError,
+              NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
     EXPECT_NE(std::string::npos, err.find(": the address has a part above 65535")) << err;
   }
   EXPECT_FALSE(std::filesystem::exists(config.outbound));

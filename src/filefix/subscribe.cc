@@ -111,7 +111,8 @@ EditResult editAreaLines(RunContext& context, const std::string& fileName,
     for (size_t slot : slots) {
       lineEdits.push_back({found[slot].line->start, found[slot].line->text, {found[slot].text}});
     }
-    if (corvane::applyConfigLineEdits(file, std::move(lineEdits), &err) != 0) {
+    if (corvane::applyConfigLineEdits(file, std::move(lineEdits), &err) !=
+        corvane::ConfigEditResult::kConfigEdited) {
       if (!context.commandLine.quiet) {
         std::fprintf(stderr, "FileFix: cannot open config file %s \n", file.c_str());
       }

@@ -166,10 +166,10 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   std::string err;
   corvane::ConfigFileEditor editor;
   const std::string& mainFile = corvane::getConfigFileName(config);
-  const int opened = link->autoCreateFile.empty()
-                         ? editor.open(mainFile, &err)
-                         : editor.openMaking(link->autoCreateFile, mainFile, &err);
-  if (opened != corvane::kConfigEdited) {
+  const corvane::ConfigEditResult opened =
+      link->autoCreateFile.empty() ? editor.open(mainFile, &err)
+                                   : editor.openMaking(link->autoCreateFile, mainFile, &err);
+  if (opened != corvane::ConfigEditResult::kConfigEdited) {
     if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
     return refuse(areaName, err, kAreaNotWritten);
   }
@@ -183,7 +183,7 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   }
   if (!definesArea(editor.content(), areaName)) {
     editor.append(*line, words);
-    if (editor.commit(&err) != corvane::kConfigEdited) {
+    if (editor.commit(&err) != corvane::ConfigEditResult::kConfigEdited) {
       corvane::dropLastFileArea(config);
       if (notice) notice->drop();
       if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);

@@ -76,9 +76,10 @@ void retryBusyTics(RunContext& context) {
     readTic(config, parked, &tic);
     corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
     if (!link) continue;
-    int outbound = openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
-    if (outbound == corvane::kOutboundError) ++context.failures;
-    if (outbound != corvane::kOutboundFree) {
+    corvane::OutboundResult outbound =
+        openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+    if (outbound == corvane::OutboundResult::kOutboundError) ++context.failures;
+    if (outbound != corvane::OutboundResult::kOutboundFree) {
       releaseLinkOutbound(context, *link, false);
       continue;
     }

@@ -85,7 +85,7 @@ void cleanPassthroughDir(RunContext& context) {
     for (corvane::Link& link : config.links) {
       // Reading a busy link's TIC files is harmless: the busy mark guards its flow files.
       bool busy = openLinkOutbound(context, link, corvane::flNormal, corvane::kFlowFile) !=
-                  corvane::kOutboundFree;
+                  corvane::OutboundResult::kOutboundFree;
       std::string dir = separateTicDir(link);
       if (!collect(context, dir, names)) unread.push_back(dir);
       releaseLinkOutbound(context, link, !busy);

@@ -138,11 +138,12 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
                             static_cast<unsigned long>(now), calendar, versionString.c_str());
 }
 
-int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind) {
+corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& link, int flavour,
+                                         int kind) {
   if (auto held = context.heldOutbounds.find(&link); held != context.heldOutbounds.end()) {
     link.flowFile = held->second.first;
     link.busyFile = held->second.second;
-    return corvane::kOutboundFree;
+    return corvane::OutboundResult::kOutboundFree;
   }
   if (!context.busyMark) {
     context.busyMark = std::make_unique<corvane::BusyMark>(
@@ -150,9 +151,9 @@ int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int 
         corvane::mailerDirectories(context.config));
   }
   std::string err;
-  int result = corvane::NCreateOutboundFileName(linkNamesOf(context, link).outbound, link, flavour,
-                                                kind, &err, context.busyMark.get());
-  if (result == corvane::kOutboundError) {
+  corvane::OutboundResult result = corvane::NCreateOutboundFileName(
+      linkNamesOf(context, link).outbound, link, flavour, kind, &err, context.busyMark.get());
+  if (result == corvane::OutboundResult::kOutboundError) {
     w_log('9', "Outbound of %s: %s", linkNamesOf(context, link).address.c_str(), err.c_str());
     link.flowFile.clear();
     link.busyFile.clear();
@@ -316,9 +317,10 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                   corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
   corvane::Config& config = context.config;
   addressTo(link, tic);
-  int outbound = openLinkOutbound(context, link, link.fileFlavour, corvane::kFlowFile);
-  if (outbound == corvane::kOutboundError) return kForwardNoOutbound;
-  bool busy = outbound == corvane::kOutboundBusy;
+  corvane::OutboundResult outbound =
+      openLinkOutbound(context, link, link.fileFlavour, corvane::kFlowFile);
+  if (outbound == corvane::OutboundResult::kOutboundError) return kForwardNoOutbound;
+  bool busy = outbound == corvane::OutboundResult::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
   if (fileBox && link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
   const std::string dir = fileBox ? link.fileBoxDir : ticDirectory(context, link, busy);

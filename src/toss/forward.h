@@ -58,15 +58,16 @@ std::string separateTicDir(const std::string& flowFile);
 // Creates `dir` with its missing parents, once a run (a directory made is not made again).
 void ensureDirectory(RunContext& context, const std::string& dir);
 
-// Asks for the link's outbound: kOutboundFree (the busy file is ours until the flow lines are
-// written), kOutboundBusy, or kOutboundError when the busy file cannot be created (logged at
-// level '9'; the caller decides what that means for its work).
-int openLinkOutbound(RunContext& context, corvane::Link& link, int flavour, int kind);
+// Asks for the link's outbound: OutboundResult::kOutboundFree (the busy file is ours until the flow
+// lines are written), OutboundResult::kOutboundBusy, or OutboundResult::kOutboundError when the
+// busy file cannot be created (logged at level '9'; the caller decides what that means for its
+// work).
+corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& link, int flavour,
+                                         int kind);
 // Gives the outbound back: the busy file goes when `held` (openLinkOutbound gave
-// kOutboundFree). A busy file that stays is logged at level '9' and counted as a failure; a
-// later run removes it.
-// While context.holdOutbounds is set a busy file held is kept for the next forwarding to the
-// link, until releaseHeldOutbounds.
+// OutboundResult::kOutboundFree). A busy file that stays is logged at level '9' and counted as a
+// failure; a later run removes it. While context.holdOutbounds is set a busy file held is kept for
+// the next forwarding to the link, until releaseHeldOutbounds.
 void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
 // Closes the flow files held open, makes what was written durable and removes the busy files
 // kept; ends holding them.

@@ -76,12 +76,13 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
     return ticNtu;
   }
-  int outbound = openLinkOutbound(context, *to, to->fileFlavour, corvane::kFlowFile);
-  if (outbound == corvane::kOutboundError) {
+  corvane::OutboundResult outbound =
+      openLinkOutbound(context, *to, to->fileFlavour, corvane::kFlowFile);
+  if (outbound == corvane::OutboundResult::kOutboundError) {
     ++context.failures;
     context.outboundError = true;
   }
-  if (outbound != corvane::kOutboundFree) return ticWait;
+  if (outbound != corvane::OutboundResult::kOutboundFree) return ticWait;
   std::string filePath = std::string(corvane::directoryPart(ticPath)) + tic.file;
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
@@ -143,12 +144,14 @@ void resumePassOn(RunContext& context, WorkRecord record) {
     ++context.failures;
     return;
   }
-  int outbound = openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
-  if (outbound == corvane::kOutboundError) {
+  corvane::OutboundResult outbound =
+      openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+  if (outbound == corvane::OutboundResult::kOutboundError) {
     ++context.failures;
     context.outboundError = true;
   }
-  if (outbound != corvane::kOutboundFree) return;  // a later run, when the link is free
+  if (outbound != corvane::OutboundResult::kOutboundFree)
+    return;  // a later run, when the link is free
   finishPassOn(context, *journal, *link, true);
   releaseLinkOutbound(context, *link);
 }

@@ -22,12 +22,13 @@ void repairFlowFiles(RunContext& context, corvane::Link& link) {
   for (int flavour = corvane::flNormal; flavour <= corvane::flImmediate; ++flavour) {
     // Only a flow file that is there: taking the outbound would make the link's directories.
     if (!msgbase::fexist(linkNamesOf(context, link).outbound.flowFiles[flavour])) continue;
-    const int outbound = openLinkOutbound(context, link, flavour, corvane::kFlowFile);
-    if (outbound == corvane::kOutboundError) {
+    const corvane::OutboundResult outbound =
+        openLinkOutbound(context, link, flavour, corvane::kFlowFile);
+    if (outbound == corvane::OutboundResult::kOutboundError) {
       ++context.failures;
       continue;
     }
-    if (outbound == corvane::kOutboundBusy) {
+    if (outbound == corvane::OutboundResult::kOutboundBusy) {
       w_log('6', "Flow file %s is busy: its end is looked at when it is next appended to",
             link.flowFile.c_str());
       releaseLinkOutbound(context, link, false);

@@ -158,9 +158,10 @@ void withdrawForLink(RunContext& context, const std::string& address,
   }
   corvane::Link* link = corvane::getLink(context.config, address);
   if (!link || (listed.empty() && inFileBox.empty())) return;
-  int outbound = openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
-  if (outbound != corvane::kOutboundFree) {
-    if (outbound == corvane::kOutboundBusy) {
+  corvane::OutboundResult outbound =
+      openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+  if (outbound != corvane::OutboundResult::kOutboundFree) {
+    if (outbound == corvane::OutboundResult::kOutboundBusy) {
       for (const std::vector<QueuedTic>* kept : {&listed, &inFileBox}) {
         for (const QueuedTic& queued : *kept) {
           w_log('7', "Link %s is busy (%s): tic %s of replaced %s stays queued", address.c_str(),
