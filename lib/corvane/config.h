@@ -105,6 +105,10 @@ struct FileArea {
   uint8_t restricted = 0;
   uint8_t hidden = 0;
   uint8_t ignorePause = 0;
+  int purgeDays = -1;       // files older go on purge; 0 never; -1 Config::purgeDays
+  int purgeKeep = -1;       // purge keeps the newest this many; 0 all; -1 Config::purgeKeep
+  uint8_t noScan = 0;       // its files are not given to a scan command
+  std::string scanCommand;  // instead of Config::scanCommand; empty: that one
   std::string group;
 };
 
@@ -149,6 +153,13 @@ struct MessageArea {
 struct SettingPlace {
   std::string file;
   unsigned line = 0;  // from 1
+};
+
+// The free space a file system movra writes to must keep: `mebibytes`, or `percent` of its
+// size; neither when both are 0.
+struct FreeSpace {
+  uint64_t mebibytes = 0;
+  int percent = 0;
 };
 
 struct Config {
@@ -203,11 +214,21 @@ struct Config {
   int newAreaDirCase = 0;
   int keepRequestedAreas = 0;
   int advisoryLock = 0;
-  int dupeHistory = 0;   // days a tossed file is remembered; 0 keeps no dupe base
-  std::string dupeBase;  // the dupe base file
-  int lockWait = 0;      // seconds a run waits for the lock before giving up
-  int syncWrites = 1;    // a unit's writes reach the disk before its point of no return
-  int syncEachFile = 0;  // by fsync of each file, not one sync per file system
+  int dupeHistory = 0;         // days a tossed file is remembered; 0 keeps no dupe base
+  std::string dupeBase;        // the dupe base file
+  int lockWait = 0;            // seconds a run waits for the lock before giving up
+  int syncWrites = 1;          // a unit's writes reach the disk before its point of no return
+  int syncEachFile = 0;        // by fsync of each file, not one sync per file system
+  std::string scanCommand;     // run on each received file before it is placed
+  int scanTimeout = 300;       // seconds the scan command may take
+  int scanHatched = 0;         // hatched files are scanned too
+  std::string quarantineDir;   // where refused files go; empty: "quarantine" in their inbound
+  FreeSpace minFreeSpace;      // below it, TIC files wait
+  int purgeDays = 0;           // purge removes files older than this many days; 0 none
+  int purgeKeep = 0;           // purge keeps the newest this many files of an area; 0 all
+  int refusedDays = 0;         // refused TIC files older than this go on purge; 0 never
+  std::string refusedDir;      // where they go, in a directory per day; empty: removed
+  int purgeRefusedOnToss = 0;  // the toss does it too
 
   // The library's own settings.
   std::string outbound;                  // the mailer's outbound for our main zone

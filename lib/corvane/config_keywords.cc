@@ -41,6 +41,7 @@ const Keyword kKeywords[] = {
   {"lockWait", S::kGlobal, T::kInt, &Config::lockWait, 0, 86400, "0"},
   {"syncWrites", S::kGlobal, T::kFlag, &Config::syncWrites, 0, 1, "yes"},
   {"syncEachFile", S::kGlobal, T::kFlag, &Config::syncEachFile, 0, 1, "no"},
+  {"minFreeSpace", S::kGlobal, T::kFreeSpace, &Config::minFreeSpace, 0, 0, "0"},
   {"outbound", S::kGlobal, T::kDirectory, &Config::outbound, 0, 0, ""},
   {"fileBoxesDir", S::kGlobal, T::kDirectory, &Config::fileBoxesDir, 0, 0, ""},
   {"inCharsetTable", S::kGlobal, T::kPath, &Config::inCharsetTable, 0, 0, ""},
@@ -60,6 +61,16 @@ const Keyword kKeywords[] = {
   {"keepRequestedAreas", S::kGlobal, T::kFlag, &Config::keepRequestedAreas, 0, 1, "no"},
   {"dupeHistory", S::kGlobal, T::kInt, &Config::dupeHistory, 0, 36500, "0"},
   {"dupeBase", S::kGlobal, T::kPath, &Config::dupeBase, 0, 0, ""},
+  {"scanCommand", S::kGlobal, T::kString, &Config::scanCommand, 0, 0, ""},
+  {"scanTimeout", S::kGlobal, T::kInt, &Config::scanTimeout, 1, 86400, "300"},
+  {"scanHatched", S::kGlobal, T::kFlag, &Config::scanHatched, 0, 1, "no"},
+  {"quarantineDir", S::kGlobal, T::kDirectory, &Config::quarantineDir, 0, 0, ""},
+  // Purging.
+  {"purgeDays", S::kGlobal, T::kInt, &Config::purgeDays, 0, 36500, "0"},
+  {"purgeKeep", S::kGlobal, T::kInt, &Config::purgeKeep, 0, kIntMax, "0"},
+  {"refusedDays", S::kGlobal, T::kInt, &Config::refusedDays, 0, 36500, "0"},
+  {"refusedDir", S::kGlobal, T::kDirectory, &Config::refusedDir, 0, 0, ""},
+  {"purgeRefusedOnToss", S::kGlobal, T::kFlag, &Config::purgeRefusedOnToss, 0, 1, "no"},
   // files.bbs.
   {"descIndent", S::kGlobal, T::kInt, &Config::descIndent, 0, 255, "0"},
   {"descPrefix", S::kGlobal, T::kString, &Config::descPrefix, 0, 0, ""},
@@ -261,6 +272,26 @@ bool applyFlavour(const KeywordLine& l) {
   return l.badValue(1, "normal, hold, crash, direct or immediate");
 }
 
+bool applyFreeSpace(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  std::string_view text = l.words()[1].text;
+  const bool percent = !text.empty() && text.back() == '%';
+  if (percent) text.remove_suffix(1);
+  long value = 0;
+  FreeSpace space;
+  if (percent) {
+    if (!parseBoundedInt(text, 0, 99, &value)) return l.badValue(1, "a percentage from 0% to 99%");
+    space.percent = static_cast<int>(value);
+  } else {
+    if (!parseBoundedInt(text, 0, kIntMax, &value)) {
+      return l.badValue(1, "a number of MiB or a percentage such as 5%");
+    }
+    space.mebibytes = static_cast<uint64_t>(value);
+  }
+  store(l.parser, l.k.field, space);
+  return true;
+}
+
 bool applyList(const KeywordLine& l) {
   if (!l.valueCount(1, SIZE_MAX)) return false;
   for (size_t i = 1; i < l.words().size(); ++i) appendList(l.parser, l.k.field, l.words()[i].text);
@@ -342,6 +373,8 @@ bool applyKeyword(ConfigParser& parser, const Keyword& k, const ConfigLine& line
       return applyFlag(l);
     case T::kFlavour:
       return applyFlavour(l);
+    case T::kFreeSpace:
+      return applyFreeSpace(l);
     case T::kList:
       return applyList(l);
     case T::kAddresses:

@@ -31,11 +31,12 @@ enum class ValueType {
   kOurAddress,  // one of our addresses
   kFlavour,     // normal, hold, crash, direct or immediate
   kBaseDir,     // a directory, or the word "passthrough"
+  kFreeSpace,   // a number of MiB, or a percentage ("5%")
   kStatement,   // a line with its own syntax, read by `statement`
 };
 
 using ConfigField =
-    std::variant<std::monostate, std::string Config::*, int Config::*,
+    std::variant<std::monostate, std::string Config::*, int Config::*, FreeSpace Config::*,
                  std::vector<std::string> Config::*, std::string Link::*, int Link::*,
                  unsigned Link::*, std::vector<std::string> Link::*, const Addr * Link::*>;
 

@@ -36,6 +36,10 @@ const Option<FileArea> kFileAreaOptions[] = {
   {"-restricted", OptionKind::kFlag, &FileArea::restricted},
   {"-hidden", OptionKind::kFlag, &FileArea::hidden},
   {"-ignorePause", OptionKind::kFlag, &FileArea::ignorePause},
+  {"-noScan", OptionKind::kFlag, &FileArea::noScan},
+  {"-purgeDays", OptionKind::kNumber, &FileArea::purgeDays},
+  {"-purgeKeep", OptionKind::kNumber, &FileArea::purgeKeep},
+  {"-scanCommand", OptionKind::kText, &FileArea::scanCommand},
   {"-readLevel", OptionKind::kNumber, &FileArea::readLevel},
   {"-writeLevel", OptionKind::kNumber, &FileArea::writeLevel},
 };

@@ -344,6 +344,11 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
 
 int removeDescription(const corvane::Config& config, const std::string& path,
                       const std::string& fileName, std::string* err) {
+  return removeDescriptions(config, path, {corvane::lowerCopy(fileName)}, err);
+}
+
+int removeDescriptions(const corvane::Config& config, const std::string& path,
+                       const std::unordered_set<std::string>& lowerNames, std::string* err) {
   char continuation = config.descPrefix.empty() ? '>' : config.descPrefix[0];
   std::string kept;
   bool inside = false;
@@ -354,7 +359,7 @@ int removeDescription(const corvane::Config& config, const std::string& path,
     inside = false;
     if (line.find_first_not_of(" \t") == std::string::npos) return;
     // A line whose first word is an empty quoted name ("") still says something: it stays.
-    if (corvane::iequals(firstWordOf(line).name, fileName)) {
+    if (lowerNames.count(corvane::lowerCopy(firstWordOf(line).name))) {
       inside = true;
       return;
     }

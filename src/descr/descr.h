@@ -30,6 +30,10 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
 int removeDescription(const corvane::Config& config, const std::string& path,
                       const std::string& fileName, std::string* err = nullptr);
 
+// removeDescription of every name of `lowerNames` (lower case) in one rewrite.
+int removeDescriptions(const corvane::Config& config, const std::string& path,
+                       const std::unordered_set<std::string>& lowerNames,
+                       std::string* err = nullptr);
 // True when removeDescription would change `path` for `fileName`: it may hold an entry of the
 // name, or lines the rewrite drops (blank lines, CR line ends). Answered from an index of each
 // description file kept for the run and checked against the file's size and time, so that

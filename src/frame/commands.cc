@@ -9,6 +9,8 @@
 #include "frame/codepage.h"
 #include "hatch/hatch.h"
 #include "hatch/send.h"
+#include "purge/purge.h"
+#include "purge/refused_tics.h"
 #include "toss/busy_retry.h"
 #include "toss/clean.h"
 #include "toss/recover.h"
@@ -136,12 +138,37 @@ WordsRead readStatus(CommandWords& words, CommandLine& cl) {
   return WordsRead::kTaken;
 }
 
+// The toss, and after it the refused TIC files past refusedDays when the sysop asks for it.
+void tossAndTidy(RunContext& context) {
+  tossInbound(context);
+  if (!context.config.purgeRefusedOnToss) return;
+  PurgeCounts counts;
+  purgeRefusedTics(context, false, &counts);
+}
+
 bool isOption(const Command& command) {
   return command.name.starts_with('-');
 }
 
+bool isCommandWord(std::string_view word);
+
+// The areas to purge, up to the next command's word, and "--dry-run" among them.
+WordsRead readPurge(CommandWords& words, CommandLine& cl) {
+  while (words.more() && !isCommandWord(words.peek())) {
+    std::string word;
+    words.take(&word);
+    if (word == "--dry-run") {
+      cl.purgeDryRun = true;
+    } else {
+      cl.purgeAreas.push_back(word);
+    }
+  }
+  return WordsRead::kTaken;
+}
+
 // The run's steps go in this order and no other: the work interrupted runs left and the
-// busy-directory retry (every start), scan, retoss, toss, hatch, send, filelist, clean, ffix.
+// busy-directory retry (every start), scan, retoss, toss, hatch, send, purge, filelist, clean,
+// ffix: a file list after a purge lists what is left.
 // The rejected TICs retoss puts back (after the robot may have added subscriptions) wait for
 // the toss. "status" reads while others work: main runs it alone, without the run's start.
 const Command kCommands[] = {
@@ -152,7 +179,7 @@ const Command kCommands[] = {
     {"--help", &CommandLine::showHelp, nullptr, "", 0, nullptr},
     {"--version", &CommandLine::showVersion, nullptr, "", 0, nullptr},
     {"toss", &CommandLine::doToss, nullptr,
-     " toss                    Reading *.tic and tossing files\n", 5, tossInbound},
+     " toss                    Reading *.tic and tossing files\n", 5, tossAndTidy},
     {"announce", &CommandLine::doAnnounce, readAnnounceValue<&CommandLine::announceAreaArg>,
      " [announce <area>]       Announce new files in area (toss and hatch)\n", 0, nullptr},
     {"annfile", &CommandLine::doAnnFile, readAnnounceValue<&CommandLine::annFile>,
@@ -172,22 +199,35 @@ const Command kCommands[] = {
      " filelist <file> [<dirlist>]\n"
      "                         Generate filelist which includes all files in base\n"
      "                         <dirlist> - list of paths to files from filelist\n",
-     8, writeFilelist},
+     9, writeFilelist},
     {"send", &CommandLine::doSend, readSend,
      " send <file> <filearea> <address>\n"
      "                         Send file from filearea to address\n",
      7, sendCommand},
-    {"clean", &CommandLine::doClean, nullptr, " clean                   Clean passthrough dir\n", 9,
-     cleanPassthroughDir},
-    {"ffix", &CommandLine::doFfix, readFfix, " ffix [<addr> command]   process filefix\n", 10,
+    {"clean", &CommandLine::doClean, nullptr, " clean                   Clean passthrough dir\n",
+     10, cleanPassthroughDir},
+    {"ffix", &CommandLine::doFfix, readFfix, " ffix [<addr> command]   process filefix\n", 11,
      ffixCommand},
     {"retoss", &CommandLine::doRetoss, readRetoss,
      " retoss [sec|acs|bad|ntu|all]\n"
      "                         Put back rejected TICs whose files are there, and toss\n",
      4, putBackRejectedTics},
+    {"purge", &CommandLine::doPurge, readPurge,
+     " purge [<area>...] [--dry-run]\n"
+     "                         Remove old files of the areas and old refused TICs;\n"
+     "                         --dry-run lists them\n",
+     8, purgeAreas},
     {"status", &CommandLine::doStatus, readStatus,
      " status [--json]         Show what waits per link and inbound; the last toss\n", 0, nullptr},
 };
+
+bool isCommandWord(std::string_view word) {
+  for (const Command& command : kCommands) {
+    if (!command.asked) continue;  // a step of every run, asked for by no word
+    if (isOption(command) ? word == command.name : iequals(word, command.name)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 

@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
   runCommands(runSequence(commands()), context);
   reportFailures(context);
   shutdown();
-  return failureCount(context) > 0 ? kExitUnfinished : kExitOk;
+  if (failureCount(context) > 0) return kExitUnfinished;
+  return context.tossCounts.waitingForSpace > 0 ? kExitShortOfSpace : kExitOk;
 }

@@ -10,7 +10,7 @@ TEST(RunSequenceTest, TheProgramsStepsRunInTheOneOrder) {
   std::vector<std::string_view> names;
   for (const Command* step : runSequence(commands())) names.push_back(step->name);
   EXPECT_EQ((std::vector<std::string_view>{"recover", "retry", "scan", "retoss", "toss", "hatch",
-                                           "send", "filelist", "clean", "ffix"}),
+                                           "send", "purge", "filelist", "clean", "ffix"}),
             names);
 }
 

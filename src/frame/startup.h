@@ -13,12 +13,13 @@ namespace movra {
 // Exit codes of the program.
 enum ExitCode {
   kExitOk = 0,
-  kExitUsage = 1,        // command-line or configuration error
-  kExitFatal = 70,       // exit_movra
-  kExitUnfinished = 71,  // a failure left work undone (logged at level '9')
-  kExitLockCreate = 73,  // the lock file cannot be opened or created
-  kExitLockWrite = 74,   // the advisory lock file cannot be written
-  kExitLockBusy = 75,    // another process holds the advisory lock
+  kExitUsage = 1,          // command-line or configuration error
+  kExitFatal = 70,         // exit_movra
+  kExitUnfinished = 71,    // a failure left work undone (logged at level '9')
+  kExitShortOfSpace = 72,  // TIC files wait for free space (minFreeSpace)
+  kExitLockCreate = 73,    // the lock file cannot be opened or created
+  kExitLockWrite = 74,     // the advisory lock file cannot be written
+  kExitLockBusy = 75,      // another process holds the advisory lock
 };
 
 // What start-up holds for the rest of the run; the fatal exit releases it.

@@ -12,6 +12,7 @@
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "toss/place.h"
+#include "toss/scan_hook.h"
 
 namespace movra {
 namespace {
@@ -25,6 +26,22 @@ bool takenUpAtStart(const RunContext& context, const std::string& source,
       return true;
     }
   }
+  return false;
+}
+
+// The area's scan command passes the file, when hatched files are scanned; one it refuses or
+// cannot judge is not hatched, and the run counts a failure.
+bool passesScan(RunContext& context, const std::string& path, const corvane::FileArea& area) {
+  const std::string& command = scanCommandFor(context.config, area);
+  if (!context.config.scanHatched || command.empty()) return true;
+  const ScanOutcome outcome = scanFile(context.config, command, path);
+  if (outcome.verdict == ScanOutcome::Verdict::kClean) return true;
+  const std::string why =
+      outcome.verdict == ScanOutcome::Verdict::kRefused
+          ? "refused by the scan command (exit code " + std::to_string(outcome.exitCode) + ")"
+          : outcome.why;
+  corvane::w_log('9', "File %s not hatched: %s", path.c_str(), why.c_str());
+  ++context.failures;
   return false;
 }
 
@@ -82,6 +99,7 @@ void hatchToArea(RunContext& context) {
                    hatchFile.c_str(), area->name.c_str());
     return;
   }
+  if (!passesScan(context, hatchFile, *area)) return;
   distributeFile(context, kForwardHatch, *area, tic, hatchFile);
 }
 

@@ -40,6 +40,9 @@ struct CommandLine {
   std::string annFechoFile;
   bool doRetoss = false;
   std::vector<std::string> retossSuffixes;  // the reject extensions whose TICs are put back
+  bool doPurge = false;
+  std::vector<std::string> purgeAreas;  // empty: every area
+  bool purgeDryRun = false;
   bool doStatus = false;
   bool statusJson = false;
 };

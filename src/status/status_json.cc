@@ -62,7 +62,8 @@ std::string lastTossJson(const StatusReport& report) {
   return "{\"started\": " + number(t.started) + ", \"ended\": " + number(t.ended) +
          ", \"tossed\": " + number(t.tossed) + ", \"forwarded\": " + number(t.forwarded) +
          ", \"rejected\": " + number(t.rejected) + ", \"dupes\": " + number(t.dupes) +
-         ", \"failures\": " + number(t.failures) + "}";
+         ", \"failures\": " + number(t.failures) + ", \"quarantined\": " + number(t.quarantined) +
+         ", \"waitingForSpace\": " + number(t.waitingForSpace) + "}";
 }
 
 // An empty text as null.
@@ -85,6 +86,24 @@ std::string unitJson(const UnfinishedUnit& unit) {
          "}";
 }
 
+std::string lastPurgeJson(const StatusReport& report) {
+  if (!report.hasLastPurge) return "null";
+  const PurgeCounts& p = report.lastPurge;
+  return "{\"time\": " + number(p.time) + ", \"files\": " + number(p.files) +
+         ", \"bytes\": " + number(static_cast<int64_t>(p.bytes)) +
+         ", \"refused\": " + number(p.refused) + "}";
+}
+
+std::string quarantineJson(const QuarantineStatus& q) {
+  return "    {\"directory\": " + quoted(q.directory) + ", \"files\": " + number(q.files) + "}";
+}
+
+std::string spaceJson(const SpaceStatus& s) {
+  return "    {\"directory\": " + quoted(s.directory) +
+         ", \"available\": " + number(static_cast<int64_t>(s.available)) +
+         ", \"minimum\": " + number(static_cast<int64_t>(s.minimum)) + "}";
+}
+
 template <typename Item, typename Format>
 std::string array(const std::vector<Item>& items, Format format) {
   if (items.empty()) return "[]";
@@ -101,7 +120,11 @@ std::string statusJson(const StatusReport& report) {
   return "{\n  \"time\": " + number(report.now) +
          ",\n  \"links\": " + array(report.links, linkJson) +
          ",\n  \"inbounds\": " + array(report.inbounds, inboundJson) +
+         ",\n  \"quarantine\": " + array(report.quarantines, quarantineJson) +
+         ",\n  \"shortOfSpace\": " +
+         (report.spaceChecked ? array(report.shortOfSpace, spaceJson) : std::string("null")) +
          ",\n  \"lastToss\": " + lastTossJson(report) +
+         ",\n  \"lastPurge\": " + lastPurgeJson(report) +
          ",\n  \"unfinished\": " + array(report.unfinished, unitJson) +
          ",\n  \"inProgress\": " + array(report.inProgress, unitJson) + "\n}\n";
 }

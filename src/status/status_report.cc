@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "corvane/config_lookup.h"
 #include "corvane/decimal.h"
+#include "corvane/files.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
 #include "status/entry_age.h"
@@ -15,6 +17,8 @@
 #include "tic/tic.h"
 #include "toss/forward.h"
 #include "toss/last_toss.h"
+#include "toss/scan_hook.h"
+#include "toss/space_guard.h"
 
 namespace movra {
 namespace {
@@ -172,6 +176,28 @@ InboundStatus inboundStatus(const char* name, const std::string& dir) {
   return status;
 }
 
+// The quarantine directories serving the inbounds, each once, with the side files in them.
+void collectQuarantines(const corvane::Config& config, StatusReport& report) {
+  std::set<std::string> seen;
+  for (const InboundStatus& in : report.inbounds) {
+    const std::string dir = quarantineDirectory(config, in.directory);
+    if (!seen.insert(dir).second) continue;
+    std::vector<std::string> names;
+    if (!corvane::listDirectory(dir, "*.scan", &names) || names.empty()) continue;
+    report.quarantines.push_back({dir, static_cast<int>(names.size())});
+  }
+}
+
+void collectSpace(const corvane::Config& config, StatusReport& report) {
+  report.spaceChecked = config.minFreeSpace.mebibytes != 0 || config.minFreeSpace.percent != 0;
+  std::vector<std::string> dirs = {config.fileAreaBaseDir, config.passFileAreaDir, config.outbound,
+                                   config.ticOutDir};
+  for (const InboundStatus& in : report.inbounds) dirs.push_back(in.directory);
+  for (const SpaceShortfall& s : shortOfSpace(config, dirs, 0)) {
+    report.shortOfSpace.push_back({s.directory, s.available, s.minimum});
+  }
+}
+
 }  // namespace
 
 StatusReport collectStatus(corvane::Config& config, int64_t now) {
@@ -191,6 +217,9 @@ StatusReport collectStatus(corvane::Config& config, int64_t now) {
   for (const auto& [name, dir] : inbounds) {
     if (!dir->empty()) report.inbounds.push_back(inboundStatus(name, *dir));
   }
+  collectQuarantines(config, report);
+  collectSpace(config, report);
+  report.hasLastPurge = readLastPurge(lastPurgePath(config), &report.lastPurge);
   report.hasLastToss = readLastToss(lastTossPath(config), &report.lastToss);
   collectUnfinishedWork(config, now, &report.unfinished, &report.inProgress);
   return report;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "purge/last_purge.h"
 #include "run/toss_counts.h"
 #include "status/unfinished_work.h"
 
@@ -40,10 +41,28 @@ struct InboundStatus {
   int sec = 0, acs = 0, bad = 0, ntu = 0, dup = 0;
 };
 
+// A quarantine directory and the refused files waiting in it.
+struct QuarantineStatus {
+  std::string directory;
+  int files = 0;
+};
+
+// A file system that keeps less than minFreeSpace.
+struct SpaceStatus {
+  std::string directory;
+  uint64_t available = 0;
+  uint64_t minimum = 0;
+};
+
 struct StatusReport {
   int64_t now = 0;
   std::vector<LinkStatus> links;
   std::vector<InboundStatus> inbounds;
+  std::vector<QuarantineStatus> quarantines;  // those holding files
+  bool spaceChecked = false;                  // minFreeSpace is set
+  std::vector<SpaceStatus> shortOfSpace;
+  bool hasLastPurge = false;
+  PurgeCounts lastPurge;
   bool hasLastToss = false;
   TossCounts lastToss;
   std::vector<UnfinishedUnit> unfinished;  // left by runs that are over

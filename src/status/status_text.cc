@@ -63,6 +63,23 @@ void appendInbounds(const StatusReport& report, std::string& out) {
   }
 }
 
+void appendQuarantines(const StatusReport& report, std::string& out) {
+  for (const QuarantineStatus& q : report.quarantines) {
+    out += strprintf("Quarantine: %d file(s) refused by the scan command in %s\n", q.files,
+                     clipped(q.directory).c_str());
+  }
+}
+
+void appendSpace(const StatusReport& report, std::string& out) {
+  if (!report.spaceChecked) return;
+  if (report.shortOfSpace.empty()) out += "Free space: enough on every file system\n";
+  for (const SpaceStatus& s : report.shortOfSpace) {
+    out += strprintf("Free space: short on %s: %s free, %s must stay free\n",
+                     clipped(s.directory).c_str(), shortSize(s.available).c_str(),
+                     shortSize(s.minimum).c_str());
+  }
+}
+
 void appendLastToss(const StatusReport& report, std::string& out) {
   if (!report.hasLastToss) {
     out += "Last toss: none recorded\n";
@@ -73,6 +90,18 @@ void appendLastToss(const StatusReport& report, std::string& out) {
                    shortAge(report.now - t.ended).c_str(), shortAge(t.ended - t.started).c_str());
   out += strprintf("  %d tossed, %d forwarded, %d rejected, %d dupes, %d failures\n", t.tossed,
                    t.forwarded, t.rejected, t.dupes, t.failures);
+  if (t.quarantined || t.waitingForSpace) {
+    out += strprintf("  %d quarantined, %d waiting for free space\n", t.quarantined,
+                     t.waitingForSpace);
+  }
+}
+
+void appendLastPurge(const StatusReport& report, std::string& out) {
+  if (!report.hasLastPurge) return;
+  const PurgeCounts& p = report.lastPurge;
+  out += strprintf("Last purge: %s (%s ago), %d file(s) of %s, %d refused TIC file(s)\n",
+                   localTime(p.time).c_str(), shortAge(report.now - p.time).c_str(), p.files,
+                   shortSize(p.bytes).c_str(), p.refused);
 }
 
 // `words` after `head`, as many to a line as 80 columns take, further lines indented as far.
@@ -131,8 +160,11 @@ std::string statusText(const StatusReport& report) {
   appendLinks(report, out);
   out += "\n";
   appendInbounds(report, out);
+  appendQuarantines(report, out);
+  appendSpace(report, out);
   out += "\n";
   appendLastToss(report, out);
+  appendLastPurge(report, out);
   out += "\n";
   appendUnfinished(report, out);
   return out;

@@ -24,6 +24,8 @@
 #include "toss/place.h"
 #include "toss/received_file.h"
 #include "toss/savetic.h"
+#include "toss/scan_hook.h"
+#include "toss/space_guard.h"
 #include "toss/toss_batch.h"
 #include "toss/work_record.h"
 
@@ -354,12 +356,53 @@ Verdict checkImportRights(corvane::Config& config, const corvane::FileArea& area
   return std::nullopt;
 }
 
-// A file not seen before gets its work record and joins the batch, which places it and
-// forwards it to the subscribers; its TIC file is saved.
+// The area's scan command passes the file; one it refuses goes to quarantine with its TIC
+// file, and when the command fails the TIC file waits for a later run.
+Verdict passScan(RunContext& context, const std::string& ticPath, const corvane::FileArea& area,
+                 const std::string& filePath) {
+  const std::string& command = scanCommandFor(context.config, area);
+  if (command.empty()) return std::nullopt;
+  const ScanOutcome outcome = scanFile(context.config, command, filePath);
+  switch (outcome.verdict) {
+    case ScanOutcome::Verdict::kClean:
+      return std::nullopt;
+    case ScanOutcome::Verdict::kFailed:
+      return refuse(context, ticPath, outcome.why, true);
+    case ScanOutcome::Verdict::kRefused:
+      break;
+  }
+  std::string err;
+  const std::string where = quarantine(context.config, ticPath, filePath, outcome, &err);
+  if (where.empty()) return refuse(context, ticPath, "cannot be quarantined: " + err, true);
+  w_log('9', "File %s refused by the scan command (exit code %d): quarantined in %s",
+        filePath.c_str(), outcome.exitCode, fs::path(where).parent_path().string().c_str());
+  return ticQuarantined;
+}
+
+// The file fits on the file systems it goes to, with minFreeSpace left there; else the TIC
+// file waits, which the run's log tells once.
+Verdict checkSpace(RunContext& context, TossBatch& batch, const std::string& ticPath,
+                   const corvane::FileArea& area, const TicRecord& tic) {
+  const std::string& areaDir = area.passthrough ? context.config.passFileAreaDir : area.directory;
+  SpaceShortfall s;
+  if (batch.space().claim(context.config, directoryOf(ticPath), areaDir, tic.size, &s)) {
+    return std::nullopt;
+  }
+  if (context.tossCounts.waitingForSpace++ == 0) {
+    w_log('9', "Free space on %s is %s, %s must stay free: TIC files wait", s.directory.c_str(),
+          spaceText(s.available).c_str(), spaceText(s.minimum).c_str());
+  }
+  return ticWait;
+}
+
+// A file not seen before that fits and that its scan command passes gets its work record and joins
+// the batch, which places it and forwards it to the subscribers; its TIC file is saved.
 int recordInBatch(RunContext& context, TossBatch& batch, const std::string& ticPath,
                   corvane::FileArea& area, TicRecord& tic, const std::string& filePath) {
   std::optional<uint64_t> dupeKey = dupeKeyOf(context, area, tic);
   if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
+  if (Verdict v = checkSpace(context, batch, ticPath, area, tic)) return *v;
+  if (Verdict v = passScan(context, ticPath, area, filePath)) return *v;
   std::unique_ptr<WorkJournal> journal;
   int result = recordDistribution(context, kForwardToss, area, tic, filePath, ticPath, &journal);
   if (result != ticDone) {

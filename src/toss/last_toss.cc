@@ -20,6 +20,8 @@ void forEachField(TossCounts& c, Visit visit) {
   visit("rejected", c.rejected);
   visit("dupes", c.dupes);
   visit("failures", c.failures);
+  visit("quarantined", c.quarantined);
+  visit("waitingForSpace", c.waitingForSpace);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ enum TicResult : int {
   // (toss/toss_batch.h); a file of the same name waits in the batch, which must be settled first.
   ticPending = 7,
   ticHeldBack = 8,
+  ticQuarantined = 9,  // refused by the scan command: moved with its file into quarantine
 };
 
 // `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is

@@ -18,6 +18,20 @@ int runProgram(const std::vector<std::string>& argv, const std::string& director
 // Runs `commandLine` through the system's command interpreter. The exit code, or -1 with `err`.
 int runShellCommand(const std::string& commandLine, std::string* err);
 
+// What a command run under a time limit came to.
+struct LimitedRun {
+  enum class End { kExited, kTimedOut, kNotStarted, kSignalled };
+  End end = End::kNotStarted;
+  int exitCode = 0;    // when it exited
+  std::string output;  // the first bytes of what it wrote to its output and error output
+  std::string err;     // why it could not be started, or the signal that ended it
+};
+
+// Runs `commandLine` through the system's command interpreter with no input, gathering its
+// output; past `timeoutSeconds` it is killed with whatever it started.
+LimitedRun runShellCommandLimited(const std::string& commandLine, int timeoutSeconds,
+                                  size_t outputBytes);
+
 // Whether the process `pid` has ended: no process has that id now.
 using msgbase::processEnded;
 

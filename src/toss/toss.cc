@@ -18,6 +18,7 @@
 #include "toss/last_toss.h"
 #include "toss/place.h"
 #include "toss/recover.h"
+#include "toss/scan_hook.h"
 #include "toss/toss_batch.h"
 
 namespace movra {
@@ -59,6 +60,10 @@ constexpr size_t kTicBatch = 1000;
 // is done goes once that work is durable.
 void settleTic(RunContext& context, const std::string& ticPath, int result) {
   if (result == ticPending || result == ticWait) return;
+  if (result == ticQuarantined) {
+    ++context.tossCounts.quarantined;
+    return;
+  }
   if (result == ticDup) ++context.tossCounts.dupes;
   if (result >= ticSec && result <= ticNtu) ++context.tossCounts.rejected;
   static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
@@ -122,6 +127,7 @@ void tossTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
 void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& directory,
                       int mode) {
   if (directory.empty()) return;
+  finishQuarantines(context.config, directory);
   InboundNames inbound(directory);
   std::error_code ec;
   std::vector<std::string> names;

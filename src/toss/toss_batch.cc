@@ -46,6 +46,7 @@ std::vector<PendingFile> TossBatch::take() {
   taken.swap(files_);
   stems_.clear();
   names_.clear();
+  space_.settled();
   return taken;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "toss/space_guard.h"
 #include "toss/work_record.h"
 
 namespace movra {
@@ -45,12 +46,15 @@ class TossBatch {
   bool full() const;
   bool empty() const { return files_.empty(); }
   std::vector<PendingFile> take();
+  // The room the batch's files claim until they are placed.
+  SpaceGuard& space() { return space_; }
 
  private:
   std::vector<PendingFile> files_;
   std::vector<std::string> names_;
   std::unordered_set<std::string> stems_;
   time_t started_ = 0;
+  SpaceGuard space_;
 };
 
 }  // namespace movra

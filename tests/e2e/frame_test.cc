@@ -40,6 +40,9 @@ std::string usage() {
          " ffix [<addr> command]   process filefix\n"
          " retoss [sec|acs|bad|ntu|all]\n"
          "                         Put back rejected TICs whose files are there, and toss\n"
+         " purge [<area>...] [--dry-run]\n"
+         "                         Remove old files of the areas and old refused TICs;\n"
+         "                         --dry-run lists them\n"
          " status [--json]         Show what waits per link and inbound; the last toss\n"
          "\n"
          "Not all features are implemented yet, you are welcome to implement them :)\n";

@@ -129,8 +129,9 @@ TEST_F(StatusTest, JsonHoldsTheSameFields) {
       "0, \"sec\": 1, "
       "\"acs\": 0, \"bad\": 2, \"ntu\": 0, \"dup\": 1\\}");
   has("\"lastToss\": \\{\"started\": \\d+, \"ended\": \\d+, \"tossed\": 1, \"forwarded\": 1, "
-      "\"rejected\": 0, \"dupes\": 0, \"failures\": 0\\},\n"
-      "  \"unfinished\": \\[\\],\n  \"inProgress\": \\[\\]\n\\}\n$");
+      "\"rejected\": 0, \"dupes\": 0, \"failures\": 0, \"quarantined\": 0, "
+      "\"waitingForSpace\": 0\\},\n"
+      "  \"lastPurge\": null,\n  \"unfinished\": \\[\\],\n  \"inProgress\": \\[\\]\n\\}\n$");
 }
 
 // A toss holds the lock and a busy file while a command it runs for the file still works;
