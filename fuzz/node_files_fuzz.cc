@@ -107,7 +107,10 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
 
 bool startsAnEntryOf(const std::vector<std::string>& lines, const std::string& name) {
   for (const std::string& line : lines) {
-    if (corvane::iequals(line.substr(0, line.find_first_of(" \t")), name)) return true;
+    // A name with a blank is written in quotes.
+    const std::string first = line.starts_with('"') ? line.substr(1, line.find('"', 1) - 1)
+                                                    : line.substr(0, line.find_first_of(" \t"));
+    if (corvane::iequals(first, name)) return true;
   }
   return false;
 }
