@@ -64,33 +64,59 @@ std::vector<AreaFile> chooseFiles(const corvane::Config& config, const corvane::
   return chosen;
 }
 
-// The entries go first, in one rewrite made durable, then the files: a run stopped between
-// leaves files without entries, which the next purge takes, never an entry without its file.
-bool purgeArea(RunContext& context, const corvane::FileArea& area,
-               const std::vector<AreaFile>& chosen, PurgeCounts& counts) {
-  const std::string descPath = area.directory + "files.bbs";
+// The chosen files of one area.
+struct AreaPurge {
+  const corvane::FileArea* area;
+  std::vector<AreaFile> files;
+};
+
+// Takes the area's chosen files out of its files.bbs in one rewrite; false (logged, counted)
+// when it cannot be rewritten, and then none of its files goes.
+bool dropEntries(RunContext& context, const AreaPurge& purge) {
+  const std::string descPath = purge.area->directory + "files.bbs";
   std::unordered_set<std::string> names;
-  for (const AreaFile& f : chosen) names.insert(corvane::lowerCopy(f.name));
+  for (const AreaFile& f : purge.files) names.insert(corvane::lowerCopy(f.name));
   std::string err;
   std::error_code ec;
-  if (fs::exists(descPath, ec) && removeDescriptions(context.config, descPath, names, &err) != 0) {
-    w_log('9', "Cannot purge area %s: %s", area.name.c_str(), err.c_str());
-    ++context.failures;
-    return false;
+  if (!fs::exists(descPath, ec) ||
+      removeDescriptions(context.config, descPath, names, &err) == 0) {
+    return true;
   }
-  if (!commitWork(context, "the purge")) return false;
-  for (const AreaFile& f : chosen) {
-    const std::string path = area.directory + f.name;
+  w_log('9', "Cannot purge area %s: %s", purge.area->name.c_str(), err.c_str());
+  ++context.failures;
+  return false;
+}
+
+void removeFiles(RunContext& context, const AreaPurge& purge, PurgeCounts& counts) {
+  for (const AreaFile& f : purge.files) {
+    const std::string path = purge.area->directory + f.name;
+    std::error_code ec;
     if (!fs::remove(path, ec) && ec) {
       w_log('9', "Cannot remove %s: %s", path.c_str(), ec.message().c_str());
       ++context.failures;
       continue;
     }
-    w_log('6', "Purged %s from area %s", f.name.c_str(), area.name.c_str());
+    w_log('6', "Purged %s from area %s", f.name.c_str(), purge.area->name.c_str());
     ++counts.files;
     counts.bytes += f.size;
   }
-  return commitWork(context, "the purge");
+}
+
+// The entries of every area go first, and are made durable, then the files: a run stopped
+// between leaves files without entries, which the next purge takes, never an entry without its
+// file. Two syncs for the whole purge.
+void purge(RunContext& context, std::vector<AreaPurge>& purges, PurgeCounts& counts) {
+  std::erase_if(purges, [&](const AreaPurge& p) { return !dropEntries(context, p); });
+  if (purges.empty() || !commitWork(context, "the purge")) return;
+  for (const AreaPurge& p : purges) removeFiles(context, p, counts);
+  commitWork(context, "the purge");
+}
+
+void listPurge(const AreaPurge& purge, int64_t now) {
+  for (const AreaFile& f : purge.files) {
+    std::printf("Would purge %s from area %s (%lld days old)\n", f.name.c_str(),
+                purge.area->name.c_str(), static_cast<long long>((now - f.mtime) / 86400));
+  }
 }
 
 bool asked(const CommandLine& cl, const corvane::FileArea& area) {
@@ -117,19 +143,18 @@ void purgeAreas(RunContext& context) {
   const FilesInUse inUse = FilesInUse::collect(config);
   PurgeCounts counts;
   counts.time = now;
+  std::vector<AreaPurge> purges;
   for (const corvane::FileArea& area : config.fileAreas) {
     if (area.directory.empty() || !asked(cl, area)) continue;  // passthrough: clean's work
-    const std::vector<AreaFile> chosen = chooseFiles(config, area, inUse, now);
-    if (chosen.empty()) continue;
+    AreaPurge p{&area, chooseFiles(config, area, inUse, now)};
+    if (p.files.empty()) continue;
     if (cl.purgeDryRun) {
-      for (const AreaFile& f : chosen) {
-        std::printf("Would purge %s from area %s (%lld days old)\n", f.name.c_str(),
-                    area.name.c_str(), static_cast<long long>((now - f.mtime) / 86400));
-      }
-      continue;
+      listPurge(p, now);
+    } else {
+      purges.push_back(std::move(p));
     }
-    purgeArea(context, area, chosen, counts);
   }
+  purge(context, purges, counts);
   if (cl.purgeAreas.empty()) purgeRefusedTics(context, cl.purgeDryRun, &counts);
   if (cl.purgeDryRun) return;
   w_log('1', "Purged %d file(s), %llu bytes; %d refused TIC file(s)", counts.files,
