@@ -7,6 +7,10 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';  // the end of a DOS text file
 
+bool breaksLine(char c) {
+  return c == '\0' || c == kCtrlZ || c == '\r' || c == '\n';
+}
+
 }  // namespace
 
 std::vector<std::string> textLines(std::string_view text) {
@@ -29,6 +33,8 @@ std::vector<std::string> textLines(std::string_view text) {
 
 void keepOnOneLine(std::string& text, size_t from) {
   size_t kept = std::min(from, text.size());
+  // Nearly every value is plain: it is left as it is, without a write per byte.
+  while (kept < text.size() && !breaksLine(text[kept])) ++kept;
   for (size_t i = kept; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\0' || c == kCtrlZ) continue;

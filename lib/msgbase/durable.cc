@@ -1,6 +1,8 @@
 #include "msgbase/durable.h"
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -10,10 +12,18 @@
 namespace msgbase {
 namespace {
 
+// Paths looked up by view: noting a write whose directory is noted already (nearly every one)
+// copies nothing.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+using PathSet = std::unordered_set<std::string, PathHash, std::equal_to<>>;
+
 struct Notes {
   SyncMethod method = SyncMethod::kFileSystem;
-  std::unordered_set<std::string> directories;
-  std::unordered_set<std::string> files;  // only where the files are synced one by one
+  PathSet directories;
+  PathSet files;  // only where the files are synced one by one
   CommitCounts counts;
   // What the first failed sync said. A failed sync may have dropped the data it could not write,
   // and a later sync does not report that loss again: every later commit fails with it.
@@ -31,9 +41,13 @@ bool syncsEachFile() {
          (method == SyncMethod::kFileSystem && !canSyncFileSystems());
 }
 
-std::string directoryOf(const std::string& path) {
+std::string_view directoryOf(std::string_view path) {
   const size_t end = path.find_last_of("/\\");
-  return end == std::string::npos ? std::string(".") : path.substr(0, end + 1);
+  return end == std::string::npos ? std::string_view(".") : path.substr(0, end + 1);
+}
+
+void note(PathSet& set, std::string_view path) {
+  if (set.find(path) == set.end()) set.emplace(path);
 }
 
 bool fail(std::string* err, const std::string& path, int errnum) {
@@ -80,14 +94,14 @@ SyncMethod syncMethod() {
 void noteWritten(const std::string& path) {
   Notes& n = notes();
   if (n.method == SyncMethod::kNone) return;
-  n.directories.insert(directoryOf(path));
-  if (syncsEachFile()) n.files.insert(path);
+  note(n.directories, directoryOf(path));
+  if (syncsEachFile()) note(n.files, path);
 }
 
 void noteEntryChanged(const std::string& path) {
   Notes& n = notes();
   if (n.method == SyncMethod::kNone) return;
-  n.directories.insert(directoryOf(path));
+  note(n.directories, directoryOf(path));
 }
 
 bool writesPending() {
