@@ -3,7 +3,6 @@
 #include <errno.h>
 
 #include "corvane/file_descriptor.h"
-#include "corvane/tail_repair.h"
 #include "msgbase/durable.h"
 
 namespace corvane {
@@ -17,10 +16,10 @@ void AppendFile::discard() {
   fd_ = -1;
 }
 
-int AppendFile::open(const std::string& path, std::string* err) {
+int AppendFile::open(const std::string& path, std::string* err, PartialLine partial) {
   discard();
   path_ = path;
-  if (repairTornTail(path, err) != 0) return -1;
+  if (repairTornTail(path, err, partial) != 0) return -1;
   fd_ = openForAppend(path);
   return fd_ < 0 ? failWithErrno(err, path, errno) : 0;
 }

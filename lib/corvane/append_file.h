@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/tail_repair.h"
+
 namespace corvane {
 
 class AppendFile {
@@ -18,9 +20,10 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  // Repairs the end of the file at `path` and opens it for appending, created when missing.
-  // 0, or -1 with `err`.
-  int open(const std::string& path, std::string* err = nullptr);
+  // Repairs the end of the file at `path` (a last line without its line feed taken as
+  // `partial` says) and opens it for appending, created when missing. 0, or -1 with `err`.
+  int open(const std::string& path, std::string* err = nullptr,
+           PartialLine partial = PartialLine::kCut);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   // Appends `text` to the open file in one write; what a failed or short write added is cut off

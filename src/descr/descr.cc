@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "corvane/append_file.h"
 #include "corvane/charset.h"
 #include "corvane/file_status.h"
 #include "corvane/files.h"
@@ -327,14 +328,16 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry += (i == 0 && !alone) ? " " + line + "\n" : continuationLine(config, line);
   }
-  // A torn end goes first: the index of the file as it was would still hold it.
-  if (corvane::repairTornTail(path, err, corvane::PartialLine::kKeepText) != 0) return 1;
+  // A torn end goes first (when the file is opened): the index of the file as it was would
+  // still hold it.
+  corvane::AppendFile file;
+  if (file.open(path, err, corvane::PartialLine::kKeepText) != 0) return 1;
   // One write of the whole entry, so that a reader never sees half of it.
   corvane::FileStatus before;
   auto known = descriptionIndexes().find(path);
   bool current = known != descriptionIndexes().end() && corvane::getFileStatus(path, &before) &&
                  sameState(before, known->second);
-  if (corvane::appendToFile(path, entry, err) != 0) return 1;
+  if (file.append(entry, err) != 0 || file.close(err) != 0) return 1;
   if (current) {
     indexText(known->second, entry);
     remember(path, known->second);
