@@ -12,10 +12,12 @@
 // Each size is measured for each way of making the work durable (--sync): syncfs (the default)
 // and fsync (movra with syncEachFile; some 20 times slower), each against the yardstick making
 // its work durable the same way once per batch of as many files as movra's batch, and no
-// (syncWrites no, nothing synced).
+// (syncWrites no, nothing synced). The yardstick makes the toss's three commits of a batch: after
+// checking the batch's files, after placing them and after forwarding them.
 //
-//   toss_bench [--sizes=1000,10000,30000] [--sync=syncfs,no] [--rounds=5]
-//              [--batch=N] [--movra=PATH] [--minimal=PATH]
+//   toss_bench [--sizes=1000,10000] [--sync=syncfs,no] [--rounds=5] [--bound=1.05]
+//              [--noise=0.20] [--batch=N] [--movra=PATH] [--minimal=PATH]
+// The run fails (exit 1) when a syncfs row's median ratio is above bound + noise.
 //   toss_bench --make-node=DIR [--tics=N]    lays out one node and stops, for a profiler:
 //       CORVANE_CONFIG=DIR/movra.conf strace -c movra toss
 #include <fcntl.h>
@@ -197,11 +199,11 @@ struct Programs {
 };
 
 // `rounds` rounds of movra against the yardstick on a node of `tics` TICs from `inbound`, both
-// making their work durable as `sync` says, the yardstick once per `batch` files; prints the
-// line of the report.
+// making their work durable as `sync` says, the yardstick with the toss's commits of a batch of
+// `batch` files; prints the line of the report.
 bool compare(const Programs& programs, const std::string& base, const std::string& inbound,
              int tics, const std::string& sync, const std::string& batch, int rounds,
-             std::string* err) {
+             movra_bench::Rounds* result, std::string* err) {
   const std::string root[2] = {base + "/movra", base + "/bare"};
   auto removeNode = [](const std::string& dir) {
     return [dir] {
@@ -236,9 +238,8 @@ bool compare(const Programs& programs, const std::string& base, const std::strin
   };
   sides[1].check = [&] { return checkDone(root[1], tics, static_cast<size_t>(tics), 1); };
   sides[1].cleanUp = removeNode(root[1]);
-  movra_bench::Rounds result;
-  if (!movra_bench::runRounds(sides, rounds, true, &result, err)) return false;
-  movra_bench::printRounds("toss " + std::to_string(tics) + " x 20 " + sync, tics, "TIC", result);
+  if (!movra_bench::runRounds(sides, rounds, true, result, err)) return false;
+  movra_bench::printRounds("toss " + std::to_string(tics) + " x 20 " + sync, tics, "TIC", *result);
   return true;
 }
 
@@ -262,10 +263,14 @@ int main(int argc, char** argv) {
       option(argc, argv, "batch", std::to_string(movra::TossBatch::kMaxFiles));
   const std::vector<std::string> syncs =
       movra_bench::items(option(argc, argv, "sync", "syncfs,no"));
+  // The goal for the toss with its default sync, and how far this machine's noise moves the
+  // median ratio of movra over the yardstick on its own (bench/README.md).
+  const double bound = std::atof(option(argc, argv, "bound", "1.05").c_str());
+  const double noise = std::atof(option(argc, argv, "noise", "0.20").c_str());
   const std::string base = movra_bench::benchDir();
   if (base.empty()) return 1;
   int status = 0;
-  for (long size : movra_bench::numbers(option(argc, argv, "sizes", "1000,10000,30000"))) {
+  for (long size : movra_bench::numbers(option(argc, argv, "sizes", "1000,10000"))) {
     int tics = static_cast<int>(size);
     std::string inbound = base + "/received-" + std::to_string(tics);
     if (!writeInbound(inbound, tics)) {
@@ -276,11 +281,14 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const std::string& sync : syncs) {
       std::string err;
-      ok = compare(programs, base, inbound, tics, sync, batch, rounds, &err);
+      movra_bench::Rounds result;
+      ok = compare(programs, base, inbound, tics, sync, batch, rounds, &result, &err);
       if (!ok) {
         std::fprintf(stderr, "toss of %d TICs, sync %s: %s\n", tics, sync.c_str(), err.c_str());
         break;
       }
+      const std::string work = "toss " + std::to_string(tics) + " x 20 " + sync;
+      if (sync == "syncfs" && !movra_bench::keepsBound(work, result, bound, noise)) status = 1;
     }
     std::error_code ec;
     fs::remove_all(inbound, ec);

@@ -10,10 +10,12 @@
  * PASS_EVERY is passthrough (ROOT/pass/), any other is ROOT/files/AREA%03d/. Downlink k is
  * 2:5020/(3+k) with the flow file ROOT/out/139c%04x.flo.
  *
- * A batch is BATCH files (all of them without BATCH). At its end the work is made durable, as a
- * ticker must before it lets go of what it received or lets a mailer read the flow files, and
- * then the busy files go: SYNC "syncfs" syncs the node's file system with one call, "fsync" each
- * file written in the batch and then each directory changed, "no" nothing (the default). */
+ * A batch is BATCH files (all of them without BATCH), worked as a toss works its batch: every
+ * file is checked, then every file placed, then every file forwarded, and after each of the three
+ * the work so far is made durable, as a ticker must before it lets go of what it received or lets
+ * a mailer read the flow files; then the busy files go. SYNC "syncfs" syncs the node's file system
+ * with one call, "fsync" each file written since the last commit and then each directory changed,
+ * "no" nothing (the default). */
 #define _GNU_SOURCE /* syncfs */
 #include <fcntl.h>
 #include <stdio.h>
@@ -41,7 +43,7 @@ enum Sync { kNoSync, kSyncFs, kFsync };
 /* What a batch wrote: the files, and the directories whose entries changed (each once). */
 struct Batch {
   enum Sync sync;
-  long size, files;
+  long size;
   char** written;
   size_t count, capacity;
   char** dirs;
@@ -79,8 +81,11 @@ static void busyName(char* name, size_t size, const char* root, long link) {
   snprintf(name, size, "%s/out/139c%04x.bsy", root, (unsigned)(3 + link));
 }
 
-/* Makes the batch durable and drops the busy files of its `links`; 0 when that failed. */
-static int endBatch(struct Batch* b, const char* root, long links) {
+/* Makes what the batch wrote since the last commit durable; 0 when that failed. A toss commits
+ * three times a batch (its records before any file leaves the inbound, the placed files before
+ * the links are served, the forwards before anything is let go), so the yardstick does too,
+ * syncing what it wrote by then. */
+static int commit(struct Batch* b, const char* root) {
   int ok = 1;
   if (b->sync == kSyncFs) {
     int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -96,8 +101,12 @@ static int endBatch(struct Batch* b, const char* root, long links) {
     free(b->dirs[i]);
   }
   b->count = b->dirCount = 0;
-  b->files = 0;
   memset(b->dirSeen, 0, b->dirNumbers);
+  return ok;
+}
+
+static int dropBusyFiles(const char* root, long links) {
+  int ok = 1;
   for (long link = 0; link < links; ++link) {
     char busy[4096];
     busyName(busy, sizeof busy, root, link);
@@ -106,86 +115,136 @@ static int endBatch(struct Batch* b, const char* root, long links) {
   return ok;
 }
 
+/* The work of one toss, as toss_bench lays out its node. */
+struct Node {
+  const char* root;
+  long links, areas, passEvery;
+  char inDir[4096], ticDir[4096], outDir[4096];
+  char ticText[kTicSize];
+  unsigned long ticCounter, check;
+};
+
+static void placedPath(const struct Node* node, long i, char* path, size_t size, long* dirNumber,
+                       char* dir, size_t dirSize) {
+  long area = i % node->areas;
+  *dirNumber = area % node->passEvery == 0 ? 1 : 4 + area;
+  if (area % node->passEvery == 0) {
+    snprintf(dir, dirSize, "%s/pass", node->root);
+  } else {
+    snprintf(dir, dirSize, "%s/files/AREA%03ld", node->root, area);
+  }
+  snprintf(path, size, "%s/F%07ld.ZIP", dir, i);
+}
+
+/* Reads received file `i` and computes its CRC-32: what accepting it takes. */
+static int checkFile(struct Node* node, long i) {
+  char source[4096];
+  snprintf(source, sizeof source, "%s/in/F%07ld.ZIP", node->root, i);
+  int fd = open(source, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("open", source);
+  uLong crc = crc32_z(0, Z_NULL, 0);
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) crc = crc32_z(crc, buffer, n);
+  close(fd);
+  node->check ^= crc;
+  return 0;
+}
+
+static int placeFile(struct Node* node, struct Batch* batch, long i) {
+  char source[4096], placed[4096], dir[2048];
+  long dirNumber = 0;
+  snprintf(source, sizeof source, "%s/in/F%07ld.ZIP", node->root, i);
+  placedPath(node, i, placed, sizeof placed, &dirNumber, dir, sizeof dir);
+  if (rename(source, placed) != 0) return fail("rename", source);
+  if (!noteFile(batch, placed) || !noteDir(batch, 0, node->inDir) ||
+      !noteDir(batch, dirNumber, dir)) {
+    return fail("allocation", placed);
+  }
+  return 0;
+}
+
+/* Per downlink a TIC file and a flow line; the busy files are taken with the batch's first
+ * file. */
+static int forwardFile(struct Node* node, struct Batch* batch, long i, int first) {
+  char placed[4096], dir[2048], busy[4096], flow[4096], tic[4096], line[4200];
+  long dirNumber = 0;
+  placedPath(node, i, placed, sizeof placed, &dirNumber, dir, sizeof dir);
+  if (!noteDir(batch, 2, node->ticDir) || !noteDir(batch, 3, node->outDir)) {
+    return fail("allocation", placed);
+  }
+  int lineLength = snprintf(line, sizeof line, "%s\n", placed);
+  for (long link = 0; link < node->links; ++link) {
+    if (first) {
+      busyName(busy, sizeof busy, node->root, link);
+      int busyFd = open(busy, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (busyFd < 0) return fail("busy file", busy);
+      close(busyFd);
+    }
+    snprintf(tic, sizeof tic, "%s/ticout/%08lx.tic", node->root, node->ticCounter++);
+    int ticFd = open(tic, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (ticFd < 0) return fail("TIC file", tic);
+    int ok = writeAll(ticFd, node->ticText, sizeof node->ticText);
+    if (close(ticFd) != 0 || !ok) return fail("TIC write", tic);
+    if (!noteFile(batch, tic)) return fail("allocation", tic);
+    snprintf(flow, sizeof flow, "%s/out/139c%04x.flo", node->root, (unsigned)(3 + link));
+    int flowFd = open(flow, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (flowFd < 0) return fail("flow file", flow);
+    ok = writeAll(flowFd, line, (size_t)lineLength);
+    if (close(flowFd) != 0 || !ok) return fail("flow append", flow);
+    /* A flow file is synced once per batch, however many lines it gained. */
+    if (first && !noteFile(batch, flow)) return fail("allocation", flow);
+  }
+  return 0;
+}
+
+/* Files [from, to): checked, committed, placed, committed, forwarded, committed, let go. */
+static int tossBatch(struct Node* node, struct Batch* batch, long from, long to) {
+  for (long i = from; i < to; ++i) {
+    if (checkFile(node, i) != 0) return 1;
+  }
+  if (!commit(batch, node->root)) return fail("commit", node->root);
+  for (long i = from; i < to; ++i) {
+    if (placeFile(node, batch, i) != 0) return 1;
+  }
+  if (!commit(batch, node->root)) return fail("commit", node->root);
+  for (long i = from; i < to; ++i) {
+    if (forwardFile(node, batch, i, i == from) != 0) return 1;
+  }
+  if (!commit(batch, node->root)) return fail("commit", node->root);
+  return dropBusyFiles(node->root, node->links) ? 0 : fail("busy file removal", node->root);
+}
+
 int main(int argc, char** argv) {
   if (argc != 6 && argc != 8) {
     fputs("usage: toss_minimal ROOT FILES LINKS AREAS PASS_EVERY [BATCH no|syncfs|fsync]\n",
           stderr);
     return 2;
   }
-  const char* root = argv[1];
-  long files = atol(argv[2]), links = atol(argv[3]), areas = atol(argv[4]);
-  long passEvery = atol(argv[5]);
-  struct Batch batch = {kNoSync, argc == 8 ? atol(argv[6]) : files, 0, NULL, 0, 0, NULL, 0, 0,
-                        NULL};
+  static struct Node node;
+  node.root = argv[1];
+  long files = atol(argv[2]);
+  node.links = atol(argv[3]);
+  node.areas = atol(argv[4]);
+  node.passEvery = atol(argv[5]);
+  struct Batch batch = {kNoSync, argc == 8 ? atol(argv[6]) : files, NULL, 0, 0, NULL, 0, 0, NULL};
   if (argc == 8) {
     batch.sync = strcmp(argv[7], "syncfs") == 0  ? kSyncFs
                  : strcmp(argv[7], "fsync") == 0 ? kFsync
                                                  : kNoSync;
   }
-  batch.dirNumbers = (size_t)areas + 4;
+  if (batch.size <= 0) batch.size = files > 0 ? files : 1;
+  batch.dirNumbers = (size_t)node.areas + 4;
   batch.dirs = calloc(batch.dirNumbers, sizeof *batch.dirs);
   batch.dirSeen = calloc(batch.dirNumbers, 1);
-  if (!batch.dirs || !batch.dirSeen) return fail("allocation", root);
-  char inDir[4096], ticDir[4096], outDir[4096];
-  snprintf(inDir, sizeof inDir, "%s/in", root);
-  snprintf(ticDir, sizeof ticDir, "%s/ticout", root);
-  snprintf(outDir, sizeof outDir, "%s/out", root);
-  char ticText[kTicSize];
-  memset(ticText, 'x', sizeof ticText);
-  ticText[kTicSize - 2] = '\r';
-  ticText[kTicSize - 1] = '\n';
-  unsigned long ticCounter = 0, check = 0;
-  char source[4096], placed[4096], busy[4096], flow[4096], tic[4096], line[4200];
-  for (long i = 0; i < files; ++i) {
-    snprintf(source, sizeof source, "%s/in/F%07ld.ZIP", root, i);
-    int fd = open(source, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("open", source);
-    uLong crc = crc32_z(0, Z_NULL, 0);
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) crc = crc32_z(crc, buffer, n);
-    close(fd);
-    check ^= crc;
-    long area = i % areas;
-    char placedDir[2048];
-    long dirNumber = area % passEvery == 0 ? 1 : 4 + area;
-    if (area % passEvery == 0) {
-      snprintf(placedDir, sizeof placedDir, "%s/pass", root);
-    } else {
-      snprintf(placedDir, sizeof placedDir, "%s/files/AREA%03ld", root, area);
-    }
-    snprintf(placed, sizeof placed, "%s/F%07ld.ZIP", placedDir, i);
-    if (rename(source, placed) != 0) return fail("rename", source);
-    if (!noteFile(&batch, placed) || !noteDir(&batch, 0, inDir) ||
-        !noteDir(&batch, dirNumber, placedDir) || !noteDir(&batch, 2, ticDir) ||
-        !noteDir(&batch, 3, outDir)) {
-      return fail("allocation", placed);
-    }
-    int lineLength = snprintf(line, sizeof line, "%s\n", placed);
-    for (long link = 0; link < links; ++link) {
-      unsigned node = (unsigned)(3 + link);
-      if (batch.files == 0) {
-        busyName(busy, sizeof busy, root, link);
-        int busyFd = open(busy, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (busyFd < 0) return fail("busy file", busy);
-        close(busyFd);
-      }
-      snprintf(tic, sizeof tic, "%s/ticout/%08lx.tic", root, ticCounter++);
-      int ticFd = open(tic, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (ticFd < 0) return fail("TIC file", tic);
-      int ok = writeAll(ticFd, ticText, sizeof ticText);
-      if (close(ticFd) != 0 || !ok) return fail("TIC write", tic);
-      if (!noteFile(&batch, tic)) return fail("allocation", tic);
-      snprintf(flow, sizeof flow, "%s/out/139c%04x.flo", root, node);
-      int flowFd = open(flow, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (flowFd < 0) return fail("flow file", flow);
-      ok = writeAll(flowFd, line, (size_t)lineLength);
-      if (close(flowFd) != 0 || !ok) return fail("flow append", flow);
-      /* A flow file is synced once per batch, however many lines it gained. */
-      if (batch.files == 0 && !noteFile(&batch, flow)) return fail("allocation", flow);
-    }
-    if (++batch.files == batch.size && !endBatch(&batch, root, links)) {
-      return fail("batch end", root);
-    }
+  if (!batch.dirs || !batch.dirSeen) return fail("allocation", node.root);
+  snprintf(node.inDir, sizeof node.inDir, "%s/in", node.root);
+  snprintf(node.ticDir, sizeof node.ticDir, "%s/ticout", node.root);
+  snprintf(node.outDir, sizeof node.outDir, "%s/out", node.root);
+  memset(node.ticText, 'x', sizeof node.ticText);
+  node.ticText[kTicSize - 2] = '\r';
+  node.ticText[kTicSize - 1] = '\n';
+  for (long from = 0; from < files; from += batch.size) {
+    long to = files - from < batch.size ? files : from + batch.size;
+    if (tossBatch(&node, &batch, from, to) != 0) return 1;
   }
-  if (batch.files > 0 && !endBatch(&batch, root, links)) return fail("batch end", root);
-  return check == 1 ? 3 : 0; /* keeps the CRC work from being optimised away */
+  return node.check == 1 ? 3 : 0; /* keeps the CRC work from being optimised away */
 }

@@ -177,6 +177,19 @@ inline bool writeWhole(const std::string& path, const std::string& text) {
   return writeWhole(path, text.data(), text.size());
 }
 
+// Whether the median ratio of movra over the yardstick `side` keeps to `bound`, missed by no
+// more than `noise` (what the machine's noise moves a median by on its own); prints the verdict.
+inline bool keepsBound(const std::string& work, const Rounds& r, double bound, double noise,
+                       int side = 1) {
+  const double median = spreadOf(r.ratio[side]).median;
+  const bool kept = median <= bound + noise;
+  std::printf("%-22s ratio %.2f, bound %.2f (failing above %.2f): %s\n", work.c_str(), median,
+              bound, bound + noise,
+              kept ? (median <= bound ? "kept" : "within the noise") : "MISSED");
+  std::fflush(stdout);
+  return kept;
+}
+
 // The value of `--name=VALUE` among the arguments, or `fallback`.
 inline std::string option(int argc, char** argv, const std::string& name,
                           const std::string& fallback = "") {
