@@ -166,8 +166,8 @@ TEST_F(WorkRecordsTest, StatusShowsARefusedRecordAsSuch) {
   site_.leave(kRecordName, r);
   const std::string why = "its source " + r.source + " lies outside the inbounds";
   RunResult before = node_.run({"-q", "status"});
-  // The record's age is 0 s, or 1 s on a loaded machine.
-  std::string shown = std::regex_replace(before.out, std::regex("left 1s ago"), "left 0s ago");
+  // The record's age is a few seconds at most, more on a loaded machine (under wine, say).
+  std::string shown = std::regex_replace(before.out, std::regex("left \\d+s ago"), "left 0s ago");
   EXPECT_NE(std::string::npos,
             shown.find("Unfinished work: 1\n  toss NODELIST.Z12 in NODELIST, left 0s ago (" +
                        kRecordName + ")\n    refused: " + why + "\n"))
