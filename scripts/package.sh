@@ -11,7 +11,7 @@ out=build-package
 rm -rf "$out"
 mkdir -p "$out/movra"
 tar --exclude='./build*' --exclude=./.git --exclude=node_modules -cf - . | tar -xf - -C "$out/movra"
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 (cd "$out/movra" && dpkg-buildpackage -b -us -uc)
 lintian --fail-on error,warning --info --pedantic "$out"/movra_*.changes
 ls "$out"/movra_*.deb

@@ -34,7 +34,7 @@ enable_sources() {
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
       $sudo tee /etc/apt/sources.list.d/debian-src.list >/dev/null
   fi
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 }
 
 # Unpacks Debian's source package $1 into $deps/src/$1. A version whose files the mirror no

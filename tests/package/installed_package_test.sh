@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian package built by scripts/package.sh with dpkg -i, as a sysop would, and
+# Installs the Debian package built by scripts/package.sh with apt-get, as a sysop would, and
 # tosses a copy of the installed sample node with the installed /usr/bin/movra: the TIC's file
 # must land in its area and be announced. Needs root (CI runs as root).
 # Usage: installed_package_test.sh [PACKAGE.deb]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 deb=${1:-$(ls build-package/movra_*.deb | head -n 1)}
-dpkg -i "$deb"
+# apt-get waits for the lock that another apt or dpkg run holds, where dpkg -i fails at once;
+# --reinstall, since a package of the same version may be installed already.
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall \
+  "$(realpath "$deb")"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -15,7 +18,7 @@ fail() {
 [ "$(/usr/bin/movra --version)" = "Movra $(dpkg-query -W -f='${Version}' movra | sed 's/-[^-]*$//')-stable/lnx" ] ||
   fail "the banner does not name the package's version: $(/usr/bin/movra --version)"
 man -w movra >/dev/null && man -w 5 movra.conf >/dev/null || fail "the man pages are not installed"
-for doc in README.md configuration.md operations.md contrib/movra.service contrib/movra.timer \
+for doc in README.md configuration.md operations.md status.md interrupted-runs.md contrib/movra.service contrib/movra.timer \
   contrib/movra.logrotate contrib/movra.cron; do
   [ -e "/usr/share/doc/movra/$doc" ] || [ -e "/usr/share/doc/movra/$doc.gz" ] ||
     fail "/usr/share/doc/movra/$doc is not installed"
