@@ -35,6 +35,9 @@ std::string readFile(const std::filesystem::path& path);
 // (The library's recursive copy copies nothing into an existing directory under mingw.)
 void copyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The names of the entries of `dir`, sorted; none when it cannot be listed.
+std::vector<std::string> entryNames(const std::filesystem::path& dir);
+
 // The lines of `text`, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -178,6 +178,7 @@ struct Config {
   std::string fileAreaBaseDir;
   std::string passFileAreaDir;
   std::string busyDir;
+  std::string stateDir;  // movra's own records; empty: beside busyDir, as before it existed
   MessageArea badArea;
   std::deque<MessageArea> netmailAreas;
   std::deque<MessageArea> echoAreas;

@@ -29,6 +29,7 @@ const Keyword kKeywords[] = {
   {"localInboundDir", S::kGlobal, T::kDirectory, &Config::localInboundDir, 0, 0, ""},
   {"busyBaseDir", S::kGlobal, T::kDirectory, &Config::busyBaseDir, 0, 0, ""},
   {"busyDir", S::kGlobal, T::kDirectory, &Config::busyDir, 0, 0, ""},
+  {"stateDir", S::kGlobal, T::kDirectory, &Config::stateDir, 0, 0, ""},
   {"extractDir", S::kGlobal, T::kDirectory, &Config::extractDir, 0, 0, ""},
   {"logFileDir", S::kGlobal, T::kDirectory, &Config::logFileDir, 0, 0, ""},
   {"ticOutDir", S::kGlobal, T::kDirectory, &Config::ticOutDir, 0, 0, ""},

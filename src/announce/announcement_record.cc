@@ -5,6 +5,8 @@
 #include "corvane/addr.h"
 #include "corvane/decimal.h"
 #include "corvane/files.h"
+#include "corvane/paths.h"
+#include "corvane/plain_name.h"
 
 namespace movra {
 namespace {
@@ -92,8 +94,10 @@ bool readList(const std::string& head, RecordCursor& in, AnnouncementRecord::Lis
          in.value("entry", &list->entry.text);
 }
 
-// The record from its text; false when it is damaged or, with in.ranOut(), cut short.
-bool readRecord(RecordCursor& in, AnnouncementRecord* r) {
+// The record from its text; false when it is damaged or, with in.ranOut(), cut short. The work
+// records it covers lie in its own directory, `dir`: a record moved with them (into stateDir)
+// finds them there, whatever directory an earlier version wrote before their names.
+bool readRecord(RecordCursor& in, const std::string& dir, AnnouncementRecord* r) {
   std::string line;
   if (!in.line(&line) || line != kHeader) return false;
   while (in.line(&line)) {
@@ -107,7 +111,9 @@ bool readRecord(RecordCursor& in, AnnouncementRecord* r) {
     } else if (key == "newarea") {
       r->newArea = rest;
     } else if (key == "W") {
-      r->covers.push_back(rest);
+      const std::string name = corvane::GetFilenameFromPathname(rest);
+      if (!corvane::plainNameError(name).empty()) return false;
+      r->covers.push_back(dir + name);
     } else if (key == "list") {
       r->lists.emplace_back();
       if (!readList(line, in, &r->lists.back())) return false;
@@ -131,7 +137,9 @@ std::string announcementText(const AnnouncementRecord& r) {
   text += "pid " + std::to_string(r.pid) + "\n";
   text += "area " + r.areaName + "\n";
   if (!r.newArea.empty()) text += "newarea " + r.newArea + "\n";
-  for (const std::string& work : r.covers) text += "W " + work + "\n";
+  for (const std::string& work : r.covers) {
+    text += "W " + corvane::GetFilenameFromPathname(work) + "\n";
+  }
   for (const AnnouncementRecord::List& list : r.lists) {
     text += "list " + std::to_string(list.from) + "\n" + value("path", list.entry.path) +
             value("header", list.entry.header) + value("entry", list.entry.text);
@@ -154,7 +162,9 @@ ReadAnnouncementResult readAnnouncement(const std::string& path, AnnouncementRec
   *record = AnnouncementRecord();
   record->path = path;
   RecordCursor in(text);
-  if (readRecord(in, record)) return ReadAnnouncementResult::kAnnouncementRead;
+  if (readRecord(in, std::string(corvane::directoryPart(path)), record)) {
+    return ReadAnnouncementResult::kAnnouncementRead;
+  }
   if (in.ranOut()) return ReadAnnouncementResult::kAnnouncementNotWhole;
   *err = path + ": not an announcement record";
   return ReadAnnouncementResult::kAnnouncementUnreadable;

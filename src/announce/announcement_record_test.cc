@@ -37,7 +37,8 @@ AnnouncementRecord sample() {
 TEST(AnnouncementRecordTest, ReadsBackWhatWasWritten) {
   movra_test::ScopedTempDir dir;
   std::string path = dir.file("announce-4711-0");
-  const AnnouncementRecord written = sample();
+  AnnouncementRecord written = sample();
+  written.covers = {dir.file("job-4711-0"), dir.file("job-4711-1")};
   writeFile(path, announcementText(written));
   for (bool covered : {false, true}) {
     if (covered) writeFile(path, announcementText(written) + kAnnouncementCovered);
@@ -73,6 +74,29 @@ TEST(AnnouncementRecordTest, ReadsBackWhatWasWritten) {
   }
 }
 
+// The work records a record covers are the ones beside it, also when it was written in another
+// directory and moved here with them (into stateDir, from beside the busy directory).
+TEST(AnnouncementRecordTest, CoveredWorkRecordsAreTheOnesBesideIt) {
+  movra_test::ScopedTempDir dir;
+  std::string path = dir.file("announce-4711-0");
+  const std::string text = announcementText(sample());
+  const std::string names = "\nW job-4711-0\nW job-4711-1\n";
+  const size_t at = text.find(names);
+  ASSERT_NE(std::string::npos, at);
+  for (const std::string& lines :
+       {names,
+        std::string("\nW /node/busy.mvr.work/job-4711-0\nW /node/busy.mvr.work/job-4711-1\n")}) {
+    SCOPED_TRACE(lines);
+    writeFile(path, std::string(text).replace(at, names.size(), lines));
+    AnnouncementRecord read;
+    std::string err;
+    ASSERT_EQ(ReadAnnouncementResult::kAnnouncementRead, readAnnouncement(path, &read, &err))
+        << err;
+    EXPECT_EQ((std::vector<std::string>{dir.file("job-4711-0"), dir.file("job-4711-1")}),
+              read.covers);
+  }
+}
+
 // A record cut short at any byte was cut while it was written, before anything was posted from
 // it; a record with a damaged line is no record to act on.
 TEST(AnnouncementRecordTest, CutShortOrDamaged) {
@@ -96,6 +120,7 @@ TEST(AnnouncementRecordTest, CutShortOrDamaged) {
       {"a length that is no number", "subject 9\n", "subject nine\n"},
       {"a value longer than said", "subject 9\nNew Files\n", "subject 8\nNew Files\n"},
       {"a bad address", "2:5020/1.5 2:5020/1", "2:5020/x 2:5020/1"},
+      {"a work record that is no name", "W job-4711-0\n", "W /node/busy.mvr.work/..\n"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);

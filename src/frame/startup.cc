@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -15,10 +16,12 @@
 #include "corvane/config_vars.h"
 #include "corvane/log.h"
 #include "corvane/msgid_serial.h"
+#include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "frame/libraries.h"
 #include "frame/lock_file.h"
+#include "frame/tree_owner.h"
 #include "msgbase/files.h"
 #include "msgbase/lock.h"
 #include "msgbase/temporaries.h"
@@ -154,6 +157,31 @@ std::string placeOf(const corvane::Config& config, const char* keyword) {
   return it->second.file + ":" + std::to_string(it->second.line) + ": ";
 }
 
+// A run as root in a tree that another user owns (the mailer's user) leaves files and directories
+// of root's that the owner's runs cannot replace or remove: said once, naming the owner.
+void warnOfRootRunInOthersTree(const corvane::Config& config) {
+  const std::pair<const char*, const std::string*> kTree[] = {
+      {"outbound", &config.outbound},
+      {"inboundDir", &config.inboundDir},
+      {"protectedInboundDir", &config.protectedInboundDir},
+      {"localInboundDir", &config.localInboundDir},
+      {"fileAreaBaseDir", &config.fileAreaBaseDir},
+      {"passFileAreaDir", &config.passFileAreaDir},
+      {"stateDir", &config.stateDir},
+      {"logFileDir", &config.logFileDir},
+  };
+  for (const auto& [keyword, dir] : kTree) {
+    if (dir->empty()) continue;
+    const std::string owner = otherOwnerOfRootRun(*dir);
+    if (owner.empty()) continue;
+    w_log('9',
+          "Running as root, but %s %s is owned by %s: what this run makes belongs to root, and "
+          "runs as %s cannot replace or remove it",
+          keyword, dir->c_str(), owner.c_str(), owner.c_str());
+    return;
+  }
+}
+
 void openRunLog(const corvane::Config& config, const CommandLine& commandLine,
                 const std::string& versionString) {
   if (config.logFileDir.empty()) {
@@ -221,6 +249,12 @@ void logMissingDirectories(const corvane::Config& config) {
 bool checkDirectories(const corvane::Config& config, const CommandLine& commandLine) {
   const bool tosses = commandLine.doToss || commandLine.doRetoss;
   bool ok = true;
+  // movra's own, made when missing: a new node or a new package needs no step for it.
+  if (!config.stateDir.empty() && corvane::makeOwnDirectory(config, config.stateDir) != 0) {
+    refuse("%sstateDir %s cannot be made: %s", placeOf(config, "stateDir").c_str(),
+           config.stateDir.c_str(), std::strerror(errno));
+    ok = false;
+  }
   for (const RequiredDirectory& required : kRequiredDirectories) {
     const std::string& dir = config.*required.field;
     if (dir.empty() || (required.inbound && !tosses)) continue;
@@ -241,8 +275,10 @@ void fillDefaults(corvane::Config& config) {
     config.busyDir = base + "busy.mvr" + corvane::kPathSeparator;
   }
   if (config.ticOutDir.empty()) config.ticOutDir = config.passFileAreaDir;
-  if (config.dupeBase.empty()) config.dupeBase = besideBusyDir(config, "dupes.mvr");
-  if (config.msgIdFile.empty() && !config.logFileDir.empty()) {
+  if (config.dupeBase.empty()) config.dupeBase = stateFile(config, "dupes.mvr");
+  if (config.msgIdFile.empty() && !config.stateDir.empty()) {
+    config.msgIdFile = stateFile(config, "movra.msgid");
+  } else if (config.msgIdFile.empty() && !config.logFileDir.empty()) {
     config.msgIdFile = config.logFileDir + "movra.msgid";
   }
 }
@@ -274,6 +310,7 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
   if (!config.lockFile.empty()) takeLock(config);
   openRunLog(config, commandLine, versionString);
   w_log('1', "Start");
+  fillDefaults(config);
   bool ok = checkConfig(config);
   ok = checkDirectories(config, commandLine) && ok;
   if (!ok) {
@@ -284,11 +321,11 @@ corvane::Config& startup(const CommandLine& commandLine, const std::string& vers
     std::exit(kExitUsage);
   }
   logMissingDirectories(config);
+  warnOfRootRunInOthersTree(config);
   // A configuration edit that a killed run left is a full copy of the file, passwords and all.
   for (const std::string& file : config.configFiles) {
     msgbase::removeDeadTemporaries(std::string(corvane::directoryPart(file)));
   }
-  fillDefaults(config);
   corvane::setMsgIdSerialFile(config.msgIdFile);
   return config;
 }

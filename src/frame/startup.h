@@ -46,7 +46,8 @@ bool checkConfig(const corvane::Config& config);
 // Checks that the directories the commands of `commandLine` need and movra never makes exist:
 // the log's and the outbound for every command, the inbounds for toss and retoss. Each one
 // configured that does not exist or is no directory is refused as checkConfig refuses, naming
-// the setting's file and line and the path. True when all of them are there.
+// the setting's file and line and the path. The state directory, movra's own, is made when
+// missing; one that cannot be made is refused the same way. True when all of them are there.
 bool checkDirectories(const corvane::Config& config, const CommandLine& commandLine);
 // Logs at level '9', once each, the configured area and passthrough directories that do not
 // exist (movra makes them when it puts a file there).

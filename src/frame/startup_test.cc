@@ -4,6 +4,8 @@
 
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
+#include "corvane/paths.h"
+#include "run/state_files.h"
 #include "test_support.h"
 
 namespace movra {
@@ -29,6 +31,39 @@ TEST(StartupTest, DefaultsFillOnlyWhatIsMissing) {
   noBase.passFileAreaDir = "/pass/";
   fillDefaults(noBase);
   EXPECT_EQ("/pass/busy.mvr/", noBase.busyDir);
+}
+
+// Without a state directory the state files stay where nodes have them; with one, all go there
+// but the busy marks, which must stay on the file system of the busy files made from them.
+TEST(StartupTest, StateFilesGoIntoTheStateDirectoryWhenThereIsOne) {
+  const std::string sep(1, corvane::kPathSeparator);
+  const struct {
+    const char *stateDir, *dupeBase, *msgIdFile;  // as set; then as start-up leaves them
+    std::string dupes, msgId, lastToss, work;
+  } cases[] = {
+      {"", "", "", "/out/dupes.mvr", "/log/movra.msgid", "/out/lasttoss.mvr",
+       "/out/busy.mvr.work" + sep},
+      {"/state/", "", "", "/state/dupes.mvr", "/state/movra.msgid", "/state/lasttoss.mvr",
+       "/state/work" + sep},
+      {"/state/", "/db/dupes", "/db/msgid", "/db/dupes", "/db/msgid", "/state/lasttoss.mvr",
+       "/state/work" + sep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stateDir);
+    corvane::Config config;
+    config.passFileAreaDir = "/pass/";
+    config.busyBaseDir = "/out/";
+    config.logFileDir = "/log/";
+    config.stateDir = c.stateDir;
+    config.dupeBase = c.dupeBase;
+    config.msgIdFile = c.msgIdFile;
+    fillDefaults(config);
+    EXPECT_EQ(c.dupes, config.dupeBase);
+    EXPECT_EQ(c.msgId, config.msgIdFile);
+    EXPECT_EQ(c.lastToss, stateFile(config, "lasttoss.mvr"));
+    EXPECT_EQ(c.work, workDirectory(config));
+    EXPECT_EQ("/out/busy.mvr.work" + sep, markDirectory(config));
+  }
 }
 
 // The fatal exit logs, releases the lock file and ends with 70.

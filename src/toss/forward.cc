@@ -147,7 +147,7 @@ corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& lin
   }
   if (!context.busyMark) {
     context.busyMark = std::make_unique<corvane::BusyMark>(
-        workDirectory(context.config) + "owner-" + std::to_string(getpid()),
+        markDirectory(context.config) + "owner-" + std::to_string(getpid()),
         corvane::mailerDirectories(context.config));
   }
   std::string err;

@@ -27,7 +27,7 @@ void forEachField(TossCounts& c, Visit visit) {
 }  // namespace
 
 std::string lastTossPath(const corvane::Config& config) {
-  return besideBusyDir(config, "lasttoss.mvr");
+  return stateFile(config, "lasttoss.mvr");
 }
 
 int writeLastToss(const std::string& path, const TossCounts& counts, std::string* err) {

@@ -17,6 +17,7 @@
 #include "toss/pass_on.h"
 #include "toss/place.h"
 #include "toss/process.h"
+#include "toss/state_takeover.h"
 #include "toss/torn_tails.h"
 #include "toss/work_record.h"
 
@@ -93,18 +94,29 @@ void finishRecord(RunContext& context, const std::string& path) {
   }
 }
 
+// The names in `dir`, sorted; none when it is missing (it is made when first needed).
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (corvane::listDirectory(dir, "*", &names)) std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 void finishInterruptedWork(RunContext& context) {
+  takeOverEarlierState(context);
+  const std::string markDir = markDirectory(context.config);
   const std::string dir = workDirectory(context.config);
-  std::vector<std::string> names;
-  if (!corvane::listDirectory(dir, "*", &names)) return;
-  std::sort(names.begin(), names.end());
   bool interrupted = false;
-  for (const std::string& name : names) {
+  for (const std::string& name : namesIn(markDir)) {
     pid_t pid = workFileOwner(name, kMarkPrefix);
-    if (runIsOver(pid)) removeBusyFilesOf(context, dir + name, pid);
-    interrupted = interrupted || runIsOver(pid) || runIsOver(workFileOwner(name, kJobPrefix));
+    if (!runIsOver(pid)) continue;
+    removeBusyFilesOf(context, markDir + name, pid);
+    interrupted = true;
+  }
+  const std::vector<std::string> names = namesIn(dir);
+  for (const std::string& name : names) {
+    interrupted = interrupted || runIsOver(workFileOwner(name, kJobPrefix));
   }
   if (interrupted) repairTornTails(context);
   // Announcements first: the work records they cover are marked before they are taken up.

@@ -22,13 +22,7 @@ class ParkedTest : public ::testing::Test {
     writeFile(node_.path("files/area/F.ZIP"), "file");
   }
   std::vector<std::string> names(const std::string& dir) const {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(node_.path(dir), ec)) {
-      found.push_back(e.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return entryNames(node_.path(dir));
   }
   Node node_;
 };
