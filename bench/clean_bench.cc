@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "corvane/config_reader.h"
+#include "deliver/clean.h"
 #include "frame/startup.h"
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/context.h"
-#include "toss/clean.h"
 
 #include "bench_support.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "toss/dupe_base.h"
+#include "dupe/dupe_base.h"
 
 #include "bench_support.h"
 

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "toss/toss_batch.h"
+#include "intake/toss_batch.h"
 #include "whole_run.h"
 
 namespace {

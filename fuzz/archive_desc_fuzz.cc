@@ -20,7 +20,7 @@
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "tic/tic.h"
-#include "toss/unpack.h"
+#include "unpack/unpack.h"
 
 namespace {
 

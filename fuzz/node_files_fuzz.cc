@@ -31,10 +31,10 @@
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
+#include "deliver/work_record.h"
 #include "descr/descr.h"
+#include "dupe/dupe_base.h"
 #include "tic/tic.h"
-#include "toss/dupe_base.h"
-#include "toss/work_record.h"
 
 namespace {
 

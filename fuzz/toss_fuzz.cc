@@ -23,10 +23,10 @@
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "frame/startup.h"
+#include "intake/toss.h"
 #include "msgbase/api.h"
 #include "run/command_line.h"
 #include "run/context.h"
-#include "toss/toss.h"
 
 namespace {
 

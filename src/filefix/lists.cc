@@ -6,9 +6,9 @@
 #include "corvane/area_list.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "deliver/forward.h"
 #include "descr/descr.h"
 #include "filefix/access.h"
-#include "toss/forward.h"
 
 namespace movra {
 namespace {

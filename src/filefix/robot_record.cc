@@ -13,10 +13,10 @@
 #include "corvane/decimal.h"
 #include "corvane/file_descriptor.h"
 #include "corvane/files.h"
+#include "deliver/work_record.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
-#include "toss/work_record.h"
 
 namespace movra {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "areas/autocreate.h"
 #include "corvane/area_list.h"
 #include "corvane/config_lookup.h"
 #include "corvane/message.h"
 #include "filefix/access.h"
-#include "toss/autocreate.h"
 
 namespace movra {
 namespace {

@@ -4,18 +4,18 @@
 
 #include "corvane/files.h"
 #include "corvane/strings.h"
+#include "deliver/busy_retry.h"
+#include "deliver/clean.h"
+#include "deliver/recover.h"
 #include "filefix/scan.h"
 #include "filelist/filelist.h"
-#include "frame/codepage.h"
 #include "hatch/hatch.h"
 #include "hatch/send.h"
+#include "intake/retoss.h"
+#include "intake/toss.h"
+#include "os/codepage.h"
 #include "purge/purge.h"
 #include "purge/refused_tics.h"
-#include "toss/busy_retry.h"
-#include "toss/clean.h"
-#include "toss/recover.h"
-#include "toss/retoss.h"
-#include "toss/toss.h"
 
 namespace movra {
 

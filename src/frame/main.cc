@@ -1,13 +1,13 @@
 // movra: the ticker of a FidoNet-technology node.
 #include <cstdio>
 
-#include "frame/codepage.h"
 #include "frame/command_line.h"
 #include "frame/commands.h"
 #include "frame/libraries.h"
 #include "frame/run_sequence.h"
 #include "frame/startup.h"
-#include "frame/version.h"
+#include "os/codepage.h"
+#include "os/version.h"
 #include "status/status.h"
 
 int main(int argc, char** argv) {

@@ -20,11 +20,11 @@
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "frame/libraries.h"
-#include "frame/lock_file.h"
 #include "frame/tree_owner.h"
 #include "msgbase/files.h"
 #include "msgbase/lock.h"
 #include "msgbase/temporaries.h"
+#include "os/lock_file.h"
 #include "run/state_files.h"
 
 namespace movra {

@@ -9,10 +9,10 @@
 #include "corvane/log.h"
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
+#include "deliver/place.h"
 #include "descr/descr.h"
+#include "gate/scan_hook.h"
 #include "msgbase/files.h"
-#include "toss/place.h"
-#include "toss/scan_hook.h"
 
 namespace movra {
 namespace {

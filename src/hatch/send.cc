@@ -8,13 +8,13 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/plain_name.h"
+#include "deliver/forward.h"
+#include "deliver/place.h"
+#include "deliver/short_alias.h"
+#include "deliver/work_record.h"
 #include "descr/descr.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
-#include "toss/forward.h"
-#include "toss/place.h"
-#include "toss/short_alias.h"
-#include "toss/work_record.h"
 
 namespace movra {
 namespace {

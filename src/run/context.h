@@ -50,7 +50,7 @@ struct RunContext {
   int failures = 0;
   // A link's busy file could not be created: the toss stops, the run ends after the command.
   bool outboundError = false;
-  // Work records of this run (toss/work_record.h): done but for the announcement of their file,
+  // Work records of this run (deliver/work_record.h): done but for the announcement of their file,
   // left unfinished by a failure, and listed for the new-files report.
   std::vector<std::string> finishedWork = {};
   std::vector<std::string> unfinishedWork = {};
@@ -77,7 +77,7 @@ struct RunContext {
   // its end: their ends are checked once, and each forward costs one write.
   std::unordered_map<std::string, corvane::AppendFile> heldFlowFiles = {};
   TossCounts tossCounts = {};  // of the toss of this run
-  // The TIC files waiting for links, once a replaced file needed them (toss/withdraw.h).
+  // The TIC files waiting for links, once a replaced file needed them (deliver/withdraw.h).
   QueuedTics queuedTics = {};
 };
 

@@ -1,5 +1,5 @@
 // The TIC files waiting for links, by the area and name of the file they go with, read once a
-// run when a file of an area is first replaced (toss/withdraw.h).
+// run when a file of an area is first replaced (deliver/withdraw.h).
 #ifndef MOVRA_RUN_QUEUED_TICS_H_
 #define MOVRA_RUN_QUEUED_TICS_H_
 

@@ -11,14 +11,14 @@
 #include "corvane/files.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
+#include "deliver/forward.h"
+#include "gate/scan_hook.h"
+#include "gate/space_guard.h"
+#include "intake/last_toss.h"
+#include "os/process_probe.h"
 #include "status/entry_age.h"
-#include "status/process_probe.h"
 #include "status/unfinished_work.h"
 #include "tic/tic.h"
-#include "toss/forward.h"
-#include "toss/last_toss.h"
-#include "toss/scan_hook.h"
-#include "toss/space_guard.h"
 
 namespace movra {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "corvane/decimal.h"
 #include "corvane/files.h"
+#include "deliver/forward.h"
+#include "deliver/work_record.h"
+#include "os/process_probe.h"
 #include "status/entry_age.h"
-#include "status/process_probe.h"
-#include "toss/forward.h"
-#include "toss/work_record.h"
 
 namespace movra {
 namespace {

@@ -1,4 +1,4 @@
-// The units of work that runs left in the work directory (toss/work_record.h), read for
+// The units of work that runs left in the work directory (deliver/work_record.h), read for
 // `movra status` without the lock and without changing anything. Each kind of record is known
 // by the prefix of its file name; a kind is added with one line in the table of readers.
 #ifndef MOVRA_STATUS_UNFINISHED_WORK_H_

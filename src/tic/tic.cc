@@ -13,7 +13,7 @@
 #include "corvane/strings.h"
 #include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
-#include "tic/tic_file.h"
+#include "os/tic_file.h"
 
 namespace movra {
 namespace {

@@ -1,0 +1,14 @@
+// Finishing forwardings parked in busyDir while their links were busy.
+#ifndef MOVRA_DELIVER_BUSY_RETRY_H_
+#define MOVRA_DELIVER_BUSY_RETRY_H_
+
+#include "run/context.h"
+
+namespace movra {
+
+// Runs at every start: each waiting TIC file whose link is free now goes into the outbound.
+void retryBusyTics(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_DELIVER_BUSY_RETRY_H_

@@ -1,0 +1,14 @@
+// Purging the passthrough directory of files that no pending TIC file names any more.
+#ifndef MOVRA_DELIVER_CLEAN_H_
+#define MOVRA_DELIVER_CLEAN_H_
+
+#include "run/context.h"
+
+namespace movra {
+
+// When a place of pending TIC files cannot be read, nothing is removed in this run.
+void cleanPassthroughDir(RunContext& context);
+
+}  // namespace movra
+
+#endif  // MOVRA_DELIVER_CLEAN_H_

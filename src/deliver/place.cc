@@ -1,0 +1,332 @@
+#include "deliver/place.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "announce/newfiles.h"
+#include "corvane/files.h"
+#include "corvane/log.h"
+#include "corvane/strings.h"
+#include "deliver/list_entry.h"
+#include "deliver/savetic.h"
+#include "deliver/withdraw.h"
+#include "deliver/work_record.h"
+#include "descr/descr.h"
+#include "msgbase/durable.h"
+#include "msgbase/files.h"
+#include "os/process.h"
+#include "run/durable_commit.h"
+#include "unpack/unpack.h"
+
+namespace movra {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::w_log;
+
+std::string destinationDir(const corvane::Config& config, const corvane::FileArea& area) {
+  return area.passthrough ? config.passFileAreaDir : area.directory;
+}
+
+// Whether a command ran.
+bool runFileCommands(RunContext& context, const corvane::FileArea& area, const TicRecord& tic) {
+  bool ran = false;
+  for (const corvane::FileCommand& command : context.config.fileCommands) {
+    if (!corvane::iequals(command.areaName, area.name) ||
+        !corvane::patimat(tic.file, command.fileMask)) {
+      continue;
+    }
+    std::string line =
+        command.command + " " + shellQuote(destinationDir(context.config, area) + tic.file);
+    w_log('6', "Executing %s", line.c_str());
+    std::string err;
+    int code = runShellCommand(line, &err);
+    if (code != 0) w_log('9', "Exec failed, code %d", code);
+    ran = true;
+  }
+  return ran;
+}
+
+// Moves (toss) or copies (hatch, forwardCopy) the file into place; the path links get, or
+// empty when placing failed.
+std::string placeFile(RunContext& context, int mode, const corvane::FileArea& area,
+                      const std::string& source, const std::string& destination) {
+  const corvane::Config& config = context.config;
+  std::string err;  // "path: cause" of the step that failed
+  auto failed = [&]() {
+    w_log('9', "File %s not found or not moveable: %s", source.c_str(), err.c_str());
+    return std::string();
+  };
+  if (mode == kForwardHatch) {
+    if (!corvane::iequals(source, destination) &&
+        corvane::copy_file(source, destination, &err) != 0) {
+      return failed();
+    }
+    w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
+    return destination;
+  }
+  if (!area.forwardCopy) {
+    if (corvane::move_file(source, destination, &err) != 0) return failed();
+    w_log('6', "Moved %s to %s", source.c_str(), destination.c_str());
+    return destination;
+  }
+  if (corvane::copy_file(source, destination, &err) != 0) return failed();
+  w_log('6', "Put %s to %s", source.c_str(), destination.c_str());
+  std::string passthrough = config.passFileAreaDir + corvane::GetFilenameFromPathname(destination);
+  if (corvane::move_file(source, passthrough, &err) != 0) return failed();
+  w_log('6', "Moved %s to %s", source.c_str(), passthrough.c_str());
+  return passthrough;
+}
+
+// The file's entry in the area's files.bbs, in place of any earlier one; false (logged) when
+// the description file cannot be written.
+bool describe(corvane::Config& config, const corvane::FileArea& area, const std::string& file,
+              const std::vector<std::string>& lines) {
+  std::string bbs = area.directory + "files.bbs";
+  corvane::adaptcase(bbs);
+  std::string err;
+  bool described =
+      (!hasDescription(bbs, file) || removeDescription(config, bbs, file, &err) == 0) &&
+      addDescription(config, bbs, file, lines, &err) == 0;
+  boundDescriptions(bbs);
+  if (!described) {
+    w_log('9', "Cannot describe %s in %s: %s", file.c_str(), bbs.c_str(), err.c_str());
+  }
+  return described;
+}
+
+// placeFile once more when the area's directory went away meanwhile; false when the file is
+// not placed.
+bool placeAgain(RunContext& context, int mode, const corvane::FileArea& area,
+                const std::string& source, const std::string& destination) {
+  if (!placeFile(context, mode, area, source, destination).empty()) return true;
+  std::string dir = destinationDir(context.config, area);
+  return !msgbase::direxist(dir) && msgbase::_createDirectoryTree(dir) == 0 &&
+         !placeFile(context, mode, area, source, destination).empty();
+}
+
+// The file goes into the new-files report once: a record taken up again in the same run, or
+// one whose file an earlier run announced, adds nothing.
+void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileArea& area) {
+  WorkRecord& r = journal.record();
+  std::vector<std::string>& listed = context.listedWork;
+  if (r.isDone(WorkStep::kReported) ||
+      std::find(listed.begin(), listed.end(), r.path) != listed.end()) {
+    return;
+  }
+  if (area.hidden || !newFilesReported(context)) {
+    journal.noteLater(WorkStep::kReported);  // no report takes it
+    return;
+  }
+  std::string err;
+  NewFile file = makeNewFile(context.config, area, r.tic);
+  file.workRecord = r.path;
+  if (!context.newFiles.add(std::move(file), &err)) {
+    w_log('9', "New files are kept in memory: %s", err.c_str());
+  }
+  if (r.mode == kForwardHatch) {
+    reportNewFiles(context, [&journal](RunContext&, const std::vector<std::string>&) {
+      return journal.note(WorkStep::kReported);
+    });
+  } else {
+    listed.push_back(r.path);
+  }
+}
+
+// The files a received file replaces go just before it is placed, so that a file placed before it
+// in the same batch is replaced as it would be had the two come one by one; the TIC files
+// still queued for them go first.
+void removeFilesReplaced(RunContext& context, const corvane::FileArea& area, const WorkRecord& r) {
+  const corvane::Config& config = context.config;
+  const TicRecord& tic = r.tic;
+  if (r.mode != kForwardToss || tic.replaces.empty() || area.passthrough || area.noReplace) return;
+  std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
+  withdrawQueuedTics(context, area, mask);
+  int removed = removeReplacedFiles(config, destinationDir(config, area), mask);
+  if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
+}
+
+}  // namespace
+
+int removeReplacedFiles(const corvane::Config& config, const std::string& directory,
+                        const std::string& mask) {
+  if (directory.empty()) return 0;
+  std::error_code ec;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name == "." || name == ".." || !corvane::patimat(name, mask)) continue;
+    // A mask like "*" or "FILES.*" replaces files, never the area's description or a directory.
+    std::error_code kindError;
+    if (isDescriptionFileName(config, name) || it->is_directory(kindError)) continue;
+    matches.push_back(name);
+  }
+  int removed = 0;
+  for (const std::string& name : matches) {
+    std::string path = directory + name;
+    if (!fs::remove(path, ec)) continue;
+    w_log('6', "Removed file: %s", path.c_str());
+    ++removed;
+    std::string bbs = directory + "files.bbs";
+    corvane::adaptcase(bbs);
+    std::string err;
+    if (hasDescription(bbs, name) && removeDescription(config, bbs, name, &err) != 0) {
+      w_log('9', "Cannot remove the description of %s: %s", name.c_str(), err.c_str());
+    }
+  }
+  return removed;
+}
+
+int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                       const std::string& sourcePath, const std::string& ticPath,
+                       std::unique_ptr<WorkJournal>* journal) {
+  corvane::Config& config = context.config;
+  const CommandLine& cl = context.commandLine;
+  std::string dir = destinationDir(config, area);
+  ensureDirectory(context, dir);
+  applyNameCase(config, tic.file);
+  std::string destination = dir + tic.file;
+  if (!area.passthrough && area.noReplace && msgbase::fexist(destination)) {
+    w_log('9', "File %s already exist in filearea %s. Can't replace it", tic.file.c_str(),
+          tic.area.c_str());
+    return ticBad;
+  }
+  WorkRecord record;
+  record.mode = mode;
+  record.area = area.name;
+  if (!ticPath.empty() && identify(ticPath, &record.ticIdentity)) record.ticPath = ticPath;
+  record.source = sourcePath;
+  // The mailer may not have synced what it received: the file must be on disk before the run
+  // vouches for it by removing its TIC file.
+  msgbase::noteWritten(sourcePath);
+  record.destination = destination;
+  record.forwardPath = mode == kForwardToss && area.forwardCopy
+                           ? config.passFileAreaDir + corvane::GetFilenameFromPathname(destination)
+                           : destination;
+  if (cl.doAnnFile && !area.hidden) record.annFile = cl.annFile;
+  record.tic = tic;
+  std::string err;
+  *journal = WorkJournal::create(config, std::move(record), &err);
+  if (!*journal) {
+    // Nothing has moved yet: the TIC file waits for a later run.
+    w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
+    ++context.failures;
+    return ticWait;
+  }
+  return ticDone;
+}
+
+int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+                   const std::string& sourcePath, const std::string& ticPath) {
+  std::unique_ptr<WorkJournal> journal;
+  int result = recordDistribution(context, mode, area, tic, sourcePath, ticPath, &journal);
+  if (result != ticDone) return result;
+  if (!commitWork(context, tic.file.c_str())) {
+    journal->remove();  // nothing has moved yet
+    return ticWait;
+  }
+  result = finishDistribution(context, *journal, area);
+  tic = journal->record().tic;
+  return result;
+}
+
+int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                       int* forwardResult) {
+  int result = prepareDistribution(context, journal, area);
+  if (result != ticDone) return result;
+  if (!commitWork(context, journal.record().tic.file.c_str())) {
+    // Nothing is sent before the links chosen are on disk: the record does it later.
+    context.unfinishedWork.push_back(journal.record().path);
+    return ticDone;
+  }
+  return completeDistribution(context, journal, area, forwardResult);
+}
+
+int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area) {
+  corvane::Config& config = context.config;
+  WorkRecord& r = journal.record();
+  TicRecord& tic = r.tic;
+  if (!r.isDone(WorkStep::kPlaced)) {
+    // An interrupted run may have moved it already.
+    bool moved = journal.resumed() && r.mode == kForwardToss && !msgbase::fexist(r.source) &&
+                 msgbase::fexist(r.forwardPath);
+    // The file replaces one of its name (or a killed run placed it): no TIC file still queued
+    // for that one may go out beside the new bytes. None of this record's is written yet.
+    if (!r.linksChosen && (msgbase::fexist(r.destination) || msgbase::fexist(r.forwardPath))) {
+      withdrawQueuedTics(context, area, tic.file);
+    }
+    if (!moved) removeFilesReplaced(context, area, r);
+    if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
+      journal.remove();
+      ++context.failures;
+      // A received file still in the inbound is tossed again by a later run.
+      return r.mode == kForwardToss && msgbase::fexist(r.source) ? ticWait : ticAcs;
+    }
+    journal.note(WorkStep::kPlaced);
+  }
+  if (!r.linksChosen && tic.ldesc.empty() && !config.descFileName.empty() &&
+      !area.skipArchiveDesc) {
+    unpackDescription(config, r.forwardPath, tic);
+  }
+  const std::vector<std::string> lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
+  // A description written again replaces itself; a record of a placed file taken up writes it
+  // again, since a power loss may have kept its line and lost the entry.
+  const bool redescribe = journal.resumed() && r.mode != kForwardSend;
+  if ((!r.isDone(WorkStep::kDescribed) || redescribe) &&
+      (area.passthrough || describe(config, area, tic.file, lines))) {
+    journal.noteLater(WorkStep::kDescribed);
+  }
+  if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) listInAnnFile(context, journal, lines);
+  if (!r.isDone(WorkStep::kForwarded) && !r.linksChosen &&
+      !chooseForwarding(context, r.mode, area, tic, journal)) {
+    w_log('9', "Cannot note the links that get %s in %s", tic.file.c_str(), r.path.c_str());
+    ++context.failures;
+    // None is served before they are noted: the record is taken up again.
+    r.linksChosen = false;
+    r.links.clear();
+    r.linkOrder.clear();
+  }
+  journal.close();  // reopened for the next line: a batch holds many records
+  return ticDone;
+}
+
+int completeDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+                         int* forwardResult) {
+  corvane::Config& config = context.config;
+  WorkRecord& r = journal.record();
+  TicRecord& tic = r.tic;
+  if (!r.isDone(WorkStep::kForwarded) && r.linksChosen) {
+    int forwarded = forwardChosen(context, journal, r.forwardPath, journal.resumed());
+    tic = r.forwarded;
+    if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
+    if (forwarded == kForwardNoOutbound) context.outboundError = true;
+    // Every link is noted as served: a later run would serve none again.
+    if (forwardedOrParked(forwarded)) journal.noteLater(WorkStep::kForwarded);
+    if (forwardResult) *forwardResult = forwarded;
+  }
+  listNewFile(context, journal, area);
+  if (!r.isDone(WorkStep::kCommands)) {
+    if (runFileCommands(context, area, tic)) {
+      journal.note(WorkStep::kCommands);
+    } else {
+      journal.noteLater(WorkStep::kCommands);
+    }
+  }
+  if (r.mode == kForwardToss && !r.isDone(WorkStep::kSaved)) {
+    if (sameFile(r.ticPath, r.ticIdentity)) saveTic(config, r.ticPath, tic, &area);
+    journal.noteLater(WorkStep::kSaved);  // a copy made again is the same copy
+  }
+  bool finished = r.isDone(WorkStep::kDescribed) && r.isDone(WorkStep::kForwarded) &&
+                  (r.annFile.empty() || r.isDone(WorkStep::kAnnounced));
+  if (finished && r.isDone(WorkStep::kReported)) {
+    journal.close();
+    removeWhenDurable(context, r.path);
+  } else {
+    (finished ? context.finishedWork : context.unfinishedWork).push_back(r.path);
+    journal.close();
+  }
+  return ticDone;
+}
+
+}  // namespace movra

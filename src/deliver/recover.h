@@ -1,0 +1,29 @@
+// Finishing what interrupted runs left: the work records of distributions that did not end,
+// and the busy files a dead run held.
+#ifndef MOVRA_DELIVER_RECOVER_H_
+#define MOVRA_DELIVER_RECOVER_H_
+
+#include <string>
+#include <vector>
+
+#include "run/context.h"
+
+namespace movra {
+
+// At start-up, under the lock and before the busy-directory retry: removes the busy files of
+// runs that died (never a peer's), then finishes every work record they left, announcing what
+// they placed.
+void finishInterruptedWork(RunContext& context);
+
+// Takes up again the records of this run that a failure left unfinished: the fault may have
+// been transient.
+void retryUnfinishedWork(RunContext& context);
+
+// Takes the points of no return of the work records whose files a recorded report lists (a
+// MarkReported, announce/announcement.h): removes those whose work is done, notes the others
+// reported. False when one of them could not be removed or noted.
+bool removeFinishedWork(RunContext& context, const std::vector<std::string>& reported);
+
+}  // namespace movra
+
+#endif  // MOVRA_DELIVER_RECOVER_H_

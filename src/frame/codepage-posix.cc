@@ -1,8 +1,0 @@
-#include "frame/codepage.h"
-
-namespace movra {
-
-void charToOem(std::string&) {}
-void setFileApisToOem() {}
-
-}  // namespace movra

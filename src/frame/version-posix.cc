@@ -1,7 +1,0 @@
-#include "frame/version.h"
-
-namespace movra {
-
-const char* const kPlatformSuffix = "/lnx";
-
-}  // namespace movra

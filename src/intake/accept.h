@@ -1,0 +1,45 @@
+// The verdict on one received TIC file.
+#ifndef MOVRA_INTAKE_ACCEPT_H_
+#define MOVRA_INTAKE_ACCEPT_H_
+
+#include <string>
+
+#include "run/context.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+class InboundNames;
+class ReceivedFile;
+class TossBatch;
+struct PendingFile;
+
+// Where a TIC file was found.
+enum InboundMode : int {
+  kInboundLocal = 0,
+  kInboundProtected = 1,
+  kInboundUnprotected = 2,
+};
+
+// Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound
+// directory `dir`, where the file must lie as itself: a path, a drive or a symbolic link could
+// reach any file of the system, for our areas as for the outbound a foreign TIC goes on to.
+// The file, when it is there, is opened into `received` (when given) for the checks that follow.
+std::string unusableFile(const TicRecord& tic, const std::string& dir,
+                         ReceivedFile* received = nullptr);
+
+// Reads and checks the TIC file at `ticPath`, whose directory `inbound` lists. A TicResult
+// (deliver/place.h): an accepted file gets its work record and joins `batch` (ticPending);
+// ticHeldBack when a file of its name waits in the batch, which must be settled before the TIC
+// file is accepted.
+int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
+              const std::string& ticPath, int mode);
+
+// A file of the batch once its record is durable: placed and described (prepareDistribution),
+// then, once that is durable too, forwarded (completeDistribution). TicResults.
+int placeReceivedFile(RunContext& context, PendingFile& file);
+int forwardReceivedFile(RunContext& context, PendingFile& file);
+
+}  // namespace movra
+
+#endif  // MOVRA_INTAKE_ACCEPT_H_

@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "os/codepage.h"
+
+namespace movra {
+
+void charToOem(std::string& text) {
+  CharToOemA(text.c_str(), text.data());
+}
+void setFileApisToOem() {
+  SetFileApisToOEM();
+}
+
+}  // namespace movra

@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "os/hardlink.h"
+
+namespace movra {
+
+bool makeHardLink(const std::string& existingPath, const std::string& newPath) {
+  return ::link(existingPath.c_str(), newPath.c_str()) == 0;
+}
+
+}  // namespace movra

@@ -1,0 +1,14 @@
+// A second name for an existing file.
+#ifndef MOVRA_OS_HARDLINK_H_
+#define MOVRA_OS_HARDLINK_H_
+
+#include <string>
+
+namespace movra {
+
+// True when `newPath` now names the file `existingPath`.
+bool makeHardLink(const std::string& existingPath, const std::string& newPath);
+
+}  // namespace movra
+
+#endif  // MOVRA_OS_HARDLINK_H_

@@ -1,0 +1,7 @@
+#include "os/version.h"
+
+namespace movra {
+
+const char* const kPlatformSuffix = "/w32";
+
+}  // namespace movra

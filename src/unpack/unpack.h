@@ -1,0 +1,28 @@
+// The description file inside an archive (FILE_ID.DIZ, say) as the file's long description.
+#ifndef MOVRA_UNPACK_UNPACK_H_
+#define MOVRA_UNPACK_UNPACK_H_
+
+#include <string>
+
+#include "corvane/config.h"
+#include "tic/tic.h"
+
+namespace movra {
+
+enum UnpackResult : int {
+  kUnpacked = 1,    // the record's long description was replaced
+  kUnpackOpen = 2,  // the archive cannot be opened for reading
+  kUnpackNone = 3,  // no unpacker fits, it failed, or no description file came out
+};
+
+int unpackDescription(const corvane::Config& config, const std::string& archivePath,
+                      TicRecord& tic);
+
+// The first unpacker whose signature the file carries; null when none does (or the file cannot
+// be read, `unreadable` then set).
+const corvane::Unpacker* findUnpacker(const corvane::Config& config, const std::string& path,
+                                      bool* unreadable);
+
+}  // namespace movra
+
+#endif  // MOVRA_UNPACK_UNPACK_H_
