@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -31,7 +30,6 @@ class ListingCache {
   // The first entry of `dir`, in byte order, that equals `name` without regard to case; empty
   // when none. (An exact spelling that exists never gets here.)
   std::string find(const std::string& dir, std::string_view name) {
-    std::lock_guard<std::mutex> guard(mutex_);
     const Listing* listing = get(dir);
     if (listing == nullptr) return {};
     const std::string key = lowerCopy(name);
@@ -74,7 +72,6 @@ class ListingCache {
     return &slot;
   }
 
-  std::mutex mutex_;
   std::unordered_map<std::string, Listing> listings_;
 };
 

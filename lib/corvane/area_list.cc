@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <unordered_map>
 
 #include "corvane/paths.h"
@@ -36,7 +35,6 @@ struct OfferedAreas {
 class OfferCache {
  public:
   bool find(const std::string& path, std::string_view name, std::string* description) {
-    std::lock_guard<std::mutex> guard(mutex_);
     const OfferedAreas* offered = get(path);
     if (!offered) return false;
     auto found = offered->areas.find(lowerCopy(name));
@@ -84,7 +82,6 @@ class OfferCache {
     return &slot;
   }
 
-  std::mutex mutex_;
   std::unordered_map<std::string, OfferedAreas> lists_;
 };
 

@@ -40,7 +40,8 @@ std::string formatAreaList(const AreaList& list, size_t width);
 // stored in `*description`. A file that cannot be read offers nothing.
 //
 // The list is read once and kept for the run while its size and time are unchanged, so that a
-// request naming many areas reads each list once.
+// request naming many areas reads each list once. The lists are the process's, kept without a
+// lock: not thread-safe.
 bool IsAreaAvailable(std::string_view areaName, const std::string& listFile,
                      std::string* description, int withDescription);
 

@@ -1,5 +1,6 @@
 // Variables a program sets before reading the configuration, so that the configuration can test
-// which program reads it ("if $module == movra").
+// which program reads it ("if $module == movra"). The variables are the process's, as those of
+// the environment are, and stay set until set again: not thread-safe.
 #ifndef CORVANE_CONFIG_VARS_H_
 #define CORVANE_CONFIG_VARS_H_
 

@@ -49,7 +49,8 @@ bool descriptorCrc32(int fd, uint32_t* crc, uint64_t* length);
 //
 // Directory listings are kept between calls and reused while the directory's modification time
 // is unchanged (and lies more than two seconds before the listing was taken, so that a change
-// within the file system's timestamp resolution is not missed).
+// within the file system's timestamp resolution is not missed). The listings are the process's,
+// kept without a lock: not thread-safe.
 bool adaptcase(std::string& path);
 
 // The part of `path` after its last separator ('/' or the platform's), or all of it.

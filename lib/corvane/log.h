@@ -1,6 +1,7 @@
 // The log: one line per event, "L YYYY-MM-DD HH:MM:SS text", where L is the level character.
 // Which levels reach the file and which are echoed to the console are settings (logLevels,
-// screenLogLevels; "*" means every level). This is the one process-wide service.
+// screenLogLevels; "*" means every level). This is the one process-wide service; it takes no
+// lock and is not thread-safe.
 //
 // Lines for the file are gathered in memory and written together with one write: when the
 // caller ends a unit of work (flushLog, after each TIC), when the gathered lines pass a bound,

@@ -10,7 +10,8 @@ namespace corvane {
 
 // Names the file that keeps the last serial given, shared by every run and process that names
 // it; each serial is taken under a lock on the file. Empty: serials come from the clock and this
-// process alone.
+// process alone. The file's name, the last serial and those reserved are the process's, kept
+// without a lock: these functions are not thread-safe.
 void setMsgIdSerialFile(const std::string& path);
 
 // The next serial: later than the last one kept in the file (and than the last one of this

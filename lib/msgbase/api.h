@@ -61,7 +61,7 @@ struct MINF {
   uint16_t def_zone = 0;  // zone of addresses that a base stores without one
 };
 
-// 0 on success.
+// 0 on success. The settings are the process's until MsgCloseApi: not thread-safe.
 int MsgOpenApi(const MINF& minf);
 int MsgCloseApi();
 

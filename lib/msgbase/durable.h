@@ -9,7 +9,7 @@
 // write ahead, sync, then commit).
 //
 // The notes are process-wide, like the log: every write helper of both libraries notes into
-// them, whichever command called it.
+// them, whichever command called it. They are kept without a lock: not thread-safe.
 #ifndef MSGBASE_DURABLE_H_
 #define MSGBASE_DURABLE_H_
 
