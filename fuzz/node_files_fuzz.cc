@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
+#include "corvane/text_lines.h"
 #include "deliver/work_record.h"
 #include "descr/descr.h"
 #include "dupe/dupe_base.h"
@@ -85,6 +87,11 @@ Workspace& workspace() {
   return ws;
 }
 
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void put(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -105,12 +112,23 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
   return lines;
 }
 
-bool startsAnEntryOf(const std::vector<std::string>& lines, const std::string& name) {
-  for (const std::string& line : lines) {
+// Whether a line of `text` that begins with a blank or a tab has one of `names` as its first
+// word. The reader and the rewrite take such a line differently, as the format has it: for the
+// reader it starts an entry of that name when it follows no entry of its own name, for the
+// rewrite it belongs to the entry before it (dropped with a removed one), or, naming the removed
+// file, starts an entry that is dropped with the lines after it.
+bool indentedLineNames(const std::string& text, std::initializer_list<std::string> names) {
+  for (const std::string& line : corvane::textLines(text)) {
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) continue;
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
     // A name with a blank is written in quotes.
-    const std::string first = line.starts_with('"') ? line.substr(1, line.find('"', 1) - 1)
-                                                    : line.substr(0, line.find_first_of(" \t"));
-    if (corvane::iequals(first, name)) return true;
+    const std::string first = line[start] == '"'
+                                  ? line.substr(start + 1, line.find('"', start + 1) - start - 1)
+                                  : line.substr(start, line.find_first_of(" \t", start) - start);
+    for (const std::string& name : names) {
+      if (corvane::iequals(first, name)) return true;
+    }
   }
   return false;
 }
@@ -126,11 +144,11 @@ void filesBbs(Workspace& ws, std::string_view bytes) {
   // A name of a blank, written in quotes, and a plain one.
   for (const std::string name : {"A.ZIP", "Big File.zip"}) {
     const std::vector<std::string> other = descriptionOf(*ws.config, path, "OTHER.ZIP");
+    const std::string before = readAll(path);
     if (movra::removeDescription(*ws.config, path, name) == 0) {
       check(descriptionOf(*ws.config, path, name).empty(), "a removed entry is still found");
-      // A continuation line whose first word is the removed name starts an entry of that name
-      // for the rewrite, which drops it and the lines after it.
-      check(startsAnEntryOf(other, name) || descriptionOf(*ws.config, path, "OTHER.ZIP") == other,
+      check(indentedLineNames(before, {name, "OTHER.ZIP"}) ||
+                descriptionOf(*ws.config, path, "OTHER.ZIP") == other,
             "removing an entry changed another one");
     }
     const std::vector<std::string> lines = {"a fuzzed file", "its second line"};
