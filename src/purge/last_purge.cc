@@ -9,7 +9,7 @@
 namespace movra {
 
 std::string lastPurgePath(const corvane::Config& config) {
-  return besideBusyDir(config, "lastpurge.mvr");
+  return stateFile(config, "lastpurge.mvr");
 }
 
 int writeLastPurge(const std::string& path, const PurgeCounts& c, std::string* err) {

@@ -16,7 +16,7 @@ struct PurgeCounts {
   int refused = 0;     // refused TIC files moved or removed from the inbounds
 };
 
-// lastpurge.mvr beside the busy directory, as the last toss's record.
+// lastpurge.mvr in the state directory, beside the last toss's record.
 std::string lastPurgePath(const corvane::Config& config);
 int writeLastPurge(const std::string& path, const PurgeCounts& counts, std::string* err);
 bool readLastPurge(const std::string& path, PurgeCounts* counts);
