@@ -99,4 +99,21 @@ std::vector<std::string> logLines(const std::filesystem::path& path) {
   return lines;
 }
 
+bool symbolicLinksCanBeMade() {
+  ScopedTempDir dir;
+  std::error_code ec;
+  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "link", ec);
+  return !ec && std::filesystem::is_symlink(dir.path() / "link", ec);
+}
+
+std::string regexEscape(const std::string& text) {
+  static const std::string kSpecial = "\\^$.|?*+()[]{}";
+  std::string escaped;
+  for (char c : text) {
+    if (kSpecial.find(c) != std::string::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace movra_test

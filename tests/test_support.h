@@ -45,6 +45,13 @@ std::vector<std::string> splitLines(const std::string& text);
 // open each run's part of the log ("- time program") are left out.
 std::vector<std::string> logLines(const std::filesystem::path& path);
 
+// Whether this system makes symbolic links (wine's CreateSymbolicLink is a stub that makes none).
+bool symbolicLinksCanBeMade();
+
+// `text` with every character a regular expression treats specially escaped, so that a path
+// (whose backslashes are escapes there) matches as it is.
+std::string regexEscape(const std::string& text);
+
 }  // namespace movra_test
 
 #endif  // MOVRA_TESTS_TEST_SUPPORT_H_
