@@ -71,7 +71,15 @@ int Node::startAsIs(const std::vector<std::string>& args) {
 }
 
 int Node::wait(int pid) {
-  return waitProgram(pid);
+  // A run that hangs fails its test instead of holding the whole suite.
+  constexpr std::chrono::minutes kLimit(5);
+  int code = waitProgram(pid, kLimit);
+  if (code == kStillRunning) {
+    ADD_FAILURE() << "movra (process " << pid << ") did not end within 5 minutes; it is killed";
+    killProgram(pid);
+    code = waitProgram(pid, kLimit);
+  }
+  return code;
 }
 
 void Node::kill(int pid) {

@@ -42,7 +42,8 @@ class Node {
   // Starts movra on whatever the configuration file holds now (runs started together must not
   // rewrite it under each other).
   int startAsIs(const std::vector<std::string>& args);
-  // Waits for a started movra; its exit code (on POSIX 128 + signal when killed).
+  // Waits for a started movra; its exit code (on POSIX 128 + signal when killed). One that has
+  // not ended within five minutes fails the test and is killed.
   int wait(int pid);
   // Ends a started movra at once, as a crash would.
   void kill(int pid);

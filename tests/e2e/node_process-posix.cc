@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <string_view>
+#include <thread>
 
 #include "node_process.h"
 
@@ -46,9 +47,13 @@ std::string consoleText(const std::string& written) {
   return written;
 }
 
-int waitProgram(int pid) {
+int waitProgram(int pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return kStillRunning;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -67,11 +67,13 @@ std::string consoleText(const std::string& written) {
   return text;
 }
 
-int waitProgram(int pid) {
+int waitProgram(int pid, std::chrono::milliseconds limit) {
   auto it = started().find(pid);
   if (it == started().end()) return -1;
   DWORD code = 0;
-  WaitForSingleObject(it->second, INFINITE);
+  if (WaitForSingleObject(it->second, static_cast<DWORD>(limit.count())) == WAIT_TIMEOUT) {
+    return kStillRunning;
+  }
   GetExitCodeProcess(it->second, &code);
   CloseHandle(it->second);
   started().erase(it);

@@ -3,6 +3,7 @@
 #ifndef MOVRA_TESTS_E2E_NODE_PROCESS_H_
 #define MOVRA_TESTS_E2E_NODE_PROCESS_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace movra_test {
 int startProgram(const std::string& binary, const std::vector<std::string>& args,
                  const std::string& directory, const std::string& config,
                  const std::string& outPath, const std::string& errPath);
-// Waits for a started program; its exit code (on POSIX 128 + signal when killed).
-int waitProgram(int pid);
+// Waits for a started program, at most `limit`; its exit code (on POSIX 128 + signal when
+// killed), or kStillRunning when it has not ended by then.
+constexpr int kStillRunning = -3;
+int waitProgram(int pid, std::chrono::milliseconds limit);
 // Ends a started program at once, as a crash or a power cut would.
 void killProgram(int pid);
 

@@ -142,8 +142,15 @@ TEST_F(StatusTest, RunsBesideATossAndKnowsItsBusyFile) {
                 "From 2:5020/2\r\nPw pwa\r\n");
   int toss = node_.start({"-q", "toss"});
   ASSERT_GT(toss, 0);
-  while (!fs::exists(node_.path("files/nodelist/files.bbs"))) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(node_.path("files/nodelist/files.bbs")) &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!fs::exists(node_.path("files/nodelist/files.bbs"))) {
+    node_.kill(toss);
+    node_.wait(toss);
+    FAIL() << "the toss placed no file within a minute";
   }
   place("out/139c0003.bsy", std::to_string(toss) + "\n", 0);
   RunResult r = node_.runAsIs({"-q", "status"});
