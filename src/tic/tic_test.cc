@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "test_support.h"
@@ -279,10 +283,26 @@ TEST_F(TicTest, MissingFileIsReportedAndLeavesTheRecord) {
 }
 
 TEST_F(TicTest, FreeTicClearsEverything) {
-  TicRecord t = read("File a\nArea b\nDesc c\nPath p\nSeenby 2:5020/1\nPw x\n");
+  TicRecord t = read(
+      "File a\nLfile long a\nArea b\nAreadesc the area\nDesc c\nReplaces a*\nPw x\n"
+      "Ldesc long c\nSeenby 2:5020/1\nPath p\nApp Foo 1\n");
+  // Every string and list the record has, by name, so that a clear left out is named.
+  const std::vector<std::pair<const char*, std::function<bool()>>> emptied = {
+      {"file", [&] { return t.file.empty(); }},
+      {"lfile", [&] { return t.lfile.empty(); }},
+      {"area", [&] { return t.area.empty(); }},
+      {"areadesc", [&] { return t.areadesc.empty(); }},
+      {"desc", [&] { return t.desc.empty(); }},
+      {"replaces", [&] { return t.replaces.empty(); }},
+      {"password", [&] { return t.password.empty(); }},
+      {"ldesc", [&] { return t.ldesc.empty(); }},
+      {"seenby", [&] { return t.seenby.empty(); }},
+      {"path", [&] { return t.path.empty(); }},
+      {"others", [&] { return t.others.empty(); }},
+  };
+  for (const auto& [name, empty] : emptied) EXPECT_FALSE(empty()) << name << " was not read";
   freeTic(t);
-  EXPECT_TRUE(t.file.empty() && t.area.empty() && t.desc.empty() && t.path.empty() &&
-              t.seenby.empty() && t.password.empty());
+  for (const auto& [name, empty] : emptied) EXPECT_TRUE(empty()) << name << " was not cleared";
 }
 
 }  // namespace
