@@ -9,6 +9,14 @@
 #include "test_platform.h"
 
 namespace movra_test {
+
+bool onWindows() {
+  return false;
+}
+
+bool underWine() {
+  return false;
+}
 namespace {
 
 int exitCodeOf(pid_t pid) {

@@ -8,6 +8,16 @@
 
 namespace movra_test {
 
+bool onWindows() {
+  return true;
+}
+
+// wine's own ntdll exports its version; Windows' does not.
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 bool permissionBitsApply() {
   return false;
 }

@@ -10,6 +10,11 @@
 
 namespace movra_test {
 
+// Whether this is Windows, and whether it is wine's: a test that cannot hold there skips, with
+// the reason, rather than fail.
+bool onWindows();
+bool underWine();
+
 // Whether taking the write permission bits from a file or directory keeps this process out:
 // not for root, and not on Windows, where access lists decide.
 bool permissionBitsApply();

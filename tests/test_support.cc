@@ -99,6 +99,17 @@ std::vector<std::string> logLines(const std::filesystem::path& path) {
   return lines;
 }
 
+::testing::AssertionResult samePath(const std::string& expected, const std::string& actual) {
+  if (std::filesystem::path(expected) == std::filesystem::path(actual)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "expected the path " << expected << ", got " << actual;
+}
+
+std::string nativePath(const std::string& path) {
+  return std::filesystem::path(path).make_preferred().string();
+}
+
 bool symbolicLinksCanBeMade() {
   ScopedTempDir dir;
   std::error_code ec;

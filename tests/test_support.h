@@ -2,6 +2,8 @@
 #ifndef MOVRA_TESTS_TEST_SUPPORT_H_
 #define MOVRA_TESTS_TEST_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +46,14 @@ std::vector<std::string> splitLines(const std::string& text);
 // The lines of the log file at `path` as "L text", the time stamp taken out; the lines that
 // open each run's part of the log ("- time program") are left out.
 std::vector<std::string> logLines(const std::filesystem::path& path);
+
+// Whether `expected` and `actual` name the same path, compared as paths: either separator where
+// the platform takes both ("/ftn/out/" is "/ftn/out\\" on Windows), doubled ones as one.
+::testing::AssertionResult samePath(const std::string& expected, const std::string& actual);
+
+// `path` with the platform's separators, as movra writes a path it makes: for expected lines
+// (of a log, a flow file, a list) that hold a path.
+std::string nativePath(const std::string& path);
 
 // Whether this system makes symbolic links (wine's CreateSymbolicLink is a stub that makes none).
 bool symbolicLinksCanBeMade();

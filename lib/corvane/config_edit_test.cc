@@ -210,6 +210,7 @@ TEST_F(ConfigEditTest, ChangepauseFailsWithoutChangingAnything) {
 }
 
 TEST_F(ConfigEditTest, ReplaceKeepsModeAndLinksAndLeavesNoTemporary) {
+  if (!movra_test::symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
   const std::string real = dir_.file("real/movra.conf");
   writeFile(real, "old\n");
   ASSERT_EQ(0, chmod(real.c_str(), 0640));

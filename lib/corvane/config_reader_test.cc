@@ -60,8 +60,8 @@ TEST_F(ConfigReaderTest, ReadsFieldsOfEveryKind) {
   EXPECT_EQ(1, c.advisoryLock);
   EXPECT_EQ(0, c.ticDirPerLink);
   EXPECT_EQ(120, c.maxTicLineLength);
-  EXPECT_EQ("/srv/files/", c.fileAreaBaseDir);
-  EXPECT_EQ("/srv/pass/", c.passFileAreaDir);
+  EXPECT_EQ(movra_test::nativePath("/srv/files/"), c.fileAreaBaseDir);
+  EXPECT_EQ(movra_test::nativePath("/srv/pass/"), c.passFileAreaDir);
   EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), c.publicGroups);
   ASSERT_EQ(3u, c.addresses.size());
   EXPECT_EQ("fidonet", c.addresses[2].domain);
@@ -69,7 +69,7 @@ TEST_F(ConfigReaderTest, ReadsFieldsOfEveryKind) {
   EXPECT_EQ("secret", c.links[0].ticPassword);
   EXPECT_EQ(flCrash, c.links[0].fileFlavour);
   EXPECT_EQ("passthrough", c.links[0].autoCreateBaseDir);
-  EXPECT_EQ("/srv/new/", c.links[1].autoCreateBaseDir);
+  EXPECT_EQ(movra_test::nativePath("/srv/new/"), c.links[1].autoCreateBaseDir);
   // A link's own address is the first of ours in its zone.
   EXPECT_EQ(&c.addresses[0], c.links[0].ourAddress);
   EXPECT_EQ(&c.addresses[2], c.links[1].ourAddress);
@@ -89,7 +89,7 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
       << err_;
   FileArea* nodelist = getFileArea(*config_, "nodeList");
   ASSERT_NE(nullptr, nodelist);
-  EXPECT_EQ("/srv/files/nodelist/", nodelist->directory);
+  EXPECT_EQ(movra_test::nativePath("/srv/files/nodelist/"), nodelist->directory);
   EXPECT_EQ("Weekly list", nodelist->description);
   EXPECT_EQ("N", nodelist->group);
   EXPECT_EQ(1, nodelist->hidden);
@@ -137,8 +137,8 @@ TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
                                         "include conf.d/links.conf\n"))
       << err_;
   std::string base = dir_.path().string() + "/files";
-  EXPECT_EQ(base + "/in/", config_->inboundDir);
-  EXPECT_EQ(base + "/log/", config_->logFileDir);
+  EXPECT_EQ(movra_test::nativePath(base + "/in/"), config_->inboundDir);
+  EXPECT_EQ(movra_test::nativePath(base + "/log/"), config_->logFileDir);
   EXPECT_EQ("Env Sysop", config_->sysopName);
   EXPECT_EQ("Price: $5 # not a comment", config_->originLine);
   EXPECT_EQ("", config_->lockFile);
@@ -174,6 +174,7 @@ TEST_F(ConfigReaderTest, DefaultFileComesFromTheEnvironment) {
 
 // Every refused line names file and line, shows the line and points at the offending word.
 TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
+  if (movra_test::onWindows()) GTEST_SKIP() << "a case reads /dev/zero";
   writeFile(dir_.file("loop.conf"), "include movra.conf\n");
   struct Case {
     std::string text;

@@ -46,6 +46,7 @@ const fs::file_time_type kOldTime =
     fs::file_time_type::clock::now() - std::chrono::hours(24 * 30) + std::chrono::nanoseconds(7);
 
 TEST(CopyFileTest, CopiesBytesModeAndTimeReplacingTheDestination) {
+  if (movra_test::onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   movra_test::ScopedTempDir tmp;
   const std::string from = tmp.file("src/big.zip");
   const std::string to = tmp.file("dst/big.zip");
@@ -160,6 +161,7 @@ TEST(MoveFileTest, OtherRenameErrorsDoNotCopy) {
 }
 
 TEST(MoveFileTest, AcrossFileSystemsCopiesThenRemovesTheSource) {
+  if (movra_test::onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   movra_test::ScopedTempDir tmp;
   const std::string content = patterned((3 << 20) + 17);
   writeFile(tmp.file("in/f"), content);
@@ -254,6 +256,8 @@ class AdaptCaseTest : public ::testing::Test {
 };
 
 TEST_F(AdaptCaseTest, CorrectsEachComponent) {
+  if (movra_test::onWindows())
+    GTEST_SKIP() << "file names that differ in case only name one file here";
   struct Case {
     const char* given;
     const char* adapted;
@@ -282,6 +286,8 @@ TEST_F(AdaptCaseTest, CorrectsEachComponent) {
 }
 
 TEST_F(AdaptCaseTest, RelativeAndEmptyPaths) {
+  if (movra_test::onWindows())
+    GTEST_SKIP() << "file names that differ in case only name one file here";
   std::string empty;
   EXPECT_FALSE(adaptcase(empty));
   EXPECT_EQ(empty, "");
@@ -304,6 +310,8 @@ TEST_F(AdaptCaseTest, RelativeAndEmptyPaths) {
 }
 
 TEST_F(AdaptCaseTest, SeesFilesAddedAfterAListing) {
+  if (movra_test::onWindows())
+    GTEST_SKIP() << "file names that differ in case only name one file here";
   // A file added within the directory's timestamp resolution leaves its time unchanged: staged
   // here by putting a recent time back after the change.
   const auto recent = fs::file_time_type::clock::now() - std::chrono::seconds(1);
@@ -422,7 +430,7 @@ TEST(ChangeFileSuffixTest, InPlaceFailures) {
 
 TEST(MakeUniqueDosFileNameTest, FreshEightThreeNames) {
   movra_test::ScopedTempDir tmp;
-  const std::string dir = tmp.path().string() + "/";
+  const std::string dir = tmp.file("");
   std::set<std::string> seen;
   for (int i = 0; i < 500; ++i) {
     const std::string path = makeUniqueDosFileName(dir, "tic");
@@ -444,6 +452,7 @@ TEST(MakeUniqueDosFileNameTest, FreshEightThreeNames) {
 }
 
 TEST(FileReplacementTest, PiecesOfAnySizeMakeTheNewContent) {
+  if (movra_test::onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   movra_test::ScopedTempDir dir;
   const std::string path = dir.file("list.txt");
   writeFile(path, "old");
@@ -493,6 +502,7 @@ TEST(HiddenFileNameTest, TheFormOfOurTemporariesOnly) {
 // A replacement's temporary is its owner's alone, whatever the file will hold (a configuration
 // with passwords): the old file's mode comes at the commit, a new file gets the usual one.
 TEST(FileReplacementTest, TheTemporaryIsReadableByItsOwnerAlone) {
+  if (movra_test::onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   movra_test::ScopedTempDir dir;
   const mode_t mask = umask(022);
   for (const bool existed : {true, false}) {
@@ -536,6 +546,7 @@ TEST(FileReplacementTest, WithoutACommitTheOldFileStays) {
 }
 
 TEST(ListDirectoryStatusTest, EveryEntryWithItsStatus) {
+  if (!movra_test::symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
   movra_test::ScopedTempDir dir;
   writeFile(dir.file("a.zip"), "12345");
   fs::create_directory(dir.file("sub"));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvane/config.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -83,6 +84,9 @@ TEST_F(LogTest, LevelsNotSelectedAreLeftOut) {
 // A process that ends through exit() (as the fatal exit and every error exit do) loses no
 // line.
 TEST_F(LogTest, ExitWritesTheGatheredLines) {
+  if (movra_test::onWindows())
+    GTEST_SKIP()
+        << "a death test runs again in a new process here, with another temporary directory";
   auto run = [&] {
     open();
     w_log('6', "last words");

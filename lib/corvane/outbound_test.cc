@@ -31,7 +31,9 @@ TEST(OutboundTest, DirectoriesByZoneDomainAndPoint) {
       {"39:100/1@AmigaNet", "/ftn/amiganet.027/"},
       {"2:100/1@averylongdomain", "/ftn/averylon.002/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.dir, outboundDirectory(config, addr(c.address)));
+  for (const Case& c : cases) {
+    EXPECT_TRUE(movra_test::samePath(c.dir, outboundDirectory(config, addr(c.address))));
+  }
 }
 
 TEST(OutboundTest, BusyFileIsExclusive) {
@@ -46,13 +48,13 @@ TEST(OutboundTest, BusyFileIsExclusive) {
   ASSERT_EQ(OutboundResult::kOutboundFree,
             NCreateOutboundFileName(config, link, flDirect, kFlowFile, &err))
       << err;
-  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.dlo", link.flowFile);
-  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.bsy", link.busyFile);
+  EXPECT_TRUE(movra_test::samePath(config.outbound + "139c0002.pnt/00000007.dlo", link.flowFile));
+  EXPECT_TRUE(movra_test::samePath(config.outbound + "139c0002.pnt/00000007.bsy", link.busyFile));
   EXPECT_TRUE(std::filesystem::exists(link.busyFile));
   // Held by someone (here: ourselves, a moment ago): busy, and the file is left alone.
   EXPECT_EQ(OutboundResult::kOutboundBusy,
             NCreateOutboundFileName(config, link, flNormal, kFlowFile, &err));
-  EXPECT_EQ(config.outbound + "139c0002.pnt/00000007.flo", link.flowFile);
+  EXPECT_TRUE(movra_test::samePath(config.outbound + "139c0002.pnt/00000007.flo", link.flowFile));
 
   Config none;
   EXPECT_EQ(OutboundResult::kOutboundError,
@@ -89,11 +91,11 @@ TEST(OutboundTest, Fileboxes) {
   EXPECT_FALSE(needUseFileBoxForLink(config, link));  // no root configured
   config.fileBoxesDir = "/boxes/";
   EXPECT_TRUE(needUseFileBoxForLink(config, link));
-  EXPECT_EQ("/boxes/2.5020.1398.11/", makeFileBoxName(config, link));
+  EXPECT_TRUE(movra_test::samePath("/boxes/2.5020.1398.11/", makeFileBoxName(config, link)));
   link.fileFlavour = flHold;
-  EXPECT_EQ("/boxes/2.5020.1398.11.h/", makeFileBoxName(config, link));
+  EXPECT_TRUE(movra_test::samePath("/boxes/2.5020.1398.11.h/", makeFileBoxName(config, link)));
   link.fileBox = "/own/box/";
-  EXPECT_EQ("/own/box/", makeFileBoxName(config, link));
+  EXPECT_TRUE(movra_test::samePath("/own/box/", makeFileBoxName(config, link)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace msgbase {
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!movra_test::symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
     movra_test::writeFile(tmp_.file("file"), "x");
     fs::create_directory(tmp_.file("dir"));
     fs::create_symlink(tmp_.file("file"), tmp_.file("link-to-file"));

@@ -12,6 +12,7 @@
 #include "msgbase/api.h"
 #include "msgbase/bytes.h"
 #include "msgbase/test_helpers.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace msgbase {
@@ -407,6 +408,8 @@ TEST_F(JamTest, WalkFromBaseMsgNum) {
 
 // Bases written elsewhere may have upper-case extensions; they are read and written as they are.
 TEST_F(JamTest, UpperCaseFiles) {
+  if (movra_test::onWindows())
+    GTEST_SKIP() << "file names that differ in case only name one file here";
   {
     auto a = open();
     ASSERT_NE(nullptr, a);

@@ -224,6 +224,8 @@ TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
 // What hasDescription holds of a file is used while the file's size and time stay as they were:
 // a file changed behind its back with both put back tells whether it was still held.
 TEST_F(DescrTest, WhatIsHeldForTheRunIsBounded) {
+  if (movra_test::onWindows())
+    GTEST_SKIP() << "mingw's std::filesystem sets a file's time in whole seconds";
   struct Case {
     const char* what;
     int files;

@@ -229,7 +229,12 @@ TEST_F(UplinkTest, BaseDirectoryOfTheNewArea) {
     EXPECT_EQ(ForwardRequestResult::kRequestForwarded, forwardRequest(*context_, areaName, from));
     std::string line = c.line;
     size_t var = line.find("$configDir/");
-    if (var != std::string::npos) line.replace(var, 11, dir_.path().string() + "/");
+    if (var != std::string::npos) {
+      const size_t end = line.find(' ', var);
+      line.replace(
+          var, end - var,
+          movra_test::nativePath(dir_.path().string() + line.substr(var + 10, end - var - 10)));
+    }
     EXPECT_EQ(line, configAdded());
     EXPECT_EQ(dir_.file("up4files/"), link(2).autoCreateBaseDir);
     ASSERT_NE(nullptr, corvane::getFileArea(*config_, "nodelist"));

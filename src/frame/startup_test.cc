@@ -6,6 +6,7 @@
 #include "corvane/log.h"
 #include "corvane/paths.h"
 #include "run/state_files.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace movra {
@@ -16,7 +17,7 @@ TEST(StartupTest, DefaultsFillOnlyWhatIsMissing) {
   config.passFileAreaDir = "/pass/";
   config.busyBaseDir = "/var/busy/";
   fillDefaults(config);
-  EXPECT_EQ("/var/busy/busy.mvr/", config.busyDir);
+  EXPECT_TRUE(movra_test::samePath("/var/busy/busy.mvr/", config.busyDir));
   EXPECT_EQ("/pass/", config.ticOutDir);
 
   corvane::Config set;
@@ -30,7 +31,7 @@ TEST(StartupTest, DefaultsFillOnlyWhatIsMissing) {
   corvane::Config noBase;
   noBase.passFileAreaDir = "/pass/";
   fillDefaults(noBase);
-  EXPECT_EQ("/pass/busy.mvr/", noBase.busyDir);
+  EXPECT_TRUE(movra_test::samePath("/pass/busy.mvr/", noBase.busyDir));
 }
 
 // Without a state directory the state files stay where nodes have them; with one, all go there
@@ -68,6 +69,9 @@ TEST(StartupTest, StateFilesGoIntoTheStateDirectoryWhenThereIsOne) {
 
 // The fatal exit logs, releases the lock file and ends with 70.
 TEST(StartupDeathTest, ExitMovraLogsAndRemovesTheLock) {
+  if (movra_test::onWindows())
+    GTEST_SKIP()
+        << "a death test runs again in a new process here, with another temporary directory";
   movra_test::ScopedTempDir dir;
   std::string lockPath = dir.file("movra.lck");
   std::string logPath = dir.file("movra.log");

@@ -68,8 +68,8 @@ TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
                       equals + "\n\n"));
   EXPECT_EQ(list.size(), list.rfind("\n\n") + 2);
 
-  EXPECT_EQ(node.path("files/one") + "/\n" + node.path("files/two") + "/\n" +
-                node.path("files/empty") + "/\n" + node.path("bbs/up") + "/\n",
+  EXPECT_EQ(node.path("files/one/") + "\n" + node.path("files/two/") + "\n" +
+                node.path("files/empty/") + "\n" + node.path("bbs/up/") + "\n",
             readFile(node.path("dirs.txt")));
   // Stale entries go; files without one get one.
   EXPECT_EQ(

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 namespace {
@@ -69,6 +70,7 @@ TEST_F(HatchTest, ReportInAnEchoAreaHasNoHeaderAddresses) {
 }
 
 TEST_F(HatchTest, FileAlreadyInTheAreaIsNotCopiedOntoItself) {
+  if (onWindows()) GTEST_SKIP() << "file names that differ in case only name one file here";
   writeFile(node_.path("files/tools/IN.ZIP"), "already here");
   RunResult r = node_.run({"-q", "hatch", node_.path("files/tools/in.zip"), "TOOLS"});
   ASSERT_EQ(0, r.exitCode) << r.err;

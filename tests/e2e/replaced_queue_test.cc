@@ -207,7 +207,7 @@ TEST(ReplacedQueueTest, AnAliasGoesWithItsTic) {
   ASSERT_EQ(1u, queued.size());
   EXPECT_EQ(sizeAndCrc(kNew), queued[0].sizeAndCrc);
   EXPECT_FALSE(fs::exists(oldAlias));
-  const std::string aliasPath = node.ticDir() + "/" + alias;
+  const std::string aliasPath = nativePath(node.ticDir() + "/" + alias);
   EXPECT_EQ(kNew, readFile(aliasPath));
   EXPECT_EQ((std::vector<std::string>{"^" + aliasPath, "^" + queued[0].path}),
             splitLines(readFile(node.flowFile())));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 namespace {
@@ -137,6 +138,7 @@ TEST_F(StatusTest, JsonHoldsTheSameFields) {
 // A toss holds the lock and a busy file while a command it runs for the file still works;
 // status runs beside it, does not wait for the lock, and tells that busy file is ours.
 TEST_F(StatusTest, RunsBesideATossAndKnowsItsBusyFile) {
+  if (onWindows()) GTEST_SKIP() << "the command is a POSIX shell script";
   node_.line("FileCommand NODELIST * \"sleep 3; true\"");
   node_.receive("in", "a.tic", "NODELIST.Z12", "nodelist", "NODELIST",
                 "From 2:5020/2\r\nPw pwa\r\n");

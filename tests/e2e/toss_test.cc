@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 namespace {
@@ -248,8 +249,8 @@ TEST_F(TossTest, ForeignTicPassedOn) {
   ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
   EXPECT_FALSE(exists("in/f.tic"));
   std::string flow = readFile(node_.path("out/139c0005.flo"));
-  std::regex expected("\\^" + node_.path("in/FOR.ZIP") + "\n\\^" + node_.path("out") +
-                      "/[0-9a-f]{8}\\.tic\n");
+  std::regex expected("\\^" + regexEscape(node_.path("in/FOR.ZIP")) + "\n\\^" +
+                      regexEscape(node_.path("out/")) + "[0-9a-f]{8}\\.tic\n");
   EXPECT_TRUE(std::regex_match(flow, expected)) << flow;
 }
 
@@ -266,8 +267,8 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::string config = readFile(node_.path("movra.conf"));
   EXPECT_NE(std::string::npos,
-            config.find("\nFileArea brand.new " + node_.path("files") +
-                        "/brand.new -a 2:5020/1 -g NEW -d \"A \"\"quoted\"\" area\" 2:5020/9\n"))
+            config.find("\nFileArea brand.new " + node_.path("files/brand.new") +
+                        " -a 2:5020/1 -g NEW -d \"A \"\"quoted\"\" area\" 2:5020/9\n"))
       << config;
   EXPECT_EQ("new area file", readFile(node_.path("files/brand.new/NEW.ZIP")));
   EXPECT_TRUE(node_.logged("8 FileArea 'brand.new' autocreated by 2:5020/9"));
@@ -281,6 +282,7 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
 // A link's autoCreateFile that does not exist yet is made, with the main file's permission bits,
 // holding the area line; one that cannot be made leaves the TIC waiting for a later run.
 TEST_F(TossTest, AnAutoCreateFileIsMadeWhenMissing) {
+  if (onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   node_.line("Link 2:5020/9")
       .line("  ticPassword pw9")
       .line("  autoCreate")
@@ -386,6 +388,7 @@ TEST_F(TossTest, TicSavingLinksOrCopiesTheFile) {
 }
 
 TEST_F(TossTest, CommandsGetTheFileAsOneQuotedArgument) {
+  if (onWindows()) GTEST_SKIP() << "the command is a POSIX shell script";
   node_.line("FileCommand NODELIST * \"printf '%s|\\n' >> $configDir/args.txt\"")
       .line("FileCommand NODELIST *.ZIP \"printf 'zip:%s\\n' >> $configDir/args.txt\"");
   fromA("c.tic", "A&B;C.ZIP", "shell characters");
@@ -422,6 +425,7 @@ TEST_F(TossTest, FailuresReachTheLogAndTheExitCode) {
 // A file that cannot be placed is logged with the system's cause: "not found or not moveable"
 // alone would send the sysop looking for a file that is there.
 TEST_F(TossTest, AFileThatCannotBePlacedIsLoggedWithTheCause) {
+  if (onWindows()) GTEST_SKIP() << "Windows reports no ENOTDIR where a path goes through a file";
   writeFile(node_.path("files/nodelist"), "a file where the area's directory belongs");
   fromA("a.tic", "ONE.ZIP", "one");
   EXPECT_EQ(71, node_.run({"-q", "toss"}).exitCode);
