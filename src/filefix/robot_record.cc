@@ -28,16 +28,18 @@ constexpr char kPrefix[] = "robot-";
 // "%XX"; the empty value is "%" alone.
 std::string escaped(std::string_view value) {
   if (value.empty()) return "%";
+  // A reply's text is most of a record and has a blank or a line end every few bytes: written
+  // byte by byte from a table, not through printf.
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(value.size());
+  out.reserve(value.size() + value.size() / 4);
   for (unsigned char c : value) {
     if (c > ' ' && c < 0x7f && c != '%') {
       out += static_cast<char>(c);
       continue;
     }
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%%%02X", c);
-    out += hex;
+    const char code[3] = {'%', kHex[c >> 4], kHex[c & 0xf]};
+    out.append(code, sizeof code);
   }
   return out;
 }

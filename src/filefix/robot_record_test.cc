@@ -1,0 +1,51 @@
+#include "filefix/robot_record.h"
+
+#include <gtest/gtest.h>
+
+#include "corvane/config_reader.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+// A reply is kept in the record as one escaped word: every byte value, blanks, line ends and
+// the escape character itself among them, must read back as it was written.
+TEST(RobotRecordTest, AReplyOfEveryByteValueReadsBackUnchanged) {
+  movra_test::ScopedTempDir dir;
+  movra_test::writeFile(dir.file("c.conf"),
+                        "address 2:5020/1\n"
+                        "inboundDir $configDir/in\n"
+                        "outbound $configDir/out\n"
+                        "busyDir $configDir/busy\n");
+  std::unique_ptr<corvane::Config> config;
+  std::string err;
+  ASSERT_EQ(corvane::ConfigStatus::kOk, corvane::readConfig(dir.file("c.conf"), &config, &err))
+      << err;
+  std::string text;
+  for (int c = 1; c < 256; ++c) text += static_cast<char>(c);
+  text += "%41 %\r\n";
+  RobotRecord written;
+  written.basePath = dir.file("robot area");
+  written.firstNumber = 7;
+  auto reply = std::make_unique<corvane::Message>();
+  reply->fromName = "FileFix";
+  reply->toName = "Ivan %20 Link";
+  reply->subject = "";
+  reply->dateText = "03 Jan 27  01:00:00";
+  reply->text = text;
+  reply->textLength = static_cast<int>(text.size());
+  written.replies.push_back(std::move(reply));
+  ASSERT_TRUE(writeRobotRecord(*config, written, &err)) << err;
+
+  RobotRecord read;
+  ASSERT_EQ(ReadRobotRecordResult::kRobotRecordRead, readRobotRecord(written.path, &read, &err))
+      << err;
+  EXPECT_EQ(written.basePath, read.basePath);
+  ASSERT_EQ(1u, read.replies.size());
+  EXPECT_EQ(text, read.replies[0]->text);
+  EXPECT_EQ("Ivan %20 Link", read.replies[0]->toName);
+  EXPECT_EQ("", read.replies[0]->subject);
+}
+
+}  // namespace
+}  // namespace movra
