@@ -16,6 +16,7 @@
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
 #include "corvane/text_lines.h"
+#include "descr/name_hashes.h"
 #include "msgbase/file_io.h"
 
 namespace movra {
@@ -141,12 +142,16 @@ bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
 }  // namespace
 
 // What the program knows of a description file, read once and kept for the run while the
-// file's size and time stay as we last saw them: every name's description lines as a reader
-// looking for that name collects them, and whether a rewrite would tidy anything (blank lines,
-// CR line ends). A continuation line also belongs to every entry still open, and it opens an
-// entry of its own first word (a reader looking for that word takes it for a first line); so the
-// names here are a superset of those an entry could be removed for.
+// file's size and time stay as we last saw them: the first word of every line, and whether a
+// rewrite would tidy anything (blank lines, CR line ends); for a caller that reads descriptions
+// (`described`), also every name's description lines as a reader looking for that name collects
+// them. A continuation line also belongs to every entry still open, and it opens an entry of its
+// own first word (a reader looking for that word takes it for a first line); so the names here
+// are a superset of those an entry could be removed for. The toss asks only for the names, and
+// holds them as hashes: its memory does not grow by a description per file it places.
 struct DescriptionIndex {
+  NameHashes names;
+  bool described = false;
   std::unordered_map<std::string, std::vector<std::string>> entries;
   std::vector<std::string> open;  // lower-case names whose entry a next continuation extends
   // The names on the entries' first lines, as written, for finding the entries whose files are
@@ -180,12 +185,9 @@ std::string restAfterName(std::string_view line, size_t nameEnd, bool counter) {
   return std::string(rest);
 }
 
-// Takes one line of the file (without its line feed) into the index.
-void indexLine(DescriptionIndex& index, std::string_view line) {
-  if (line.empty() || isLineEndChar(line[0]) || line.back() == '\r') index.untidy = true;
-  if (line.empty() || isLineEndChar(line[0])) return;
-  if (line.back() == '\r') line.remove_suffix(1);
-  if (line.empty()) return;
+// Takes a line (without its line end) with the first word `word` into the entries: a
+// continuation extends every entry still open, and the word opens an entry of its own.
+void describeLine(DescriptionIndex& index, std::string_view line, const NameAt& word) {
   bool continuation = line[0] == '\t' || line[0] == ' ' || line[0] == '>';
   if (continuation) {
     std::string stripped(skipLeading(line, [](char c) { return c == ' ' || c == '>'; }));
@@ -193,16 +195,24 @@ void indexLine(DescriptionIndex& index, std::string_view line) {
   } else {
     index.open.clear();
   }
-  const NameAt word = firstWordOf(line);
-  if (word.name.empty()) {
-    index.untidy = true;
-    return;
-  }
+  if (word.name.empty()) return;
   std::string key = corvane::lowerCopy(word.name);
   if (std::find(index.open.begin(), index.open.end(), key) != index.open.end()) return;
   std::vector<std::string>& lines = index.entries[key];
   if (word.end < line.size()) lines.push_back(restAfterName(line, word.end, index.counter));
   index.open.push_back(key);
+}
+
+// Takes one line of the file (without its line feed) into the index.
+void indexLine(DescriptionIndex& index, std::string_view line) {
+  if (line.empty() || isLineEndChar(line[0]) || line.back() == '\r') index.untidy = true;
+  if (line.empty() || isLineEndChar(line[0])) return;
+  if (line.back() == '\r') line.remove_suffix(1);
+  if (line.empty()) return;
+  const NameAt word = firstWordOf(line);
+  if (word.name.empty()) index.untidy = true;
+  if (!word.name.empty()) index.names.insert(word.name);
+  if (index.described) describeLine(index, line, word);
 }
 
 // Takes the name of an entry's first line into `firstNames`: a line (without its CR) that does
@@ -226,7 +236,7 @@ void indexText(DescriptionIndex& index, std::string_view text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    noteFirstName(index, text.substr(start, end - start), true);
+    if (index.described) noteFirstName(index, text.substr(start, end - start), true);
     indexLine(index, text.substr(start, end - start));
     start = end + 1;
   }
@@ -247,21 +257,26 @@ void remember(const std::string& path, DescriptionIndex& index) {
   index.mtimeNanoseconds = st.mtimeNanoseconds;
 }
 
-// The index of `path`, read again when the file changed; null when it cannot be read. With
-// `counter` set, it must have been read with the same counter rule.
-DescriptionIndex* currentIndex(const std::string& path, const bool* counter) {
+// The index of `path`, read again when the file changed or when it lacks the descriptions
+// `described` asks for; null when it cannot be read. With `counter` set, it must have been read
+// with the same counter rule.
+DescriptionIndex* currentIndex(const std::string& path, const bool* counter, bool described) {
   corvane::FileStatus st;
   if (!corvane::getFileStatus(path, &st)) {
     descriptionIndexes().erase(path);
     return nullptr;
   }
   DescriptionIndex& index = descriptionIndexes()[path];
-  if (sameState(st, index) && (!counter || index.counter == *counter)) return &index;
+  if (sameState(st, index) && (!counter || index.counter == *counter) &&
+      (index.described || !described)) {
+    return &index;
+  }
   bool rule = counter ? *counter : index.counter;
   index = DescriptionIndex();
   index.counter = rule;
+  index.described = described;
   bool read = forEachLine(path, kIndexedLine, [&](const std::string& piece, bool starts) {
-    if (starts) noteFirstName(index, piece, piece.size() < kIndexedLine);
+    if (starts && described) noteFirstName(index, piece, piece.size() < kIndexedLine);
     indexLine(index, piece);
   });
   if (!read) {
@@ -275,8 +290,8 @@ DescriptionIndex* currentIndex(const std::string& path, const bool* counter) {
 }  // namespace
 
 bool hasDescription(const std::string& path, const std::string& fileName) {
-  DescriptionIndex* index = currentIndex(path, nullptr);
-  return index && (index->untidy || index->entries.count(corvane::lowerCopy(fileName)) > 0);
+  DescriptionIndex* index = currentIndex(path, nullptr, false);
+  return index && (index->untidy || index->names.mayHold(fileName));
 }
 
 bool isNameChar(char c) {
@@ -374,9 +389,10 @@ int removeDescriptions(const corvane::Config& config, const std::string& path,
   }
   if (corvane::replaceFileContent(path, kept, false, err) != 0) return 1;
   DescriptionIndex& index = descriptionIndexes()[path];
-  bool counter = index.counter;
+  const bool counter = index.counter, described = index.described;
   index = DescriptionIndex();
   index.counter = counter;
+  index.described = described;
   indexText(index, kept);
   remember(path, index);
   return 0;
@@ -393,7 +409,7 @@ void boundDescriptions(const std::string& path) {
   size_t names = 0;
   int64_t bytes = 0;
   for (const auto& [file, index] : indexes) {
-    names += index.entries.size();
+    names += index.names.size();
     bytes += std::max<int64_t>(index.size, 0);
   }
   if (indexes.size() <= kFiles && names <= kNames && bytes <= kBytes) return;
@@ -417,14 +433,14 @@ int describeFrom(const DescriptionIndex& index, const std::string& fileName, Tic
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic) {
   bool counter = hasCounter(config);
-  DescriptionIndex* index = currentIndex(path, &counter);
+  DescriptionIndex* index = currentIndex(path, &counter, true);
   return index ? describeFrom(*index, fileName, tic) : 1;
 }
 
 int AreaDescriptions::get(const std::string& fileName, TicRecord& tic) {
   if (!checked_) {
     bool counter = hasCounter(config_);
-    index_ = currentIndex(path_, &counter);
+    index_ = currentIndex(path_, &counter, true);
     checked_ = index_ != nullptr;
   }
   return index_ ? describeFrom(*index_, fileName, tic) : 1;
@@ -438,7 +454,7 @@ int AreaDescriptions::add(const std::string& fileName, const std::vector<std::st
 
 std::vector<std::string> vanishedDescriptions(const std::string& path,
                                               const std::unordered_set<std::string>& present) {
-  DescriptionIndex* index = currentIndex(path, nullptr);
+  DescriptionIndex* index = currentIndex(path, nullptr, true);
   if (!index) return {};
   const std::vector<std::string>* names = &index->firstNames;
   DescriptionIndex whole;

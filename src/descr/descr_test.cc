@@ -221,6 +221,24 @@ TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
   EXPECT_EQ("A.ZIP a\n", readFile(bbs()));
 }
 
+// hasDescription holds only the names of a file (the toss asks it for every file it places); a
+// look-up of descriptions afterwards must still find them, and the names of entries added since.
+TEST_F(DescrTest, WhatHasDescriptionHeldStillGivesTheDescriptions) {
+  writeFile(bbs(), "A.ZIP one\n >two\nb.zip\n");
+  EXPECT_TRUE(hasDescription(bbs(), "a.zip"));
+  EXPECT_TRUE(hasDescription(bbs(), ">two"));  // a reader takes a continuation's word for a name
+  EXPECT_TRUE(hasDescription(bbs(), "B.ZIP"));
+  EXPECT_FALSE(hasDescription(bbs(), "C.ZIP"));
+  ASSERT_EQ(0, addDescription(config_, bbs(), "C.ZIP", {"three"}));
+  EXPECT_TRUE(hasDescription(bbs(), "c.zip"));
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), desc("A.ZIP"));
+  EXPECT_EQ((std::vector<std::string>{"three"}), desc("C.ZIP"));
+  ASSERT_EQ(0, addDescription(config_, bbs(), "D.ZIP", {"four"}));
+  EXPECT_EQ((std::vector<std::string>{"four"}), desc("d.zip"));
+  writeFile(bbs(), "A.ZIP one\n\n");
+  EXPECT_TRUE(hasDescription(bbs(), "C.ZIP"));  // a blank line: a rewrite would tidy the file
+}
+
 // What hasDescription holds of a file is used while the file's size and time stay as they were:
 // a file changed behind its back with both put back tells whether it was still held.
 TEST_F(DescrTest, WhatIsHeldForTheRunIsBounded) {
