@@ -134,8 +134,10 @@ size_t repliesStored(const corvane::MessageArea& area, const RobotRecord& record
 
 // Carries out what the record holds, each step made durable before the next: the configuration
 // edits (an address added where it is not yet, so that doing them again changes nothing), the
-// replies from `first` on, the requests marked; then the record goes. False (logged, counted as
-// a failure) when a step failed: the record stays for a later scan.
+// replies from `first` on, the requests marked; the record goes with the next commit, which
+// makes the marks durable (the next batch's record, or the end of the scan): a sync per batch
+// fewer, and a scan cut before it takes the record up and finds its work done. False (logged,
+// counted as a failure) when a step failed: the record stays for a later scan.
 bool finishRecord(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
                   RobotRecord& record, std::vector<RobotBatch::Request>& requests, size_t first) {
   corvane::Config& config = context.config;
@@ -150,12 +152,7 @@ bool finishRecord(RunContext& context, msgbase::MsgArea& base, const corvane::Me
     done = markReceived(config, base, area, request);
   }
   if (!done) return leaveForLaterScan(context, requests.size(), area);
-  if (!commitWork(context, "the robot's requests")) return false;
-  if (!msgbase::removeFile(record.path)) {
-    // Taken up again, it finds its replies out and its requests marked.
-    w_log('9', "Cannot remove %s", record.path.c_str());
-    ++context.failures;
-  }
+  removeWhenDurable(context, record.path);
   return true;
 }
 
@@ -220,7 +217,7 @@ bool flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
     if (!written) w_log('9', "FileFix: cannot write the record of the requests: %s", err.c_str());
   }
   if (!written) return leaveForLaterScan(context, held.requests.size(), area);
-  if (!commitWork(context, "the robot's requests") ||
+  if (!commitAndSettle(context, "the robot's requests") ||
       !finishRecord(context, base, area, record, held.requests, 0)) {
     return false;
   }
@@ -240,7 +237,10 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     ++context.failures;
     return;
   }
-  if (!takeUpRecords(context, *base, area)) return;
+  if (!takeUpRecords(context, *base, area)) {
+    settleDoneFiles(context, "the robot's requests");
+    return;
+  }
   w_log('1', "Scanning %s", area.name.c_str());
   RobotBatch batch;
   context.robotBatch = &batch;
@@ -272,6 +272,7 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
   }
   if (goOn) flushBatch(context, *base, area, batch);
   context.robotBatch = nullptr;
+  settleDoneFiles(context, "the robot's requests");
 }
 
 void filefixScan(RunContext& context) {

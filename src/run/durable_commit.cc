@@ -22,16 +22,21 @@ void removeWhenDurable(RunContext& context, std::string path) {
   context.doneFiles.push_back(std::move(path));
 }
 
-void settleDoneFiles(RunContext& context, const char* work) {
+bool commitAndSettle(RunContext& context, const char* work) {
   std::vector<std::string> done;
   done.swap(context.doneFiles);
-  if (done.empty() || !commitWork(context, work)) return;
+  if (!commitWork(context, work)) return false;
   for (const std::string& path : done) {
     if (msgbase::removeFile(path)) continue;
     corvane::w_log('9', "Cannot remove %s: %s", path.c_str(),
                    std::generic_category().message(errno).c_str());
     ++context.failures;
   }
+  return true;
+}
+
+void settleDoneFiles(RunContext& context, const char* work) {
+  if (!context.doneFiles.empty()) commitAndSettle(context, work);
 }
 
 }  // namespace movra

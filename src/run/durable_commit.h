@@ -18,7 +18,10 @@ void removeWhenDurable(RunContext& context, std::string path);
 
 // Commits (as commitWork) and then removes the files removeWhenDurable listed; a file that cannot
 // be removed is logged at level '9' and counted as a failure (a later run finds its work done and
-// removes it). When the commit fails nothing is removed.
+// removes it). When the commit fails nothing is removed, and the result is false.
+bool commitAndSettle(RunContext& context, const char* work);
+
+// The same, with no commit when no file waits.
 void settleDoneFiles(RunContext& context, const char* work);
 
 }  // namespace movra
