@@ -91,7 +91,7 @@ int areasOfLinkZero(const std::string& path) {
   int count = 0;
   for (const corvane::FileArea& area : config->fileAreas) {
     for (const corvane::Subscriber& s : area.subscribers) {
-      if (s.link && s.link->address.node == kFirstLinkNode) {
+      if (s.link() && s.link()->address.node == kFirstLinkNode) {
         ++count;
         break;
       }

@@ -93,7 +93,7 @@ void fuzzReadConfig(std::string_view data) {
   for (corvane::FileArea& area : config->fileAreas) {
     check(corvane::getFileArea(*config, area.name) == &area, "an area not found by its name");
     for (const corvane::Subscriber& s : area.subscribers)
-      check(s.link, "a subscriber without link");
+      check(s.link(), "a subscriber without link");
   }
 }
 
@@ -116,7 +116,7 @@ void fuzzParseLine(std::string_view data) {
   check(node->fileAreas.size() == areas + 1, "parseLine accepted a line but added no area");
   corvane::FileArea& added = node->fileAreas.back();
   check(corvane::getFileArea(*node, added.name) == &added, "the added area is not found");
-  for (const corvane::Subscriber& s : added.subscribers) check(s.link, "a subscriber without link");
+  for (const corvane::Subscriber& s : added.subscribers) check(s.link(), "a subscriber without link");
   node = readNode();
 }
 

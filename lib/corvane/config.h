@@ -40,15 +40,45 @@ using msgbase::MSGTYPE_SQUISH;
 // Bit of `Link::pauseFlags`: file-echo traffic to the link is paused.
 inline constexpr int kFileEchoPause = 2;
 
-// Small: a hub's configuration holds millions of them.
-struct Subscriber {
-  Link* link = nullptr;
-  int8_t canExport = 1;  // files of the area may be sent to the link
-  int8_t canImport = 1;  // files may be accepted from the link
-  int8_t mandatory = 0;  // the link may not unsubscribe
+struct Link;
+
+// A link's subscription to a file area. A hub's configuration holds millions of them, so the
+// rights sit in the low bits of the link's address, which Link's alignment leaves free: one word
+// instead of two. A right is 1 or 0; while the configuration is read also -1, the link's default
+// that is not known yet.
+class Subscriber {
+ public:
+  static constexpr uintptr_t kRightsBits = 0x3f;  // two bits a right; Link is aligned past them
+
+  Subscriber() = default;
+  Subscriber(Link* link, int canExport, int canImport, int mandatory)
+      : bits_(reinterpret_cast<uintptr_t>(link)) {
+    setCanExport(canExport);
+    setCanImport(canImport);
+    setMandatory(mandatory);
+  }
+
+  Link* link() const { return reinterpret_cast<Link*>(bits_ & ~kRightsBits); }
+  int canExport() const { return right(kExport); }     // files of the area may be sent to the link
+  int canImport() const { return right(kImport); }     // files may be accepted from the link
+  int mandatory() const { return right(kMandatory); }  // the link may not unsubscribe
+  void setCanExport(int value) { setRight(kExport, value); }
+  void setCanImport(int value) { setRight(kImport, value); }
+  void setMandatory(int value) { setRight(kMandatory, value); }
+
+ private:
+  enum Shift : int { kExport = 0, kImport = 2, kMandatory = 4 };
+  // Each right as its value + 1; the rights of a default subscription: export, import.
+  uintptr_t bits_ = 2 << kExport | 2 << kImport | 1 << kMandatory;
+
+  int right(Shift shift) const { return static_cast<int>((bits_ >> shift) & 3) - 1; }
+  void setRight(Shift shift, int value) {
+    const uintptr_t code = value > 0 ? 2 : value == 0 ? 1 : 0;
+    bits_ = (bits_ & ~(uintptr_t{3} << shift)) | code << shift;
+  }
 };
 
-struct Link {
+struct alignas(Subscriber::kRightsBits + 1) Link {
   Addr address;
   const Addr* ourAddress = nullptr;  // default: our address in the link's zone, else the first
   std::string name = "Sysop";
@@ -89,27 +119,28 @@ struct Link {
   int useFileBox = 0;   // use a filebox under the configured fileBoxesDir
 };
 
+// Flags in bytes, side by side: a big hub defines hundreds of thousands of areas.
 struct FileArea {
   std::string name;
   std::string directory;  // empty for a passthrough area
   std::string description;
-  int forwardCopy = 0;
-  int passthrough = 0;
-  int skipCrc = 0;
-  int noReplace = 0;
-  int skipArchiveDesc = 0;
+  std::string group;
+  std::string scanCommand;           // instead of Config::scanCommand; empty: that one
   const Addr* ourAddress = nullptr;  // default: our first address
   std::vector<Subscriber> subscribers;
   int readLevel = 0;
   int writeLevel = 0;
+  int purgeDays = -1;  // files older go on purge; 0 never; -1 Config::purgeDays
+  int purgeKeep = -1;  // purge keeps the newest this many; 0 all; -1 Config::purgeKeep
+  uint8_t noScan = 0;  // its files are not given to a scan command
+  uint8_t forwardCopy = 0;
+  uint8_t passthrough = 0;
+  uint8_t skipCrc = 0;
+  uint8_t noReplace = 0;
+  uint8_t skipArchiveDesc = 0;
   uint8_t restricted = 0;
   uint8_t hidden = 0;
   uint8_t ignorePause = 0;
-  int purgeDays = -1;       // files older go on purge; 0 never; -1 Config::purgeDays
-  int purgeKeep = -1;       // purge keeps the newest this many; 0 all; -1 Config::purgeKeep
-  uint8_t noScan = 0;       // its files are not given to a scan command
-  std::string scanCommand;  // instead of Config::scanCommand; empty: that one
-  std::string group;
 };
 
 struct BbsArea {

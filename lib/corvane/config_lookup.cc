@@ -7,7 +7,7 @@ namespace {
 
 bool subscribes(const FileArea& area, const Link* link) {
   for (const Subscriber& s : area.subscribers) {
-    if (s.link == link) return true;
+    if (s.link() == link) return true;
   }
   return false;
 }

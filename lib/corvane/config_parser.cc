@@ -86,14 +86,10 @@ class LinkSet {
 // A subscription with the link's default rights where they apply to the area.
 Subscriber fromDefaults(Link& link, const FileArea& area, bool defaultsApply, int exportDefault,
                         int importDefault, int mandatoryDefault) {
-  Subscriber subscriber;
-  subscriber.link = &link;
-  if (defaultsApply) {
-    subscriber.canExport = static_cast<int8_t>(exportDefault);
-    subscriber.canImport = static_cast<int8_t>(importDefault);
-    subscriber.mandatory = static_cast<int8_t>(mandatoryDefault);
-  }
-  if (area.restricted) subscriber.mandatory = 1;
+  Subscriber subscriber = defaultsApply
+                              ? Subscriber(&link, exportDefault, importDefault, mandatoryDefault)
+                              : Subscriber(&link, 1, 1, 0);
+  if (area.restricted) subscriber.setMandatory(1);
   return subscriber;
 }
 
@@ -106,11 +102,11 @@ Subscriber subscriptionOf(Link& link, const FileArea& area,
                               ? fromDefaults(link, area, true, settled->exportDefault,
                                              settled->importDefault, settled->mandatoryDefault)
                               : defaultSubscription(link, area);
-  if (canExport >= 0) subscriber.canExport = canExport;
-  if (canImport >= 0) subscriber.canImport = canImport;
+  if (canExport >= 0) subscriber.setCanExport(canExport);
+  if (canImport >= 0) subscriber.setCanImport(canImport);
   // In a -restricted area defaultSubscription makes it mandatory unless the line says
   // -noMandatory.
-  if (mandatory >= 0) subscriber.mandatory = mandatory;
+  if (mandatory >= 0) subscriber.setMandatory(mandatory);
   return subscriber;
 }
 
@@ -265,16 +261,28 @@ void ConfigParser::forgetGivenOurAddresses(const Addr** slot) {
   }
 }
 
+namespace {
+
+// The first of our addresses in `zone`, else our first address.
+const Addr* defaultOurAddress(const Config& config, uint32_t zone) {
+  for (const Addr& ours : config.addresses) {
+    if (ours.zone == zone) return &ours;
+  }
+  return &config.addresses.front();
+}
+
+}  // namespace
+
 bool ConfigParser::resolveOurAddresses(std::string* err) {
-  // Defaults first: a given address, set already or below, wins over them.
-  for (const DefaultOurAddress& pending : defaultOurAddresses_) {
-    if (*pending.slot || config.addresses.empty()) continue;  // start-up reports a missing one
-    *pending.slot = &config.addresses.front();
-    for (const Addr& ours : config.addresses) {
-      if (ours.zone == pending.zoneHint) {
-        *pending.slot = &ours;
-        break;
-      }
+  // Defaults first: a given address, set already or below, wins over them. A missing address
+  // is start-up's to report. The file areas, which a hub has by the hundred thousand, are not
+  // listed for it: each one without an address gets the default.
+  if (!config.addresses.empty()) {
+    for (const DefaultOurAddress& pending : defaultOurAddresses_) {
+      if (!*pending.slot) *pending.slot = defaultOurAddress(config, pending.zoneHint);
+    }
+    for (FileArea& area : config.fileAreas) {
+      if (!area.ourAddress) area.ourAddress = defaultOurAddress(config, 0);
     }
   }
   for (const GivenOurAddress& pending : givenOurAddresses_) {
@@ -401,7 +409,8 @@ void ConfigParser::resolve(WaitingAddress& waiting) {
 bool ConfigParser::resolveSubscribers(std::string* err) {
   for (const OpenRights& open : openRights_) {
     Subscriber& s = open.area->subscribers[open.index];
-    s = subscriptionOf(*s.link, *open.area, std::nullopt, s.canExport, s.canImport, s.mandatory);
+    s = subscriptionOf(*s.link(), *open.area, std::nullopt, s.canExport(), s.canImport(),
+                       s.mandatory());
   }
   // The set catches a link listed twice on one line, which different addresses can name.
   LinkSet listed;
@@ -412,7 +421,7 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
     listed.reset(area.subscribers.size());
     for (size_t i = 0; i < area.subscribers.size(); ++i) {
       Subscriber& s = area.subscribers[i];
-      WaitingAddress& address = *reinterpret_cast<WaitingAddress*>(s.link);
+      WaitingAddress& address = *reinterpret_cast<WaitingAddress*>(s.link());
       resolve(address);
       const Place where{waiting.line, waitingColumns_[waiting.columns + i]};
       if (!address.link) {
@@ -423,8 +432,8 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
         *err = errorAt(where, "link " + aka2str(addressOf(address)) + " is listed twice");
         return false;
       }
-      s = subscriptionOf(*address.link, area, address.settled, s.canExport, s.canImport,
-                         s.mandatory);
+      s = subscriptionOf(*address.link, area, address.settled, s.canExport(), s.canImport(),
+                         s.mandatory());
     }
   }
   if (!repeatedLink_.empty()) {

@@ -126,7 +126,8 @@ class ConfigParser {
   // link, until finish() resolves the address once for all of them: a configuration that lists
   // its areas before its links has millions of such subscriptions, but only as many addresses as
   // links, and the subscriptions wait in the areas' own lists.
-  struct WaitingAddress {
+  // Aligned as a Link: a waiting subscription holds its address in the place of the link's.
+  struct alignas(Link) WaitingAddress {
     uint16_t zone, net, node, point;  // an address's numbers are at most 65535
     uint32_t domain;                  // 1 + index in waitingDomains_; 0: none
     bool resolved = false;

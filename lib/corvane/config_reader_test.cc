@@ -97,12 +97,13 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
   EXPECT_EQ(&config_->addresses[1], nodelist->ourAddress);
   ASSERT_EQ(2u, nodelist->subscribers.size());
   const Subscriber& first = nodelist->subscribers[0];
-  EXPECT_EQ(&config_->links[0], first.link);
-  EXPECT_EQ((std::tuple{0, 1, 0}), std::tuple(first.canExport, first.canImport, first.mandatory));
+  EXPECT_EQ(&config_->links[0], first.link());
+  EXPECT_EQ((std::tuple{0, 1, 0}),
+            std::tuple(first.canExport(), first.canImport(), first.mandatory()));
   // Group N is not among 2:5020/3's defaultRightsGroups: its defaults do not apply.
   const Subscriber& second = nodelist->subscribers[1];
   EXPECT_EQ((std::tuple{1, 1, 1}),
-            std::tuple(second.canExport, second.canImport, second.mandatory));
+            std::tuple(second.canExport(), second.canImport(), second.mandatory()));
 
   FileArea* pass = getFileArea(*config_, "pass.area");
   ASSERT_NE(nullptr, pass);
@@ -110,7 +111,7 @@ TEST_F(ConfigReaderTest, AreasReferToLinksDefinedLater) {
   EXPECT_EQ("", pass->directory);
   EXPECT_EQ(&config_->addresses[0], pass->ourAddress);
   ASSERT_EQ(1u, pass->subscribers.size());
-  EXPECT_EQ(0, pass->subscribers[0].mandatory);  // -noMandatory holds in a restricted area too
+  EXPECT_EQ(0, pass->subscribers[0].mandatory());  // -noMandatory holds in a restricted area too
 }
 
 TEST_F(ConfigReaderTest, IncludesVariablesAndConditions) {
@@ -317,17 +318,17 @@ TEST_F(ConfigReaderTest, LinkDefaultsAndOurAddressesSetAfterTheLinesThatUseThem)
   ASSERT_EQ(2u, a->subscribers.size());
   const Subscriber& first = a->subscribers[0];
   EXPECT_EQ((std::tuple{&c.links[0], 0, 1, 0}),
-            std::tuple(first.link, first.canExport, first.canImport, first.mandatory));
+            std::tuple(first.link(), first.canExport(), first.canImport(), first.mandatory()));
   const Subscriber& second = a->subscribers[1];
   EXPECT_EQ((std::tuple{&c.links[1], 1, 0, 0}),
-            std::tuple(second.link, second.canExport, second.canImport, second.mandatory));
+            std::tuple(second.link(), second.canExport(), second.canImport(), second.mandatory()));
   EXPECT_EQ(&c.addresses[0], c.links[0].ourAddress);
   EXPECT_EQ(&c.addresses[0], c.badArea.ourAddress);
   EXPECT_EQ("BAD2", c.badArea.name);
   EXPECT_EQ(&c.addresses[1], c.links[2].ourAddress);  // the first of ours in zone 1
   // Without a domain, an area's link is the one the look-up finds among all links.
   ASSERT_EQ(1u, getFileArea(c, "B")->subscribers.size());
-  EXPECT_EQ(getLink(c, "1:2/4"), getFileArea(c, "B")->subscribers[0].link);
+  EXPECT_EQ(getLink(c, "1:2/4"), getFileArea(c, "B")->subscribers[0].link());
 }
 
 // A subscriber's rights come from its link's defaults the same way whether the Link block was
@@ -352,7 +353,7 @@ TEST_F(ConfigReaderTest, SubscriberRightsDoNotDependOnWhereTheLinkBlockIs) {
   auto rights = [&](const char* area) {
     std::vector<Rights> got;
     for (const Subscriber& s : getFileArea(*config_, area)->subscribers) {
-      got.emplace_back(aka2str(s.link->address), s.canExport, s.canImport, s.mandatory);
+      got.emplace_back(aka2str(s.link()->address), s.canExport(), s.canImport(), s.mandatory());
     }
     return got;
   };

@@ -288,7 +288,7 @@ bool statementFileArea(ConfigParser& parser, const ConfigLine& line, std::string
     area.directory = w[2].text;
     addTrailingSeparator(area.directory);
   }
-  parser.referDefaultOurAddress(&area.ourAddress, 0);
+  // Its default address is set at the end of the load (ConfigParser::resolveOurAddresses).
   if (!readAreaWords(parser, area, w, err)) {
     parser.config.fileAreas.pop_back();
     return false;

@@ -35,7 +35,7 @@ using corvane::w_log;
 const corvane::Subscriber* subscriptionOf(const corvane::FileArea& area,
                                           const corvane::Link& link) {
   for (const corvane::Subscriber& s : area.subscribers) {
-    if (s.link == &link) return &s;
+    if (s.link() == &link) return &s;
   }
   return nullptr;
 }
@@ -103,7 +103,7 @@ int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
   if (static_cast<unsigned>(area.readLevel) > static_cast<unsigned>(link.level)) {
     return kExportLevel;
   }
-  if (!s->canExport) return kExportDenied;
+  if (!s->canExport()) return kExportDenied;
   return kExportOk;
 }
 
@@ -118,7 +118,7 @@ int checkImport(corvane::Config& config, const corvane::FileArea& area,
   }
   // The subscription's own right: -import or -noImport on the area line, else the link's
   // importDefault where its defaultRightsGroups let it apply.
-  if (!s->canImport) return kExportDenied;
+  if (!s->canImport()) return kExportDenied;
   return kExportOk;
 }
 
@@ -488,7 +488,7 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
                                        const std::vector<corvane::Addr>& receivedSeenby) {
   std::vector<corvane::Link*> links;
   for (const corvane::Subscriber& s : area.subscribers) {
-    corvane::Link& link = *s.link;
+    corvane::Link& link = *s.link();
     const corvane::Addr& a = link.address;
     if (sameAddress(a, keptFrom) || sameAddress(a, keptTo) || sameAddress(a, tic.origin)) continue;
     switch (checkExport(area, link)) {
@@ -554,7 +554,7 @@ bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& ar
       toss ? tic.seenby : std::vector<corvane::Addr>();
 
   for (const corvane::Subscriber& s : area.subscribers) {
-    const corvane::Addr& a = s.link->address;
+    const corvane::Addr& a = s.link()->address;
     bool skip = sameAddress(a, tic.from) || sameAddress(a, tic.origin) ||
                 (toss && (sameAddress(a, tic.to) || !addrNotInList(tic.seenby, a)));
     if (!skip) tic.seenby.push_back(a);

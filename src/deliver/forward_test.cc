@@ -199,7 +199,7 @@ TEST_F(ForwardTest, ExportAndImportRights) {
   // The subscription's own right decides; the link's default only made it.
   a.importDefault = 0;
   EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/2")));
-  area.subscribers[0].canImport = 0;
+  area.subscribers[0].setCanImport(0);
   EXPECT_EQ(kExportDenied, checkImport(*config_, area, addr("2:5020/2")));
 }
 

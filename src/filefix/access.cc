@@ -14,7 +14,7 @@ bool grpInArray(const std::string& group, const std::vector<std::string>& groups
 const corvane::Subscriber* findSubscriber(const corvane::FileArea& area,
                                           const corvane::Link& link) {
   for (const corvane::Subscriber& s : area.subscribers) {
-    if (s.link == &link) return &s;
+    if (s.link() == &link) return &s;
   }
   return nullptr;
 }
@@ -60,16 +60,16 @@ AreaAccess areaRights(const corvane::Config& config, const corvane::FileArea& ar
 
 void addSubscriber(corvane::Link& link, corvane::FileArea& area) {
   corvane::Subscriber s = corvane::defaultSubscription(link, area);
-  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.readLevel)) s.canExport = 0;
-  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.writeLevel)) s.canImport = 0;
-  if (link.pauseFlags & corvane::kFileEchoPause) s.canExport = 0;
+  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.readLevel)) s.setCanExport(0);
+  if (static_cast<unsigned>(link.level) < static_cast<unsigned>(area.writeLevel)) s.setCanImport(0);
+  if (link.pauseFlags & corvane::kFileEchoPause) s.setCanExport(0);
   area.subscribers.push_back(s);
 }
 
 void removeSubscriber(const corvane::Link& link, corvane::FileArea& area) {
   auto& list = area.subscribers;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (corvane::addrComp(list[i].link->address, link.address) == 0) {
+    if (corvane::addrComp(list[i].link()->address, link.address) == 0) {
       list[i] = list.back();
       list.pop_back();
       return;

@@ -14,7 +14,7 @@ const char kFormatError[] = "Error in line! Format: %Resend <file> <filearea>\r"
 
 bool isSubscriber(const corvane::FileArea& area, const corvane::Addr& address) {
   for (const corvane::Subscriber& s : area.subscribers) {
-    if (corvane::addrComp(s.link->address, address) == 0) return true;
+    if (corvane::addrComp(s.link()->address, address) == 0) return true;
   }
   return false;
 }

@@ -133,7 +133,7 @@ AreaAccess rightsOf(RunContext& context, const corvane::FileArea& area,
   const AreaAccess rights = areaRights(context.config, area, request, mask, link);
   if (rights == AreaAccess::kNoMatch) return rights;
   const corvane::Subscriber* subscriber = findSubscriber(area, link);
-  return subscriber && subscriber->mandatory ? AreaAccess::kMandatory : rights;
+  return subscriber && subscriber->mandatory() ? AreaAccess::kMandatory : rights;
 }
 
 std::string switchPause(RunContext& context, const corvane::Message& request, corvane::Link& link,

@@ -78,8 +78,8 @@ TEST_F(UplinkTest, FirstUplinkByPriorityThatOffersTheArea) {
   corvane::FileArea* area = corvane::getFileArea(*config_, "NODELIST");
   ASSERT_NE(nullptr, area);
   ASSERT_EQ(2u, area->subscribers.size());
-  EXPECT_EQ(&link(2), area->subscribers[0].link);
-  EXPECT_EQ(&requester(), area->subscribers[1].link);
+  EXPECT_EQ(&link(2), area->subscribers[0].link());
+  EXPECT_EQ(&requester(), area->subscribers[1].link());
   EXPECT_EQ(dir_.file("up4files/"), link(2).autoCreateBaseDir);  // put back
 
   // FIDONEWS only 2:5020/3 offers.
