@@ -99,18 +99,33 @@ std::optional<long> emptyStartKiB(const std::string& movra, const std::string& d
   return run.peakKiB;
 }
 
-// The goal's figure: the peak over the file's size, as a whole and above an empty start.
-void printPeakOverFile(const movra_bench::Rounds& result, uintmax_t fileBytes,
-                       std::optional<long> emptyKiB) {
+// The goals, at 100,000 areas and more (a smaller configuration is mostly the program's start):
+// the load at most 3 times the word split's time (median ratio), the loaded configuration (the
+// peak above an empty start) at most twice the file. A run fails only past
+// the failing marks, which leave room for what this noisy machine does on its own to the time
+// (bench/README.md); the peak hardly varies.
+constexpr double kTimeGoal = 3, kTimeFails = 3.6;
+constexpr double kMemoryGoal = 2, kMemoryFails = 2.1;
+constexpr long kGoalAreas = 100000;
+
+// Prints the peak over the file's size, as a whole and above an empty start, and the verdict on
+// both goals; false when a failing mark is passed.
+bool goalsHeld(const movra_bench::Rounds& result, uintmax_t fileBytes,
+               std::optional<long> emptyKiB) {
   double peakKiB = movra_bench::spreadOf(result.peakKiB[0]).max;
   double fileKiB = static_cast<double>(fileBytes) / 1024;
   std::printf("%-22s movra peak %.2f times the file", "", peakKiB / fileKiB);
+  bool held = true;
   if (emptyKiB) {
-    std::printf(", %.2f above an empty start of %ld KiB", (peakKiB - *emptyKiB) / fileKiB,
-                *emptyKiB);
+    const double above = (peakKiB - *emptyKiB) / fileKiB;
+    std::printf(", %.2f above an empty start of %ld KiB (goal %.1f, fails above %.1f)", above,
+                *emptyKiB, kMemoryGoal, kMemoryFails);
+    held = above <= kMemoryFails;
   }
-  std::printf(" (goal: the loaded configuration at most 3 times the file)\n");
+  const double ratio = movra_bench::spreadOf(result.ratio[1]).median;
+  std::printf("; time ratio %.2f (goal %.1f, fails above %.1f)\n", ratio, kTimeGoal, kTimeFails);
   std::fflush(stdout);
+  return held && ratio <= kTimeFails;
 }
 
 }  // namespace
@@ -160,7 +175,7 @@ int main(int argc, char** argv) {
     movra_bench::printRounds(
         "config " + std::to_string(areas) + " (" + std::to_string(int(megabytes + 0.5)) + " MiB)",
         static_cast<double>(areas), "area", result);
-    printPeakOverFile(result, fs::file_size(config), emptyKiB);
+    if (!goalsHeld(result, fs::file_size(config), emptyKiB) && areas >= kGoalAreas) status = 1;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

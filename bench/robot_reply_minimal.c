@@ -3,8 +3,10 @@
  * and text once, write one reply of the size of movra's reply to it into the same base, and
  * write the request's header back with the received attribute; per batch of 500 requests,
  * before the batch's replies, one rewrite of a file of the configuration's size beside it,
- * fsync'd and renamed over it. The bytes written are not a valid base, the file work is that
- * of one.
+ * fsync'd and renamed over it. What a robot that survives a power cut must also do: the
+ * batch's replies made durable (one syncfs, which also takes the marks of the batch before)
+ * before any of its requests is marked, and the last marks made durable at the end. The bytes
+ * written are not a valid base, the file work is that of one.
  *   *.MSG (DIR a directory): each request opened once, read whole, its header written back
  *   through the same descriptor; each reply a new N.msg above the highest number, one write.
  *   JAM (DIR a base path): the .jdx read whole; per request one read of its header from the
@@ -13,6 +15,7 @@
  * SIZES holds a line "HEADER TEXT" (bytes) per reply, in the order of the requests.
  *
  *   robot_reply_minimal msg|jam DIR SIZES CONFIG */
+#define _GNU_SOURCE /* syncfs */
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -95,6 +98,11 @@ static int rewriteConfig(void) {
   return 0;
 }
 
+/* Everything written to the file system of `fd` is on disk. */
+static int settle(int fd) {
+  return syncfs(fd) == 0 ? 0 : fail("syncfs");
+}
+
 static const struct Reply* replyTo(size_t request) {
   if (request < replyCount) return &replies[request];
   fputs("fewer reply sizes than requests\n", stderr);
@@ -164,6 +172,9 @@ static int answerMsgArea(const char* dir) {
       if (fd < 0 || write(fd, replyBytes, bytes) != (ssize_t)bytes || close(fd) != 0) {
         return fail(path);
       }
+    }
+    if (settle(requests[0]) != 0) return 1;
+    for (size_t i = 0; i < n; ++i) {
       headers[i][186] |= 0x04; /* the low byte of the attribute word: received */
       if (pwrite(requests[i], headers[i], kMsgHeader, 0) != kMsgHeader || close(requests[i]) != 0)
         return fail("mark");
@@ -171,7 +182,9 @@ static int answerMsgArea(const char* dir) {
   }
   free(text);
   free(numbers);
-  return 0;
+  int area = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (area < 0) return fail(dir);
+  return settle(area) || close(area);
 }
 
 struct JamBase {
@@ -254,6 +267,9 @@ static int answerJamBase(const char* base) {
     for (size_t i = 0; i < n; ++i) {
       const struct Reply* reply = replyTo(answered++);
       if (!reply || writeJamReply(&jam, reply) != 0) return 1;
+    }
+    if (settle(jam.hdr) != 0) return 1;
+    for (size_t i = 0; i < n; ++i) {
       fixed[i][52] |= 0x08; /* the low byte of the attribute: read */
       if (pwrite(jam.hdr, fixed[i], kJamFixed, offsets[i]) != kJamFixed) return fail("mark");
     }
@@ -262,6 +278,7 @@ static int answerJamBase(const char* base) {
   memcpy(baseHeader + 12, &active, 4);
   if (pwrite(jam.hdr, baseHeader, sizeof baseHeader, 0) != (ssize_t)sizeof baseHeader)
     return fail(base);
+  if (settle(jam.hdr) != 0) return 1;
   free(index);
   return close(jam.hdr) || close(jam.txt) || close(jam.idx);
 }

@@ -2,7 +2,8 @@
 // level) on a robot area of N requests, against two yardsticks on the same area: robot_minimal,
 // which reads every message header once, and robot_reply_minimal, which does the file work of
 // answering (reads each request, writes a reply of the size of movra's reply to it, marks the
-// request, rewrites a file of the configuration's size once per 500 requests). All three run
+// request, rewrites a file of the configuration's size once per 500 requests and makes the
+// replies durable before the marks, as a robot that survives a power cut must). All three run
 // as separate processes in rotating order (whole_run.h); for both backends of the area, *.MSG
 // and JAM. The reply sizes come from one scan of movra's before the rounds (not timed).
 //
@@ -132,6 +133,12 @@ bool writeReplySizes(const std::string& movra, const Node& node, const Backend& 
   return false;
 }
 
+// The goal at 10,000 requests and more: movra's scan at most 1.5 times the replies yardstick
+// (median ratio). The run fails only past the failing mark, which leaves room for how far this
+// noisy machine moves the median on its own (bench/README.md).
+constexpr double kRepliesGoal = 1.5, kRepliesFails = 1.8;
+constexpr int kGoalRequests = 10000;
+
 struct Yardsticks {
   std::string headers;  // robot_minimal
   std::string replies;  // robot_reply_minimal
@@ -228,6 +235,10 @@ int main(int argc, char** argv) {
       const std::string work = std::string("scan ") + backend->name + " " + std::to_string(size);
       movra_bench::printRounds(work + " headers", static_cast<double>(requests), "req", result, 1);
       movra_bench::printRounds(work + " replies", static_cast<double>(requests), "req", result, 2);
+      const double ratio = movra_bench::spreadOf(result.ratio[2]).median;
+      std::printf("%-22s replies ratio %.2f (goal %.1f, fails above %.1f)\n", "", ratio,
+                  kRepliesGoal, kRepliesFails);
+      if (requests >= kGoalRequests && ratio > kRepliesFails) status = 1;
     }
   }
   msgbase::MsgCloseApi();

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -243,6 +244,27 @@ bool compare(const Programs& programs, const std::string& base, const std::strin
   return true;
 }
 
+// What movra's peak may grow by per 1,000 TICs beyond the smallest size: what a toss holds may
+// not grow with the files it tosses. The peak of a run varies by far less than the margin above
+// the bound (bench/README.md).
+constexpr double kGrowthBoundKiB = 64, kGrowthFailKiB = 80;
+
+// Prints the growth of movra's median peak from the smallest size to the largest, per 1,000
+// TICs, with the peaks' ranges; false when it passes the failing mark.
+bool peakGrowthHeld(const std::vector<std::pair<long, movra_bench::Spread>>& peaks) {
+  if (peaks.size() < 2) return true;
+  const auto& [fewest, low] = peaks.front();
+  const auto& [most, high] = peaks.back();
+  const double perThousand =
+      (high.median - low.median) / (static_cast<double>(most - fewest) / 1000);
+  std::printf(
+      "toss peak %.0f KiB (%.0f-%.0f) at %ld, %.0f KiB (%.0f-%.0f) at %ld: %.1f KiB more per "
+      "1,000 TICs (bound %.0f, fails above %.0f)\n",
+      low.median, low.min, low.max, fewest, high.median, high.min, high.max, most, perThousand,
+      kGrowthBoundKiB, kGrowthFailKiB);
+  return perThousand <= kGrowthFailKiB;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +292,7 @@ int main(int argc, char** argv) {
   const std::string base = movra_bench::benchDir();
   if (base.empty()) return 1;
   int status = 0;
+  std::vector<std::pair<long, movra_bench::Spread>> peaks;  // movra's with the first sync
   for (long size : movra_bench::numbers(option(argc, argv, "sizes", "1000,10000"))) {
     int tics = static_cast<int>(size);
     std::string inbound = base + "/received-" + std::to_string(tics);
@@ -283,6 +306,9 @@ int main(int argc, char** argv) {
       std::string err;
       movra_bench::Rounds result;
       ok = compare(programs, base, inbound, tics, sync, batch, rounds, &result, &err);
+      if (ok && sync == syncs.front()) {
+        peaks.emplace_back(size, movra_bench::spreadOf(result.peakKiB[0]));
+      }
       if (!ok) {
         std::fprintf(stderr, "toss of %d TICs, sync %s: %s\n", tics, sync.c_str(), err.c_str());
         break;
@@ -297,6 +323,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  if (!peakGrowthHeld(peaks)) status = 1;
   std::error_code ec;
   fs::remove_all(base, ec);
   return status;
