@@ -7,21 +7,11 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "deliver/work_record.h"
 #include "run/context.h"
 #include "tic/tic.h"
 
 namespace movra {
-
-class WorkJournal;
-
-// What a work record distributes: a file of ours to its area's links (hatch, toss), a TIC
-// addressed to another node to that node (pass-on), a file of an area to one link (send).
-enum ForwardMode : int {
-  kForwardHatch = 0,
-  kForwardToss = 1,
-  kForwardPassOn = 2,
-  kForwardSend = 3,
-};
 
 // Why a link may not have a file.
 enum ExportResult : int {

@@ -16,7 +16,6 @@
 #include "corvane/own_directory.h"
 #include "corvane/paths.h"
 #include "corvane/strings.h"
-#include "deliver/forward.h"
 #include "deliver/work_record_check.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"

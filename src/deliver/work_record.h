@@ -39,13 +39,22 @@ struct FileIdentity {
 bool identify(const std::string& path, FileIdentity* identity);
 bool sameFile(const std::string& path, const FileIdentity& identity);
 
+// What a work record distributes: a file of ours to its area's links (hatch, toss), a TIC
+// addressed to another node to that node (pass-on), a file of an area to one link (send).
+enum ForwardMode : int {
+  kForwardHatch = 0,
+  kForwardToss = 1,
+  kForwardPassOn = 2,
+  kForwardSend = 3,
+};
+
 // kAnnounced: the announcement list entry; kReported: the file went into a new-files report.
 enum class WorkStep { kPlaced, kDescribed, kAnnounced, kForwarded, kCommands, kSaved, kReported };
 
 struct WorkRecord {
   std::string path;  // the record's own file
   pid_t pid = 0;     // the process that made it
-  int mode = 0;      // a ForwardMode (deliver/forward.h)
+  int mode = 0;      // a ForwardMode
   std::string area;
   std::string ticPath;  // toss: the received TIC file
   FileIdentity ticIdentity;

@@ -10,7 +10,6 @@
 #include "corvane/outbound.h"
 #include "corvane/paths.h"
 #include "corvane/plain_name.h"
-#include "deliver/forward.h"
 
 namespace movra {
 namespace {

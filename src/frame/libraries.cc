@@ -2,7 +2,6 @@
 
 #include "corvane/charset.h"
 #include "corvane/log.h"
-#include "frame/startup.h"
 #include "msgbase/api.h"
 #include "msgbase/durable.h"
 
@@ -19,16 +18,17 @@ void loadTable(corvane::CharsetTable& table, const std::string& fileName) {
 
 }  // namespace
 
-void openLibraries(corvane::Config& config) {
+bool openLibraries(corvane::Config& config) {
   msgbase::setSyncMethod(!config.syncWrites    ? msgbase::SyncMethod::kNone
                          : config.syncEachFile ? msgbase::SyncMethod::kEachFile
                                                : msgbase::SyncMethod::kFileSystem);
   msgbase::MINF minf;
   minf.def_zone = static_cast<uint16_t>(config.addresses.front().zone);
-  if (msgbase::MsgOpenApi(minf) != 0) exit_movra("MsgApiOpen Error");
+  if (msgbase::MsgOpenApi(minf) != 0) return false;
   corvane::initCharsets(config.charsets);
   loadTable(config.charsets.intab, config.inCharsetTable);
   loadTable(config.charsets.outtab, config.outCharsetTable);
+  return true;
 }
 
 void closeLibraries(corvane::Config& config) {

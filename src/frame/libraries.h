@@ -6,10 +6,10 @@
 
 namespace movra {
 
-// Opens the message-base library with our main address's zone as the default zone (a failure
-// is fatal) and loads the configured charset tables (a table that cannot be loaded is logged
-// and the texts stay as they are).
-void openLibraries(corvane::Config& config);
+// Opens the message-base library with our main address's zone as the default zone and loads
+// the configured charset tables (a table that cannot be loaded is logged and the texts stay as
+// they are). False when the message-base library cannot be opened: the run cannot go on.
+bool openLibraries(corvane::Config& config);
 void closeLibraries(corvane::Config& config);
 
 }  // namespace movra

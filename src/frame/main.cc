@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
 
   corvane::Config& config = startup(commandLine, versionString);
-  openLibraries(config);
+  if (!openLibraries(config)) exit_movra("MsgApiOpen Error");
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
   runCommands(runSequence(commands()), context);

@@ -14,6 +14,7 @@
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
 #include "deliver/forward.h"
+#include "deliver/pass_on.h"
 #include "deliver/place.h"
 #include "deliver/savetic.h"
 #include "deliver/work_record.h"
@@ -22,7 +23,6 @@
 #include "gate/scan_hook.h"
 #include "gate/space_guard.h"
 #include "intake/inbound_names.h"
-#include "intake/pass_on.h"
 #include "intake/received_file.h"
 #include "intake/toss_batch.h"
 #include "msgbase/file_io.h"
@@ -211,13 +211,22 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
   return std::nullopt;
 }
 
-// A TIC file addressed to another node: passed on when its file name is usable.
+// A TIC file addressed to another node: passed on when its file name is usable and the
+// addressee takes foreign TICs from this inbound (`mode`); ticNtu when it does not.
 int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
   ReceivedFile file;
   if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
     return refuse(context, ticPath, why, file.mayPass());
   }
-  return passOn(context, ticPath, tic, mode);
+  corvane::Link* to = corvane::getLinkFromAddr(context.config, tic.to);
+  bool allowed =
+      to && (to->forwardForeignTics == 1 ||
+             (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
+  if (!allowed) {
+    w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
+    return ticNtu;
+  }
+  return passOn(context, ticPath, tic, *to);
 }
 
 // The sending link, known and with the right password.

@@ -1,4 +1,4 @@
-#include "intake/pass_on.h"
+#include "deliver/pass_on.h"
 
 #include <memory>
 
@@ -10,7 +10,6 @@
 #include "deliver/forward.h"
 #include "deliver/place.h"
 #include "deliver/savetic.h"
-#include "intake/accept.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
 #include "run/durable_commit.h"
@@ -66,18 +65,10 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
 
 }  // namespace
 
-int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
+int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to) {
   corvane::Config& config = context.config;
-  corvane::Link* to = corvane::getLinkFromAddr(config, tic.to);
-  bool allowed =
-      to && (to->forwardForeignTics == 1 ||
-             (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
-  if (!allowed) {
-    w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
-    return ticNtu;
-  }
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, *to, to->fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(context, to, to.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::OutboundResult::kOutboundError) {
     ++context.failures;
     context.outboundError = true;
@@ -92,9 +83,9 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
   if (identify(ticPath, &record.ticIdentity)) record.ticPath = ticPath;
   record.source = filePath;
   record.destination =
-      corvane::makeUniqueDosFileName(std::string(corvane::directoryPart(to->flowFile)), "tic");
+      corvane::makeUniqueDosFileName(std::string(corvane::directoryPart(to.flowFile)), "tic");
   std::string name = corvane::GetFilenameFromPathname(record.destination);
-  record.addLink(aka2str(to->address), name.substr(0, name.find('.')));
+  record.addLink(aka2str(to.address), name.substr(0, name.find('.')));
   record.tic = tic;
   std::unique_ptr<WorkJournal> journal;
   if (record.ticPath.empty() || record.destination.empty()) {
@@ -110,12 +101,12 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, int 
     journal.reset();
   }
   if (!journal) {
-    releaseLinkOutbound(context, *to);
+    releaseLinkOutbound(context, to);
     return ticWait;
   }
   saveTic(config, ticPath, tic, nullptr);
-  int result = finishPassOn(context, *journal, *to, false);
-  releaseLinkOutbound(context, *to);
+  int result = finishPassOn(context, *journal, to, false);
+  releaseLinkOutbound(context, to);
   return result;
 }
 
