@@ -9,7 +9,6 @@
 #include "corvane/files.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
-#include "descr/descr.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
 
@@ -85,7 +84,7 @@ ListEntry annFileEntry(const corvane::Config& config, const std::string& path,
     if (!config.inCharsetTable.empty()) corvane::recodeToInternalCharset(config.charsets, line);
     entry.text += line + "\n";
   }
-  entry.text += padString(67, '-') + "\n";
+  entry.text += std::string(67, '-') + "\n";
   return entry;
 }
 
@@ -106,7 +105,7 @@ ListEntry annFechoEntry(const std::string& path, const std::string& areaName,
                         const std::string& creator) {
   return {path,
           "Action   Name                                                 By\n" +
-              padString(79, '-') + "\n",
+              std::string(79, '-') + "\n",
           corvane::strprintf("Created  %-52s %s\n", areaName.c_str(), creator.c_str())};
 }
 

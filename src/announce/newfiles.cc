@@ -8,7 +8,6 @@
 #include "corvane/message.h"
 #include "corvane/strings.h"
 #include "corvane/text_lines.h"
-#include "descr/descr.h"
 
 namespace movra {
 namespace {
@@ -20,7 +19,7 @@ constexpr size_t kSegment = 54;
 const std::string kIndent(24, ' ');
 
 std::string separator() {
-  return " " + padString(77, '-') + "\r";
+  return " " + std::string(77, '-') + "\r";
 }
 
 std::string fileEntry(const corvane::Config& config, const NewFile& f) {

@@ -38,14 +38,14 @@ std::string namePart(const corvane::Config& config, const std::string& fileName)
   if (name.find(' ') != std::string::npos) name = '"' + name + '"';
   if (name.size() < kNameField) name.resize(kNameField, ' ');
   if (hasCounter(config)) {
-    name += " [" + padString(static_cast<size_t>(config.downloadCounterDigits), '0') + "]";
+    name += " [" + std::string(static_cast<size_t>(config.downloadCounterDigits), '0') + "]";
   }
   return name;
 }
 
 std::string continuationLine(const corvane::Config& config, const std::string& text) {
   std::string prefix = config.descPrefix.empty() ? " " : config.descPrefix;
-  return padString(static_cast<size_t>(config.descIndent - 1), ' ') + prefix + text + "\n";
+  return std::string(static_cast<size_t>(config.descIndent - 1), ' ') + prefix + text + "\n";
 }
 
 bool isLineEndChar(char c) {
@@ -323,10 +323,6 @@ std::string& applyNameCase(const corvane::Config& config, std::string& name) {
   if (rule == 0) corvane::strLower(name);
   if (rule == 1) corvane::strUpper(name);
   return name;
-}
-
-std::string padString(size_t length, char c) {
-  return std::string(length, c);
 }
 
 int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,

@@ -95,9 +95,6 @@ bool isShortName(const std::string& name);
 // Applies shortNameCase or longNameCase (0 lower, 1 upper, else unchanged) in place.
 std::string& applyNameCase(const corvane::Config& config, std::string& name);
 
-// `length` copies of `c`.
-std::string padString(size_t length, char c);
-
 }  // namespace movra
 
 #endif  // MOVRA_DESCR_DESCR_H_

@@ -7,7 +7,6 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "deliver/forward.h"
-#include "descr/descr.h"
 #include "filefix/access.h"
 
 namespace movra {
@@ -170,7 +169,7 @@ std::string availFromUplinks(RunContext& context, const corvane::Link& link) {
       corvane::sortAreaList(list);
       reply += "\r" + corvane::formatAreaList(list, 78);
     }
-    reply += " " + padString(77, '-') + "\r\r";
+    reply += " " + std::string(77, '-') + "\r\r";
     w_log('8', "Filefix: Available File List from %s sent to %s", uplinkAddress.c_str(),
           address.c_str());
   }

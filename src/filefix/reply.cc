@@ -3,7 +3,6 @@
 #include "announce/netmail.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
-#include "descr/descr.h"
 #include "filefix/batch.h"
 
 namespace movra {
@@ -18,7 +17,7 @@ std::string statusRow(std::string name, const std::string& status) {
   if (name.size() > kStatusNameWidth) name.resize(kStatusNameWidth);
   if (name.size() == kStatusNameWidth) return " " + name + "  " + status + "\r";
   if (name.size() == kStatusNameWidth - 1) return " " + name + "   " + status + "\r";
-  return " " + name + " " + padString(kStatusNameWidth - 1 - name.size(), '.') + "  " + status +
+  return " " + name + " " + std::string(kStatusNameWidth - 1 - name.size(), '.') + "  " + status +
          "\r";
 }
 
@@ -67,7 +66,7 @@ void flushUplinkRequests(RunContext& context) {
 }
 
 std::string statusHeader() {
-  return " FileArea" + padString(44, ' ') + "Status\r" + " " + padString(50, '-') +
+  return " FileArea" + std::string(44, ' ') + "Status\r" + " " + std::string(50, '-') +
          "  -------------------------\r";
 }
 
