@@ -15,6 +15,7 @@
 #include "descr/descr.h"
 #include "msgbase/durable.h"
 #include "msgbase/files.h"
+#include "names/name_case.h"
 #include "os/process.h"
 #include "run/durable_commit.h"
 #include "unpack/unpack.h"

@@ -5,8 +5,8 @@
 
 #include "corvane/files.h"
 #include "corvane/strings.h"
-#include "descr/descr.h"
 #include "msgbase/files.h"
+#include "names/name_case.h"
 #include "os/hardlink.h"
 
 namespace movra {

@@ -18,6 +18,7 @@
 #include "corvane/text_lines.h"
 #include "descr/name_hashes.h"
 #include "msgbase/file_io.h"
+#include "names/name_case.h"
 
 namespace movra {
 namespace {
@@ -294,35 +295,9 @@ bool hasDescription(const std::string& path, const std::string& fileName) {
   return index && (index->untidy || index->names.mayHold(fileName));
 }
 
-bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         (c != '\0' && std::strchr("!@#$%^&()~`'-_{}.", c) != nullptr);
-}
-
 bool isDescriptionFileName(const corvane::Config& config, std::string_view name) {
   return corvane::iequals(name, "files.bbs") ||
          (!config.descFileName.empty() && corvane::iequals(name, config.descFileName));
-}
-
-bool isShortName(const std::string& name) {
-  bool upper = false, lower = false;
-  for (char c : name) {
-    if (!isNameChar(c)) return false;
-    upper = upper || (c >= 'A' && c <= 'Z');
-    lower = lower || (c >= 'a' && c <= 'z');
-  }
-  size_t dot = name.find('.');
-  if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return false;
-  size_t before = dot == std::string::npos ? name.size() : dot;
-  size_t after = dot == std::string::npos ? 0 : name.size() - dot - 1;
-  return before <= 8 && after <= 3 && !(upper && lower);
-}
-
-std::string& applyNameCase(const corvane::Config& config, std::string& name) {
-  int rule = isShortName(name) ? config.shortNameCase : config.longNameCase;
-  if (rule == 0) corvane::strLower(name);
-  if (rule == 1) corvane::strUpper(name);
-  return name;
 }
 
 int addDescription(corvane::Config& config, const std::string& path, const std::string& fileName,

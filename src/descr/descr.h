@@ -1,5 +1,4 @@
-// files.bbs, the description file of every file area, and the letter-case rules of the file
-// names this program writes.
+// files.bbs, the description file of every file area.
 //
 // An entry is a first line (the name in a field of 12, an optional download counter "[00]",
 // a blank and the first description line) followed by continuation lines (descIndent - 1
@@ -87,13 +86,6 @@ std::vector<std::string> vanishedDescriptions(const std::string& path,
 // descFileName taken from archives. Such a file is never replaced by a received file nor
 // removed by a Replaces mask.
 bool isDescriptionFileName(const corvane::Config& config, std::string_view name);
-
-// A letter, a digit or one of !@#$%^&()~`'-_{}.
-bool isNameChar(char c);
-// A plain 8.3 name: name characters only, at most one dot, 8.3, letters not of mixed case.
-bool isShortName(const std::string& name);
-// Applies shortNameCase or longNameCase (0 lower, 1 upper, else unchanged) in place.
-std::string& applyNameCase(const corvane::Config& config, std::string& name);
 
 }  // namespace movra
 

@@ -280,28 +280,5 @@ TEST_F(DescrTest, WhatIsHeldForTheRunIsBounded) {
   }
 }
 
-TEST_F(DescrTest, NameCase) {
-  config_.shortNameCase = 1;
-  config_.longNameCase = 2;
-  struct Case {
-    std::string name, result;
-    bool shortName;
-  } cases[] = {
-      {"readme.txt", "README.TXT", true},        {"ReadMe.txt", "ReadMe.txt", false},
-      {"a name.txt", "a name.txt", false},       {"archive.tar.gz", "archive.tar.gz", false},
-      {"longname1.zip", "longname1.zip", false}, {"file.html", "file.html", false},
-      {"{a}-!.x_~", "{A}-!.X_~", true},          {"", "", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.shortName, isShortName(c.name));
-    std::string name = c.name;
-    EXPECT_EQ(c.result, applyNameCase(config_, name));
-  }
-  config_.longNameCase = 0;
-  std::string mixed = "ReadMe.TXT";
-  EXPECT_EQ("readme.txt", applyNameCase(config_, mixed));
-}
-
 }  // namespace
 }  // namespace movra

@@ -13,6 +13,7 @@
 #include "descr/descr.h"
 #include "gate/scan_hook.h"
 #include "msgbase/files.h"
+#include "names/name_case.h"
 
 namespace movra {
 namespace {

@@ -27,6 +27,7 @@
 #include "intake/toss_batch.h"
 #include "msgbase/file_io.h"
 #include "msgbase/files.h"
+#include "names/name_case.h"
 #include "os/hidden.h"
 
 namespace movra {
