@@ -1,11 +1,11 @@
 #include "announce/post.h"
 
-#include "announce/netmail.h"
-#include "announce/open_base.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "mail/netmail.h"
+#include "mail/open_base.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 

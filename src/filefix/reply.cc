@@ -1,9 +1,9 @@
 #include "filefix/reply.h"
 
-#include "announce/netmail.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "filefix/batch.h"
+#include "mail/netmail.h"
 
 namespace movra {
 namespace {

@@ -1,7 +1,5 @@
 #include "filefix/scan.h"
 
-#include "announce/netmail.h"
-#include "announce/open_base.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_reader.h"
@@ -12,6 +10,8 @@
 #include "filefix/request.h"
 #include "filefix/robot_record.h"
 #include "filefix/subscribe.h"
+#include "mail/netmail.h"
+#include "mail/open_base.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 #include "msgbase/file_io.h"

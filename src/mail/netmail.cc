@@ -1,10 +1,10 @@
-#include "announce/netmail.h"
+#include "mail/netmail.h"
 
 #include <algorithm>
 
-#include "announce/open_base.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
+#include "mail/open_base.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 

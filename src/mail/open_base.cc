@@ -1,4 +1,4 @@
-#include "announce/open_base.h"
+#include "mail/open_base.h"
 
 #include "corvane/log.h"
 

@@ -1,7 +1,7 @@
 // Opening a message base to write into it (announcements, robot replies), with the damage the
 // message-base library finds named in the log.
-#ifndef MOVRA_ANNOUNCE_OPEN_BASE_H_
-#define MOVRA_ANNOUNCE_OPEN_BASE_H_
+#ifndef MOVRA_MAIL_OPEN_BASE_H_
+#define MOVRA_MAIL_OPEN_BASE_H_
 
 #include <memory>
 #include <string>
@@ -20,4 +20,4 @@ std::unique_ptr<msgbase::MsgArea> openBaseForWriting(RunContext& context, const 
 
 }  // namespace movra
 
-#endif  // MOVRA_ANNOUNCE_OPEN_BASE_H_
+#endif  // MOVRA_MAIL_OPEN_BASE_H_

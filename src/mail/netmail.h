@@ -1,6 +1,7 @@
-// The writer that puts every netmail of this program into a netmail area.
-#ifndef MOVRA_ANNOUNCE_NETMAIL_H_
-#define MOVRA_ANNOUNCE_NETMAIL_H_
+// The writer that puts every netmail of this program (robot replies, announcements) into a
+// netmail area.
+#ifndef MOVRA_MAIL_NETMAIL_H_
+#define MOVRA_MAIL_NETMAIL_H_
 
 #include <string>
 
@@ -18,4 +19,4 @@ bool writeNetmail(RunContext& context, corvane::Message& message, const std::str
 
 }  // namespace movra
 
-#endif  // MOVRA_ANNOUNCE_NETMAIL_H_
+#endif  // MOVRA_MAIL_NETMAIL_H_
