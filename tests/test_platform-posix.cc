@@ -69,6 +69,12 @@ std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bo
   return codes;
 }
 
+unsigned long endedProcessId() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  return exitCodeOf(pid) == 0 ? static_cast<unsigned long>(pid) : 0;
+}
+
 int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {

@@ -65,6 +65,10 @@ std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>&) {
   return {};
 }
 
+unsigned long endedProcessId() {
+  return 0;
+}
+
 int runWithFileSizeLimit(size_t, const std::function<int()>&) {
   return kNoChildProcesses;
 }

@@ -45,6 +45,10 @@ constexpr int kNoChildProcesses = -2;
 // there are no such child processes.
 std::vector<int> runInChildProcesses(const std::vector<std::function<int()>>& bodies);
 
+// The id of a child process that has ended and been waited for, so that no process has it
+// (until the system gives the id out again); 0 where there are no such child processes.
+unsigned long endedProcessId();
+
 // Runs `body` in a child process whose files cannot grow beyond `maxFileSize` bytes, as on a
 // full disk: 0 when `body` returned 0, 1 otherwise, -1 on a failure of the child.
 int runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body);

@@ -2,27 +2,25 @@
 
 #include <string>
 
+#include "msgbase/process.h"
 #include "os/process_probe.h"
 
 namespace movra {
 
 ProcessState probeProcess(int64_t pid) {
   if (pid <= 0 || pid > 0xffffffffLL) return ProcessState::kGone;  // no process id Windows gives
+  if (msgbase::processEnded(static_cast<unsigned long>(pid))) return ProcessState::kGone;
+  // A process we may not look into is another's.
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (!process) {
-    return GetLastError() == ERROR_ACCESS_DENIED ? ProcessState::kOther : ProcessState::kGone;
-  }
-  DWORD code = 0;
-  bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  if (!process) return ProcessState::kOther;
   char image[MAX_PATH];
   DWORD length = MAX_PATH;
   std::string name;
-  if (running && QueryFullProcessImageNameA(process, 0, image, &length)) {
+  if (QueryFullProcessImageNameA(process, 0, image, &length)) {
     name.assign(image, length);
     name = name.substr(name.find_last_of("\\/") + 1);
   }
   CloseHandle(process);
-  if (!running) return ProcessState::kGone;
   return _stricmp(name.c_str(), "movra.exe") == 0 ? ProcessState::kMovra : ProcessState::kOther;
 }
 

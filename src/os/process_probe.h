@@ -12,6 +12,8 @@ enum class ProcessState {
   kOther,  // another running program, or one whose name cannot be read
 };
 
+// Gone only when no process has the id (msgbase::processEnded): a process of another user is
+// running.
 ProcessState probeProcess(int64_t pid);
 
 }  // namespace movra
