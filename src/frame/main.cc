@@ -1,7 +1,7 @@
 // movra: the ticker of a FidoNet-technology node.
 #include <cstdio>
 
-#include "frame/command_line.h"
+#include "frame/command_line_parser.h"
 #include "frame/commands.h"
 #include "frame/libraries.h"
 #include "frame/run_sequence.h"

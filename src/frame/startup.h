@@ -6,7 +6,7 @@
 #include <string>
 
 #include "corvane/config.h"
-#include "frame/command_line.h"
+#include "run/command_line.h"
 
 namespace movra {
 

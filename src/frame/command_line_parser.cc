@@ -1,4 +1,4 @@
-#include "frame/command_line.h"
+#include "frame/command_line_parser.h"
 
 #include "corvane/strings.h"
 

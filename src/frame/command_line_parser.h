@@ -1,6 +1,6 @@
 // Reading the command line into a CommandLine, by the command table (frame/commands.h).
-#ifndef MOVRA_FRAME_COMMAND_LINE_H_
-#define MOVRA_FRAME_COMMAND_LINE_H_
+#ifndef MOVRA_FRAME_COMMAND_LINE_PARSER_H_
+#define MOVRA_FRAME_COMMAND_LINE_PARSER_H_
 
 #include <cstdio>
 #include <span>
@@ -21,4 +21,4 @@ bool parseCommandLine(int argc, const char* const* argv, std::span<const Command
 
 }  // namespace movra
 
-#endif  // MOVRA_FRAME_COMMAND_LINE_H_
+#endif  // MOVRA_FRAME_COMMAND_LINE_PARSER_H_
