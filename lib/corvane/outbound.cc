@@ -11,7 +11,7 @@
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "corvane/paths.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace corvane {
 namespace {

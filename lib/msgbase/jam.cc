@@ -7,7 +7,7 @@
 #include "msgbase/backward_scan.h"
 #include "msgbase/bytes.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "msgbase/held_message.h"
 #include "msgbase/jam_format.h"
 #include "msgbase/jam_message.h"

@@ -9,7 +9,7 @@
 #include "msgbase/bytes.h"
 #include "msgbase/control.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "msgbase/held_message.h"
 #include "msgbase/netaddr.h"
 #include "msgbase/temporaries.h"

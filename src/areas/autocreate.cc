@@ -17,7 +17,7 @@
 #include "corvane/paths.h"
 #include "corvane/plain_name.h"
 #include "corvane/strings.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

@@ -17,7 +17,7 @@
 #include "deliver/short_alias.h"
 #include "deliver/withdraw.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "run/durable_commit.h"
 
 namespace movra {

@@ -10,7 +10,7 @@
 #include "deliver/busy_retry.h"
 #include "deliver/forward.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

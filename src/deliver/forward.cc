@@ -22,7 +22,7 @@
 #include "msgbase/calendar.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "os/hardlink.h"
 #include "run/durable_commit.h"
 

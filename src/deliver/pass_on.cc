@@ -11,7 +11,7 @@
 #include "deliver/place.h"
 #include "deliver/savetic.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "run/durable_commit.h"
 
 namespace movra {

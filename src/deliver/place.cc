@@ -14,7 +14,7 @@
 #include "deliver/work_record.h"
 #include "descr/descr.h"
 #include "msgbase/durable.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "names/name_case.h"
 #include "os/process.h"
 #include "run/durable_commit.h"

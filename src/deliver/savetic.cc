@@ -3,7 +3,7 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "os/hardlink.h"
 
 namespace movra {

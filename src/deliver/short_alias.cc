@@ -5,7 +5,7 @@
 
 #include "corvane/files.h"
 #include "corvane/strings.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "names/name_case.h"
 #include "os/hardlink.h"
 

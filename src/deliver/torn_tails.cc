@@ -3,7 +3,7 @@
 #include "corvane/log.h"
 #include "corvane/tail_repair.h"
 #include "deliver/forward.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

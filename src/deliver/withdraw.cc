@@ -16,7 +16,7 @@
 #include "deliver/short_alias.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "run/durable_commit.h"
 #include "tic/tic.h"
 

@@ -19,7 +19,7 @@
 #include "deliver/work_record_check.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "os/process.h"
 
 namespace movra {

@@ -9,7 +9,7 @@
 #include "corvane/paths.h"
 #include "msgbase/backward_scan.h"
 #include "msgbase/bytes.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

@@ -16,7 +16,7 @@
 #include "deliver/work_record.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

@@ -13,7 +13,7 @@
 #include "corvane/strings.h"
 #include "descr/descr.h"
 #include "msgbase/calendar.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 namespace movra {
 namespace {

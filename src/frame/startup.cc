@@ -21,7 +21,7 @@
 #include "corvane/strings.h"
 #include "frame/libraries.h"
 #include "frame/tree_owner.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "msgbase/lock.h"
 #include "msgbase/temporaries.h"
 #include "os/lock_file.h"

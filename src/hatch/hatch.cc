@@ -12,7 +12,7 @@
 #include "deliver/place.h"
 #include "descr/descr.h"
 #include "gate/scan_hook.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "names/name_case.h"
 
 namespace movra {

@@ -13,7 +13,7 @@
 #include "deliver/short_alias.h"
 #include "deliver/work_record.h"
 #include "descr/descr.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "run/durable_commit.h"
 
 namespace movra {

@@ -26,7 +26,7 @@
 #include "intake/received_file.h"
 #include "intake/toss_batch.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "names/name_case.h"
 #include "os/hidden.h"
 

@@ -5,7 +5,7 @@
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "intake/accept.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "os/hidden.h"
 #include "tic/tic.h"
 

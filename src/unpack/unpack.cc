@@ -12,7 +12,7 @@
 #include "corvane/strings.h"
 #include "corvane/text_lines.h"
 #include "msgbase/file_io.h"
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 #include "msgbase/temporaries.h"
 #include "os/process.h"
 #include "unpack/archive_extract.h"

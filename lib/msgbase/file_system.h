@@ -1,7 +1,7 @@
 // Small file-system helpers of the message-base library, also used by the configuration library
 // and the program.
-#ifndef MSGBASE_FILES_H_
-#define MSGBASE_FILES_H_
+#ifndef MSGBASE_FILE_SYSTEM_H_
+#define MSGBASE_FILE_SYSTEM_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ bool direxist(const std::string& path);
 
 }  // namespace msgbase
 
-#endif  // MSGBASE_FILES_H_
+#endif  // MSGBASE_FILE_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "msgbase/files.h"
+#include "msgbase/file_system.h"
 
 #include <gtest/gtest.h>
 
