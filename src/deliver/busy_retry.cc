@@ -15,7 +15,6 @@
 #include "corvane/strings.h"
 #include "deliver/forward.h"
 #include "deliver/short_alias.h"
-#include "deliver/withdraw.h"
 #include "msgbase/file_io.h"
 #include "msgbase/file_system.h"
 #include "run/durable_commit.h"
@@ -137,7 +136,7 @@ void retryBusyTics(RunContext& context) {
     releaseLinkOutbound(context, *link);
   }
   settleDoneFiles(context, "the busy-directory retry");
-  forgetQueuedTics(context);  // parked ones moved to the outbound
+  context.queuedTics.forget();  // parked ones moved to the outbound
 }
 
 }  // namespace movra

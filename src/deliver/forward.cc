@@ -17,7 +17,6 @@
 #include "corvane/paths.h"
 #include "corvane/strings.h"
 #include "deliver/short_alias.h"
-#include "deliver/withdraw.h"
 #include "deliver/work_record.h"
 #include "msgbase/calendar.h"
 #include "msgbase/durable.h"
@@ -406,7 +405,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     QueuedPlace place = fileBox                ? QueuedPlace::kFileBox
                         : result == kForwarded ? QueuedPlace::kOutbound
                                                : QueuedPlace::kParked;
-    noteQueuedTic(context, tic.area, {ticPath, tic.file, delivery.fileName, address, place});
+    context.queuedTics.note(tic.area, {ticPath, tic.file, delivery.fileName, address, place});
   }
   if (result == kForwardParked) {
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),

@@ -38,8 +38,8 @@ void readDirectory(RunContext& context, const std::string& dir, QueuedPlace plac
     // A link that takes 8.3 names only has its TIC name the alias in File, the file in Lfile.
     const corvane::Link* link = corvane::getLink(context.config, address);
     bool alias = link && !tic.lfile.empty() && needsShortAlias(*link, tic.lfile);
-    noteQueuedTic(context, tic.area,
-                  {dir + name, alias ? tic.lfile : tic.file, tic.file, address, place});
+    context.queuedTics.note(tic.area,
+                            {dir + name, alias ? tic.lfile : tic.file, tic.file, address, place});
   }
 }
 
@@ -201,15 +201,6 @@ void withdrawQueuedTics(RunContext& context, const corvane::FileArea& area,
   // What a busy link keeps is not asked for again: its newer TIC file follows it.
   queued.erase(replaced, queued.end());
   for (const auto& [address, tics] : byLink) withdrawForLink(context, address, tics);
-}
-
-void noteQueuedTic(RunContext& context, const std::string& area, QueuedTic queued) {
-  if (!context.queuedTics.read) return;
-  context.queuedTics.byArea[corvane::lowerCopy(area)].push_back(std::move(queued));
-}
-
-void forgetQueuedTics(RunContext& context) {
-  context.queuedTics = QueuedTics();
 }
 
 }  // namespace movra

@@ -13,19 +13,13 @@ namespace movra {
 
 // Withdraws, for every link, the TIC files queued for the files of `area` whose name matches
 // `mask` (a name, or the mask of a Replaces line), each logged at level '7'. The TIC files are
-// read once a run, when this is first asked.
+// read once a run, when this is first asked (context.queuedTics).
 // A TIC file parked in busyDir goes at once. One in a filebox goes, then its file. One listed in
 // a flow file goes once the flow file, rewritten without its line and the file line before it,
 // is durable: a power loss never leaves a line naming a TIC file that is gone. A link busy with
 // the mailer keeps what is listed for it (logged) and gets the new TIC file after it.
 void withdrawQueuedTics(RunContext& context, const corvane::FileArea& area,
                         const std::string& mask);
-
-// A TIC file written for a link, added to what withdrawQueuedTics finds once it read them.
-void noteQueuedTic(RunContext& context, const std::string& area, QueuedTic queued);
-
-// The queued TIC files moved (the busy-directory retry): they are read again when needed.
-void forgetQueuedTics(RunContext& context);
 
 }  // namespace movra
 

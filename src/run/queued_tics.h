@@ -5,7 +5,10 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "corvane/strings.h"
 
 namespace movra {
 
@@ -25,6 +28,13 @@ struct QueuedTics {
   bool read = false;  // the directories were read; TIC files written since are added
   // By area name in lower case.
   std::unordered_map<std::string, std::vector<QueuedTic>> byArea = {};
+
+  // A TIC file written for a link, added once the directories were read.
+  void note(const std::string& area, QueuedTic queued) {
+    if (read) byArea[corvane::lowerCopy(area)].push_back(std::move(queued));
+  }
+  // The TIC files moved (the busy-directory retry): they are read again when needed.
+  void forget() { *this = QueuedTics(); }
 };
 
 }  // namespace movra
