@@ -107,19 +107,21 @@ bool definesArea(const std::string& content, const std::string& name) {
   return false;
 }
 
-int refuse(const std::string& areaName, const std::string& why, int result = kAreaRefused) {
+AutoCreateResult refuse(const std::string& areaName, const std::string& why,
+                        AutoCreateResult result = AutoCreateResult::kAreaRefused) {
   w_log('9', "FileArea %s not autocreated: %s", corvane::clipForLog(areaName).c_str(), why.c_str());
   return result;
 }
 
 }  // namespace
 
-int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
-                   const corvane::Addr& creator, const corvane::Addr* extra) {
+AutoCreateResult autoCreateArea(RunContext& context, std::string& areaName,
+                                const std::string& description, const corvane::Addr& creator,
+                                const corvane::Addr* extra) {
   corvane::Config& config = context.config;
   bool quiet = context.commandLine.quiet;
   corvane::Link* link = corvane::getLinkFromAddr(config, creator);
-  if (!link) return kAreaRefused;
+  if (!link) return AutoCreateResult::kAreaRefused;
   std::string base =
       link->autoCreateBaseDir.empty() ? config.fileAreaBaseDir : link->autoCreateBaseDir;
   bool passthrough = corvane::iequals(base, "passthrough");
@@ -145,7 +147,8 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
     if (msgbase::_createDirectoryTree(base + dirName) != 0) {
       if (!quiet) std::fprintf(stderr, "cannot make all subdirectories for %s\n", dirName.c_str());
       return refuse(areaName, "cannot make the directory " + base + dirName,
-                    corvane::isPassingError(errno) ? kAreaNotWritten : kAreaNoDirectory);
+                    corvane::isPassingError(errno) ? AutoCreateResult::kAreaNotWritten
+                                                   : AutoCreateResult::kAreaNoDirectory);
     }
   }
   std::string creatorText = corvane::aka2str(creator);
@@ -171,7 +174,7 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
                                    : editor.openMaking(link->autoCreateFile, mainFile, &err);
   if (opened != corvane::ConfigEditResult::kConfigEdited) {
     if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-    return refuse(areaName, err, kAreaNotWritten);
+    return refuse(areaName, err, AutoCreateResult::kAreaNotWritten);
   }
   // Checked before anything is written: the line must be one the reader accepts.
   if (corvane::parseLine(*line, config, &err) != 0) return refuse(areaName, err);
@@ -179,7 +182,8 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
   std::unique_ptr<Announcement> notice;
   if (!recordNewAreaNotice(context, areaName, creatorText, &notice)) {
     corvane::dropLastFileArea(config);
-    return refuse(areaName, "its announcement cannot be recorded", kAreaNotWritten);
+    return refuse(areaName, "its announcement cannot be recorded",
+                  AutoCreateResult::kAreaNotWritten);
   }
   if (!definesArea(editor.content(), areaName)) {
     editor.append(*line, words);
@@ -187,12 +191,12 @@ int autoCreateArea(RunContext& context, std::string& areaName, const std::string
       corvane::dropLastFileArea(config);
       if (notice) notice->drop();
       if (!quiet) std::fputs("autocreate: cannot open config file\n", stderr);
-      return refuse(areaName, err, kAreaNotWritten);
+      return refuse(areaName, err, AutoCreateResult::kAreaNotWritten);
     }
   }
   w_log('8', "FileArea '%s' autocreated by %s", areaName.c_str(), creatorText.c_str());
   if (notice) notice->deliver(context, false);
-  return kAreaCreated;
+  return AutoCreateResult::kAreaCreated;
 }
 
 }  // namespace movra

@@ -13,7 +13,7 @@ namespace movra {
 // announces it. Every value is written so that the reader reads it back as it is, and the line is
 // parsed before it is committed. An AutoCreateResult; when the area is not created a level-9 log
 // line names the reason.
-enum AutoCreateResult : int {
+enum class AutoCreateResult {
   kAreaCreated = 0,
   // The name is no plain name fit for a configuration line and a directory, or the line would
   // not be accepted.
@@ -24,8 +24,9 @@ enum AutoCreateResult : int {
   // The directory cannot be made for a reason that stays (a level of it is a file, say).
   kAreaNoDirectory = 3,
 };
-int autoCreateArea(RunContext& context, std::string& areaName, const std::string& description,
-                   const corvane::Addr& creator, const corvane::Addr* extra);
+AutoCreateResult autoCreateArea(RunContext& context, std::string& areaName,
+                                const std::string& description, const corvane::Addr& creator,
+                                const corvane::Addr* extra);
 
 }  // namespace movra
 

@@ -79,9 +79,11 @@ void addUplinkRequest(RunContext& context, std::string& areaName, const std::str
     }
     // The uplink is asked even when the area could not be made here; an area that could not be
     // written is work left undone (the requester's subscription), so the run says so.
-    const int created =
+    const AutoCreateResult created =
         autoCreateArea(context, areaName, description, uplink.address, &requester.address);
-    if (created == kAreaNotWritten || created == kAreaNoDirectory) ++context.failures;
+    if (created == AutoCreateResult::kAreaNotWritten ||
+        created == AutoCreateResult::kAreaNoDirectory)
+      ++context.failures;
     uplink.autoCreateBaseDir = savedBaseDir;
   }
   uplink.pendingRequest->text += "+" + areaName + "\r";

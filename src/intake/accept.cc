@@ -294,13 +294,14 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
   corvane::Config& config = context.config;
   corvane::FileArea* area = corvane::getFileArea(config, tic.area);
   if (!area && link.autoCreate) {
-    const int created = autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
-    if (created == kAreaNotWritten) {
+    const AutoCreateResult created =
+        autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
+    if (created == AutoCreateResult::kAreaNotWritten) {
       ++context.failures;
       return ticWait;  // a later run creates it
     }
     // Put aside below: no later toss would do better, and waiting would fail every one.
-    if (created == kAreaNoDirectory) ++context.failures;
+    if (created == AutoCreateResult::kAreaNoDirectory) ++context.failures;
     area = corvane::getFileArea(config, tic.area);
   }
   if (!area) {
