@@ -22,7 +22,6 @@ namespace movra {
 namespace {
 
 constexpr char kHeader[] = "movra robot 1";
-constexpr char kPrefix[] = "robot-";
 
 // A value as one word: blanks, line ends, other control bytes, bytes above 0x7e and "%" become
 // "%XX"; the empty value is "%" alone.
@@ -156,9 +155,9 @@ ReadRobotRecordResult unreadable(const std::string& path, const std::string& why
 std::vector<std::string> robotRecordsLeft(const corvane::Config& config) {
   const std::string dir = workDirectory(config);
   std::vector<std::string> names, paths;
-  if (!corvane::listDirectory(dir, std::string(kPrefix) + "*", &names)) return paths;
+  if (!corvane::listDirectory(dir, std::string(kRobotRecordPrefix) + "*", &names)) return paths;
   for (const std::string& name : names) {
-    if (runIsOver(workFileOwner(name, kPrefix))) paths.push_back(dir + name);
+    if (runIsOver(workFileOwner(name, kRobotRecordPrefix))) paths.push_back(dir + name);
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -169,8 +168,8 @@ bool writeRobotRecord(const corvane::Config& config, RobotRecord& record, std::s
   const std::string dir = workDirectory(config);
   const std::string text = recordText(record);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    record.path =
-        dir + kPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    record.path = dir + kRobotRecordPrefix + std::to_string(getpid()) + "-" +
+                  std::to_string(counter.fetch_add(1));
     // Its replies may hold an uplink's robot password.
     const int fd = corvane::createNewFile(record.path, 0600);
     if (fd < 0 && errno == ENOENT && msgbase::_createDirectoryTree(dir) == 0) continue;

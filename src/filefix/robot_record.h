@@ -38,6 +38,9 @@
 
 namespace movra {
 
+// The records' names: "robot-PID-N".
+constexpr char kRobotRecordPrefix[] = "robot-";
+
 struct RobotRecord {
   std::string path;  // the record's own file
   std::string basePath;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "announce/announcement_record.h"
+#include "corvane/addr.h"
 #include "corvane/decimal.h"
 #include "corvane/files.h"
+#include "corvane/message.h"
 #include "deliver/forward.h"
 #include "deliver/work_record.h"
+#include "filefix/robot_record.h"
 #include "os/process_probe.h"
 #include "status/entry_age.h"
 
@@ -57,12 +61,55 @@ bool readJob(corvane::Config& config, const std::string& path, UnfinishedUnit* u
   return true;
 }
 
+// A batch of robot requests: the links whose requests wait for their replies.
+bool readRobot(corvane::Config&, const std::string& path, UnfinishedUnit* unit) {
+  RobotRecord record;
+  std::string err;
+  const ReadRobotRecordResult read = readRobotRecord(path, &record, &err);
+  if (read == ReadRobotRecordResult::kRobotRecordCut) return false;
+  unit->kind = "robot";
+  if (read == ReadRobotRecordResult::kRobotRecordUnreadable) {
+    unit->state = "unreadable";
+    unit->problem = err;
+    return true;
+  }
+  unit->linksChosen = true;
+  for (const RobotRecord::Request& request : record.requests) {
+    const std::string sender = corvane::aka2str(corvane::addrOf(request.header.orig));
+    if (std::find(unit->links.begin(), unit->links.end(), sender) == unit->links.end()) {
+      unit->links.push_back(sender);
+    }
+  }
+  unit->state = "waiting";
+  return true;
+}
+
+// A new-files report or a new-area notice still to be posted: its message area, no links.
+bool readAnnouncementUnit(corvane::Config&, const std::string& path, UnfinishedUnit* unit) {
+  AnnouncementRecord record;
+  std::string err;
+  const ReadAnnouncementResult read = readAnnouncement(path, &record, &err);
+  if (read == ReadAnnouncementResult::kAnnouncementNotWhole) return false;
+  unit->kind = "announcement";
+  if (read == ReadAnnouncementResult::kAnnouncementUnreadable) {
+    unit->state = "unreadable";
+    unit->problem = err;
+    return true;
+  }
+  unit->area = record.areaName;
+  unit->linksChosen = true;
+  unit->state = "waiting";
+  return true;
+}
+
 struct RecordKind {
   const char* prefix;
   UnitReader read;
 };
 constexpr RecordKind kRecordKinds[] = {
     {kWorkRecordPrefix, readJob},
+    {kRobotRecordPrefix, readRobot},
+    {kAnnouncementPrefix, readAnnouncementUnit},
 };
 
 // A record's kind by the prefix of its name, or null for a name that is no record (a busy

@@ -144,7 +144,6 @@ TEST(RobotFaultTest, AnEditThatCannotBeWrittenIsNotAnswered) {
   int failedEdits = 0;
   for (long call = 1; call <= 8; ++call) {
     RobotFaultNode node(msgbase::MSGTYPE_SDM);
-    const std::string before = readFile(node.node().path("movra.conf"));
     const std::string fault = "rename:" + std::to_string(call) + ":ENOSPC";
     const RunResult r = node.scan(fault);
     if (!node.node().logged("9 FileFix: cannot change " + node.node().path("movra.conf") + ": " +
@@ -154,7 +153,16 @@ TEST(RobotFaultTest, AnEditThatCannotBeWrittenIsNotAnswered) {
     ++failedEdits;
     EXPECT_EQ(71, r.exitCode) << fault;
     EXPECT_TRUE(node.node().logged("9 FileFix: 6 request(s) in ROBOT wait for a later scan"));
+    // No reply, no change of a FileArea line.
     EXPECT_EQ(6u, storedMessages(node.node().path("msg/robot"), msgbase::MSGTYPE_SDM).size());
+    EXPECT_NE(std::string::npos, readFile(node.node().path("movra.conf"))
+                                     .find("FileArea A1 $configDir/files/a1 -g PUB 2:5020/3\n"));
+    // The batch's record waits; status shows whose requests.
+    const RunResult status = node.node().runAsIs({"-q", "status", "--json"});
+    EXPECT_NE(std::string::npos, status.out.find("\"kind\": \"robot\", \"record\": \"robot-"))
+        << status.out;
+    EXPECT_NE(std::string::npos,
+              status.out.find("\"links\": [\"2:5020/2\", \"2:5020/3\", \"2:5020/4\"]"));
     ASSERT_EQ(0, node.node().runAsIs({"-q", "scan"}).exitCode);
     EXPECT_EQ("", node.wrong()) << fault;
   }

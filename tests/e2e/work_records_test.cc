@@ -160,6 +160,27 @@ TEST_F(WorkRecordsTest, StatusListsTheWorkDeadRunsLeft) {
   EXPECT_TRUE(fs::exists(site_.workDir() + kRecordName)) << "status changes nothing";
 }
 
+TEST_F(WorkRecordsTest, StatusListsAnAnnouncementThatWaitsToBePosted) {
+  // The report area cannot be made: a file stands where its directory goes.
+  node_.line("EchoArea ANNOUNCE $configDir/msg/announce").line("announceArea ANNOUNCE");
+  writeFile(node_.path("msg/announce"), "");
+  node_.receive("in", "a.tic", "NODELIST.Z12", "hello", "NODELIST", "From 2:5020/2\r\nPw pwa\r\n");
+  ASSERT_EQ(71, node_.run({"-q", "toss"}).exitCode);
+
+  RunResult text = node_.run({"-q", "status"});
+  ASSERT_EQ(0, text.exitCode) << text.err;
+  EXPECT_TRUE(std::regex_search(
+      text.out, std::regex("\nUnfinished work: 1\n  announcement in ANNOUNCE, left [0-9]s ago "
+                           "\\(announce-\\d+-\\d+\\)\n    to serve: none\n")))
+      << text.out;
+  RunResult json = node_.run({"status", "--json"});
+  EXPECT_TRUE(std::regex_search(
+      json.out, std::regex("\\{\"kind\": \"announcement\", \"record\": \"announce-\\d+-\\d+\", "
+                           "\"pid\": \\d+, \"file\": null, \"area\": \"ANNOUNCE\", \"links\": "
+                           "\\[\\], \"age\": [0-9], \"state\": \"waiting\", \"problem\": null\\}")))
+      << json.out;
+}
+
 TEST_F(WorkRecordsTest, StatusShowsARefusedRecordAsSuch) {
   Record r = site_.toss();
   r.source = site_.outside.file("secret/NODELIST.Z12");
