@@ -219,6 +219,24 @@ inline std::vector<long> numbers(const std::string& text) {
   return out;
 }
 
+// What a whole-run benchmark takes from its command line: --movra, --minimal (the yardstick,
+// by default `minimal` in the build directory), --rounds (5) and --sizes (`sizes`).
+struct WholeRunOptions {
+  std::string movra, minimal;
+  int rounds = 5;
+  std::vector<long> sizes;
+};
+
+inline WholeRunOptions wholeRunOptions(int argc, char** argv, const std::string& minimal,
+                                       const std::string& sizes) {
+  WholeRunOptions o;
+  o.movra = option(argc, argv, "movra", MOVRA_BINARY);
+  o.minimal = option(argc, argv, "minimal", BENCH_BIN_DIR "/" + minimal);
+  o.rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
+  o.sizes = numbers(option(argc, argv, "sizes", sizes));
+  return o;
+}
+
 }  // namespace movra_bench
 
 #endif  // MOVRA_BENCH_WHOLE_RUN_H_

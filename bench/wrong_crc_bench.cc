@@ -134,13 +134,10 @@ std::string checkRefused(const std::string& root, int tics) {
   return "";
 }
 
-struct Programs {
-  std::string movra, minimal;
-};
-
 // Movra's median seconds per TIC file, or a negative number after a failure (printed).
-double compare(const Programs& programs, const std::string& base, const std::string& received,
-               int tics, const std::string& mode, int rounds, bool* withinRatio) {
+double compare(const movra_bench::WholeRunOptions& programs, const std::string& base,
+               const std::string& received, int tics, const std::string& mode, int rounds,
+               bool* withinRatio) {
   const bool retoss = mode == "retoss";
   const std::string root[2] = {base + "/movra", base + "/bare"};
   movra_bench::Side sides[2];
@@ -178,10 +175,9 @@ double compare(const Programs& programs, const std::string& base, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Programs programs = {option(argc, argv, "movra", MOVRA_BINARY),
-                             option(argc, argv, "minimal", BENCH_BIN_DIR "/wrong_crc_minimal")};
-  const int rounds = std::atoi(option(argc, argv, "rounds", "5").c_str());
-  const std::vector<long> sizes = movra_bench::numbers(option(argc, argv, "sizes", "1000,10000"));
+  const movra_bench::WholeRunOptions options =
+      movra_bench::wholeRunOptions(argc, argv, "wrong_crc_minimal", "1000,10000");
+  const std::vector<long>& sizes = options.sizes;
   const std::string base = movra_bench::benchDir();
   if (base.empty() || sizes.empty()) return 1;
   int status = 0;
@@ -195,7 +191,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& mode : movra_bench::items(option(argc, argv, "modes", "toss,retoss"))) {
       bool withinRatio = true;
-      const double seconds = compare(programs, base, received, tics, mode, rounds, &withinRatio);
+      const double seconds =
+          compare(options, base, received, tics, mode, options.rounds, &withinRatio);
       if (seconds < 0) return 1;
       if (!withinRatio) status = 1;
       perTic[mode].push_back(seconds);

@@ -16,4 +16,11 @@ int64_t ageOf(const std::filesystem::path& path, int64_t now) {
   return std::max<int64_t>(0, now - seconds);
 }
 
+int64_t ageSince(int64_t modifiedNanoseconds, int64_t now) {
+  // Whole seconds, rounded down, as ageOf takes them.
+  int64_t seconds = modifiedNanoseconds / 1000000000;
+  if (modifiedNanoseconds % 1000000000 < 0) --seconds;
+  return std::max<int64_t>(0, now - seconds);
+}
+
 }  // namespace movra

@@ -10,6 +10,8 @@ namespace movra {
 // Seconds from the last write of the entry at `path` until `now` (0 for a time ahead), or -1
 // when it cannot be had.
 int64_t ageOf(const std::filesystem::path& path, int64_t now);
+// The same for a last write at `modifiedNanoseconds` since 1970.
+int64_t ageSince(int64_t modifiedNanoseconds, int64_t now);
 
 }  // namespace movra
 

@@ -36,18 +36,24 @@ bool isParkedName(const std::string& name) {
   return name.size() == 12 && isTicName(name);
 }
 
-// The regular files of `dir` whose names pass `accept`.
-std::vector<fs::path> filesIn(const std::string& dir, NameTest accept) {
-  std::vector<fs::path> found;
+// Calls `visit(path)` for each regular file of `dir` whose name passes `accept` as the
+// directory is read: the paths of a big outbound are never held together.
+template <typename Visit>
+void forEachFileIn(const std::string& dir, NameTest accept, Visit visit) {
   std::error_code ec;
-  if (dir.empty()) return found;
+  if (dir.empty()) return;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (it->is_regular_file(typeError) && accept(it->path().filename().string())) {
-      found.push_back(it->path());
+      visit(it->path());
     }
   }
-  return found;
+}
+
+int countFilesIn(const std::string& dir, NameTest accept) {
+  int count = 0;
+  forEachFileIn(dir, accept, [&](const fs::path&) { ++count; });
+  return count;
 }
 
 struct Waiting {
@@ -59,15 +65,16 @@ struct Waiting {
 std::map<const corvane::Link*, Waiting> ticsByLink(corvane::Config& config, const std::string& dir,
                                                    NameTest accept, int64_t now) {
   std::map<const corvane::Link*, Waiting> byLink;
-  for (const fs::path& path : filesIn(dir, accept)) {
+  forEachFileIn(dir, accept, [&](const fs::path& path) {
     TicRecord tic;
-    readTic(config, path.string(), &tic);
+    int64_t modified = 0;
+    if (!readTicToLook(config, path.string(), &tic, &modified)) return;
     const corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
-    if (!link) continue;
+    if (!link) return;
     Waiting& w = byLink[link];
     ++w.count;
-    w.oldestAge = std::max(w.oldestAge, ageOf(path, now));
-  }
+    w.oldestAge = std::max(w.oldestAge, ageSince(modified, now));
+  });
   return byLink;
 }
 
@@ -122,12 +129,12 @@ int ticsInOwnDirectory(corvane::Config& config, corvane::Link& link) {
   if (corvane::needUseFileBoxForLink(config, link)) {
     std::string box =
         link.fileBoxDir.empty() ? corvane::makeFileBoxName(config, link) : link.fileBoxDir;
-    return static_cast<int>(filesIn(box, isTicName).size());
+    return countFilesIn(box, isTicName);
   }
   link.flowFile = corvane::flowFileName(config, link.address, link.fileFlavour);
   std::string dir = separateTicDir(link);
   link.flowFile.clear();
-  return static_cast<int>(filesIn(dir, isTicName).size());
+  return countFilesIn(dir, isTicName);
 }
 
 LinkStatus linkStatus(corvane::Config& config, corvane::Link& link,

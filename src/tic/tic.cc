@@ -1,5 +1,6 @@
 #include "tic/tic.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "corvane/config_lookup.h"
+#include "corvane/file_descriptor.h"
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/plain_name.h"
@@ -24,30 +26,28 @@ using corvane::iequals;
 constexpr size_t kMaxLine = 64 * 1024;
 constexpr size_t kMaxFile = 4 * 1024 * 1024;
 
-// The next line without its line end (LF, CR LF or a lone CR) and without NULs, cut to
-// kMaxLine; false at the end of the file, which a Ctrl-Z ends as it ends a DOS text file (some
-// pad after it).
-bool nextLine(std::FILE* file, size_t* budget, std::string* line) {
-  line->clear();
-  int c = 0;
+// Calls `take` with each line of `text` without its line end (LF, CR LF or a lone CR) and
+// without NULs, cut to kMaxLine; a Ctrl-Z ends the text as it ends a DOS text file (some pad
+// after it).
+template <typename Take>
+void forEachLine(std::string_view text, Take take) {
+  std::string line;
   bool any = false;
-  while (*budget > 0 && (c = std::fgetc(file)) != EOF) {
-    if (c == 0x1a) {
-      std::fseek(file, 0, SEEK_END);
-      break;
-    }
-    --*budget;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == 0x1a) break;
     any = true;
     if (c == '\0') continue;  // no value keeps one: the writer drops them too
-    if (c == '\n') break;
-    if (c == '\r') {
-      int next = std::fgetc(file);
-      if (next != '\n' && next != EOF) std::ungetc(next, file);
-      break;
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+      take(std::move(line));
+      line.clear();
+      any = false;
+      continue;
     }
-    if (line->size() < kMaxLine) line->push_back(static_cast<char>(c));
+    if (line.size() < kMaxLine) line.push_back(c);
   }
-  return any;
+  if (any) take(std::move(line));
 }
 
 // Leading decimal digits with an optional sign; negative values and garbage read as 0, values
@@ -231,27 +231,71 @@ void readTicLines(corvane::Config& config, const std::vector<std::string>& lines
   finishRead(state);
 }
 
+namespace {
+
+// Reads the text of the TIC file at `path` into `record`; the text holds at most kMaxFile bytes
+// of the file.
+void readTicText(corvane::Config& config, const std::string& path, std::string_view text,
+                 TicRecord* record) {
+  *record = TicRecord();
+  ReadState state{config, path, *record};
+  forEachLine(text, [&](std::string line) { takeLine(state, std::move(line)); });
+  finishRead(state);
+  if (text.size() >= kMaxFile && text.find('\x1a') == std::string_view::npos) {
+    corvane::w_log('9', "TIC file %s is larger than %zu bytes; the rest is ignored", path.c_str(),
+                   kMaxFile);
+  }
+  if (record->desc.empty()) record->desc.push_back("no desc");
+}
+
+void logCannotOpen(const std::string& path, const std::string& err) {
+  const int errnum = errno;
+  corvane::w_log('A', "Can't open '%s': %s", path.c_str(), err.c_str());
+  errno = errnum;
+}
+
+}  // namespace
+
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record) {
   std::string err;
   std::FILE* file = openTicShared(path, &err);
   if (!file) {
-    const int errnum = errno;
-    corvane::w_log('A', "Can't open '%s': %s", path.c_str(), err.c_str());
-    errno = errnum;
+    logCannotOpen(path, err);
     return 0;
   }
-  *record = TicRecord();
-  ReadState state{config, path, *record};
-  size_t budget = kMaxFile;
-  std::string line;
-  while (nextLine(file, &budget, &line)) takeLine(state, line);
-  finishRead(state);
-  if (budget == 0) {
-    corvane::w_log('9', "TIC file %s is larger than %zu bytes; the rest is ignored", path.c_str(),
-                   kMaxFile);
+  std::string text;
+  char block[16384];
+  for (size_t n;
+       text.size() < kMaxFile &&
+       (n = std::fread(block, 1, std::min(sizeof block, kMaxFile - text.size()), file)) > 0;) {
+    text.append(block, n);
   }
   closeTicShared(file);
-  if (record->desc.empty()) record->desc.push_back("no desc");
+  readTicText(config, path, text, record);
+  return 1;
+}
+
+int readTicToLook(corvane::Config& config, const std::string& path, TicRecord* record,
+                  int64_t* modifiedNanoseconds) {
+  corvane::FileMetadata meta;
+  corvane::FileDescriptor fd(corvane::openRegularEntry(path, &meta));
+  if (fd.get() < 0) {
+    logCannotOpen(path, corvane::regularEntryError(errno));
+    return 0;
+  }
+  // Its size when opened: a file that grows meanwhile is read as it was.
+  std::string text(static_cast<size_t>(std::clamp<int64_t>(meta.size, 0, kMaxFile)), '\0');
+  size_t length = 0;
+  for (ssize_t n;
+       length < text.size() &&
+       (n = corvane::readSome(fd.get(), reinterpret_cast<unsigned char*>(text.data()) + length,
+                              text.size() - length)) > 0;) {
+    length += static_cast<size_t>(n);
+  }
+  fd.reset();
+  text.resize(length);
+  readTicText(config, path, text, record);
+  *modifiedNanoseconds = meta.modifyNanoseconds;
   return 1;
 }
 

@@ -42,6 +42,12 @@ struct TicRecord {
 // up to a bound, so that memory stays bounded whatever arrives.
 int readTic(corvane::Config& config, const std::string& path, TicRecord* record);
 
+// As readTic, for a reader that only looks (status): without the shared lock, which would
+// keep a writer waiting, and with the file's time of last change (nanoseconds since 1970) from
+// the one open.
+int readTicToLook(corvane::Config& config, const std::string& path, TicRecord* record,
+                  int64_t* modifiedNanoseconds);
+
 // Reads the lines of a TIC file's text (without line ends) into `record` (cleared first), as
 // readTic reads a file.
 void readTicLines(corvane::Config& config, const std::vector<std::string>& lines,
