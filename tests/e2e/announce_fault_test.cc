@@ -132,6 +132,7 @@ class AnnounceNode {
 class AnnounceFaultTest : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(AnnounceFaultTest, EveryFailingCallOfAnAnnouncementIsMadeGood) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   std::map<std::string, long> counts;
   {
     AnnounceNode probe(GetParam());

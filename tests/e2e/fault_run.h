@@ -3,28 +3,40 @@
 #ifndef MOVRA_TESTS_E2E_FAULT_RUN_H_
 #define MOVRA_TESTS_E2E_FAULT_RUN_H_
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "node.h"
+#include "test_platform.h"
 
 namespace movra_test {
 
+// The shim interposes the C library's calls through LD_PRELOAD, which only a dynamically linked
+// POSIX program takes; the build names it where there is one. A test that needs it skips first
+// where there is none, with this reason.
+#ifdef MOVRA_FAULT_SHIM
+constexpr const char* kFaultShim = MOVRA_FAULT_SHIM;
+#else
+constexpr const char* kFaultShim = "";
+#endif
+constexpr const char* kNoFaultShim =
+    "no fault shim: it is preloaded with LD_PRELOAD, which only a dynamically linked POSIX "
+    "program takes";
+
 // The runs started from now on have the shim preloaded, with `fault` and `countFile` as below.
 inline void preloadShim(const std::string& fault, const std::string& countFile = "") {
-  setenv("LD_PRELOAD", MOVRA_FAULT_SHIM, 1);
-  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-  if (!fault.empty()) setenv("MOVRA_FAULT", fault.c_str(), 1);
-  if (!countFile.empty()) setenv("MOVRA_FAULT_COUNT", countFile.c_str(), 1);
+  setEnvironment("LD_PRELOAD", kFaultShim);
+  setEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
+  if (!fault.empty()) setEnvironment("MOVRA_FAULT", fault);
+  if (!countFile.empty()) setEnvironment("MOVRA_FAULT_COUNT", countFile);
 }
 // The runs started from now on have no shim.
 inline void unloadShim() {
-  unsetenv("MOVRA_FAULT");
-  unsetenv("MOVRA_FAULT_COUNT");
-  unsetenv("LD_PRELOAD");
+  unsetEnvironment("MOVRA_FAULT");
+  unsetEnvironment("MOVRA_FAULT_COUNT");
+  unsetEnvironment("LD_PRELOAD");
 }
 
 // Runs movra on `node` with `fault` ("KIND:N:WHAT"; none when empty), counting the calls of each

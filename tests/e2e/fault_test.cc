@@ -1,18 +1,18 @@
 // A toss that fails or is killed at any point: after one more run every file is in its area
 // once, with one files.bbs entry, and every link that should get it has it once.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "fault_run.h"
 #include "node.h"
+#include "node_process.h"
 
 namespace movra_test {
 namespace {
@@ -325,6 +325,7 @@ class FaultNode {
 // Every call of every kind fails once, with ENOSPC, with EIO and as a kill, each on a fresh
 // node; then one clean run.
 TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   std::map<std::string, long> counts;
   {
     FaultNode probe;
@@ -366,6 +367,7 @@ TEST(FaultTest, EveryFailingCallOfATossIsMadeGood) {
 // in the inbound every TIC file that a run killed before that sync leaves, and a clean run then
 // does the work once.
 TEST(FaultTest, AfterAFailedSyncNoReceivedTicFileGoes) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   long syncs = 0;
   {
     FaultNode probe;
@@ -399,6 +401,7 @@ TEST(FaultTest, AfterAFailedSyncNoReceivedTicFileGoes) {
 // The busy-directory retry failing or killed at any call: the parked forwardings of a link that
 // was busy reach its flow file once.
 TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   auto parkedNode = [](FaultNode& node) {
     // A peer is sending to B and to G, one with TIC files and one without.
     for (const char* busy : {"out/139c0003.bsy", "out/139c0008.bsy"}) {
@@ -442,6 +445,7 @@ TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {
 // A dead run's busy file whose removal at start-up fails stays with the dead run's mark, so that
 // a later run still knows it for ours and removes it: every unlink of that start-up failing once.
 TEST(FaultTest, ABusyFileLeftThatCannotBeRemovedIsRemovedLater) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   const std::string mark = "busy/busy.mvr.work/owner-2147483000";  // no such process
   auto deadRun = [&](FaultNode& node) {
     writeFile(node.node().path(mark), "2147483000\n");
@@ -473,6 +477,7 @@ TEST(FaultTest, ABusyFileLeftThatCannotBeRemovedIsRemovedLater) {
 
 // A TIC saving rule of mode 2 whose directory is on another volume than the area gets a copy.
 TEST(FaultTest, ALinkAcrossVolumesIsACopy) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   Node node;
   node.line("FileArea NODELIST $configDir/files 2:5020/2").line("TicCopy * $configDir/save 2");
   node.receive("in", "a.tic", "F.ZIP", "content", "NODELIST", "From 2:5020/2\r\n");
@@ -518,10 +523,11 @@ TEST(FaultTest, KilledAtRandomMomentsLosesAndRepeatsNothing) {
       }
     }
     int pid = node.start();
-    usleep(std::uniform_int_distribution<useconds_t>(200, 8000)(random));
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) continue;  // it ended first: no kill
-    kill(pid, SIGKILL);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(200, 8000)(random)));
+    // It ended first: no kill.
+    if (waitProgram(pid, std::chrono::milliseconds(0)) != kStillRunning) continue;
+    node.node().kill(pid);
     node.node().wait(pid);
     ++kills;
   }

@@ -97,6 +97,7 @@ bool wholeLinesOf(const std::string& text, const std::string& known) {
 }
 
 TEST(FilelistFaultTest, EveryFailingCallLeavesWholeFilesAndAFailedRunEndsNonZero) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   std::map<std::string, long> counts;
   std::map<std::string, std::string> done;
   {

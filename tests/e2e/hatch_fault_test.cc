@@ -28,6 +28,7 @@ std::vector<std::string> hatchArgs(const Node& node) {
 // one, which withdraws the TIC files of the first that are still queued, so the links get it
 // once then too.)
 TEST(HatchFaultTest, AKilledHatchAskedForAgainForwardsOnce) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   std::map<std::string, long> counts;
   {
     Node probe;

@@ -107,6 +107,7 @@ class RobotFaultNode {
 // a run that ends with 0 has carried out and answered every request; after one more run every
 // request is carried out once, in its order, and answered once.
 TEST(RobotFaultTest, EveryFailingCallOfAScanIsMadeGood) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   for (int type : {msgbase::MSGTYPE_SDM, msgbase::MSGTYPE_JAM}) {
     std::map<std::string, long> counts;
     {
@@ -141,6 +142,7 @@ TEST(RobotFaultTest, EveryFailingCallOfAScanIsMadeGood) {
 // A configuration edit that cannot be written: the requests are not answered, not marked, and
 // the run ends with 71; the next run carries them out.
 TEST(RobotFaultTest, AnEditThatCannotBeWrittenIsNotAnswered) {
+  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   int failedEdits = 0;
   for (long call = 1; call <= 8; ++call) {
     RobotFaultNode node(msgbase::MSGTYPE_SDM);
