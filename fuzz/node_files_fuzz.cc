@@ -12,6 +12,8 @@
 // The first byte picks the file (its value mod 7, in this order); the rest is its content.
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +34,6 @@
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
-#include "corvane/text_lines.h"
 #include "deliver/work_record.h"
 #include "descr/descr.h"
 #include "dupe/dupe_base.h"
@@ -118,7 +119,10 @@ std::vector<std::string> descriptionOf(corvane::Config& config, const std::strin
 // rewrite it belongs to the entry before it (dropped with a removed one), or, naming the removed
 // file, starts an entry that is dropped with the lines after it.
 bool indentedLineNames(const std::string& text, std::initializer_list<std::string> names) {
-  for (const std::string& line : corvane::textLines(text)) {
+  // Split as files.bbs is read: at each line feed, a Ctrl-Z being a byte like any other.
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
     if (line.empty() || (line[0] != ' ' && line[0] != '\t')) continue;
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) continue;
