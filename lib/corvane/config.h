@@ -120,19 +120,25 @@ struct alignas(Subscriber::kRightsBits + 1) Link {
 };
 
 // Flags in bytes, side by side: a big hub defines hundreds of thousands of areas.
+// The settings few file areas give: their own scan command or none, their purge limits. Kept
+// apart, so that an area without them costs one pointer.
+struct AreaPolicy {
+  std::string scanCommand;  // instead of Config::scanCommand; empty: that one
+  int purgeDays = -1;       // files older go on purge; 0 never; -1 Config::purgeDays
+  int purgeKeep = -1;       // purge keeps the newest this many; 0 all; -1 Config::purgeKeep
+  uint8_t noScan = 0;       // its files are not given to a scan command
+};
+
 struct FileArea {
   std::string name;
   std::string directory;  // empty for a passthrough area
   std::string description;
   std::string group;
-  std::string scanCommand;           // instead of Config::scanCommand; empty: that one
   const Addr* ourAddress = nullptr;  // default: our first address
+  AreaPolicy* policy = nullptr;      // null: the global settings
   std::vector<Subscriber> subscribers;
   int readLevel = 0;
   int writeLevel = 0;
-  int purgeDays = -1;  // files older go on purge; 0 never; -1 Config::purgeDays
-  int purgeKeep = -1;  // purge keeps the newest this many; 0 all; -1 Config::purgeKeep
-  uint8_t noScan = 0;  // its files are not given to a scan command
   uint8_t forwardCopy = 0;
   uint8_t passthrough = 0;
   uint8_t skipCrc = 0;
@@ -214,6 +220,7 @@ struct Config {
   std::deque<MessageArea> netmailAreas;
   std::deque<MessageArea> echoAreas;
   std::deque<FileArea> fileAreas;
+  std::deque<AreaPolicy> areaPolicies;  // what the areas' policy pointers point to
   std::deque<BbsArea> bbsAreas;
   std::vector<Unpacker> unpackers;
   std::string inCharsetTable;

@@ -36,12 +36,16 @@ const Option<FileArea> kFileAreaOptions[] = {
   {"-restricted", OptionKind::kFlag, &FileArea::restricted},
   {"-hidden", OptionKind::kFlag, &FileArea::hidden},
   {"-ignorePause", OptionKind::kFlag, &FileArea::ignorePause},
-  {"-noScan", OptionKind::kFlag, &FileArea::noScan},
-  {"-purgeDays", OptionKind::kNumber, &FileArea::purgeDays},
-  {"-purgeKeep", OptionKind::kNumber, &FileArea::purgeKeep},
-  {"-scanCommand", OptionKind::kText, &FileArea::scanCommand},
   {"-readLevel", OptionKind::kNumber, &FileArea::readLevel},
   {"-writeLevel", OptionKind::kNumber, &FileArea::writeLevel},
+};
+
+// Options of a file area kept in its policy (AreaPolicy).
+const Option<AreaPolicy> kAreaPolicyOptions[] = {
+  {"-noScan", OptionKind::kFlag, &AreaPolicy::noScan},
+  {"-scanCommand", OptionKind::kText, &AreaPolicy::scanCommand},
+  {"-purgeDays", OptionKind::kNumber, &AreaPolicy::purgeDays},
+  {"-purgeKeep", OptionKind::kNumber, &AreaPolicy::purgeKeep},
 };
 
 const Option<MessageArea> kMessageAreaOptions[] = {
@@ -248,12 +252,17 @@ bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, std::st
       ++i;
       continue;
     }
-    const Option<FileArea>* option = findOption(kFileAreaOptions, word);
+    if (const Option<FileArea>* option = findOption(kFileAreaOptions, word)) {
+      if (!applyOption(parser, *option, area, w, &i, err)) return false;
+      continue;
+    }
+    const Option<AreaPolicy>* option = findOption(kAreaPolicyOptions, word);
     if (!option) {
       *err = parser.error(i, "unknown option \"" + word + "\"");
       return false;
     }
-    if (!applyOption(parser, *option, area, w, &i, err)) return false;
+    if (!area.policy) area.policy = &parser.config.areaPolicies.emplace_back();
+    if (!applyOption(parser, *option, *area.policy, w, &i, err)) return false;
   }
   return true;
 }
@@ -401,7 +410,11 @@ std::vector<const char*> namesOf(const Table& table) {
 }  // namespace
 
 std::span<const char* const> fileAreaOptionNames() {
-  static const std::vector<const char*> names = namesOf(kFileAreaOptions);
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> all = namesOf(kFileAreaOptions);
+    for (const char* name : namesOf(kAreaPolicyOptions)) all.push_back(name);
+    return all;
+  }();
   return names;
 }
 

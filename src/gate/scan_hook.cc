@@ -76,8 +76,9 @@ std::string valueAfter(const std::vector<std::string>& lines, const char* key) {
 
 const std::string& scanCommandFor(const corvane::Config& config, const corvane::FileArea& area) {
   static const std::string none;
-  if (area.noScan) return none;
-  return area.scanCommand.empty() ? config.scanCommand : area.scanCommand;
+  if (!area.policy) return config.scanCommand;
+  if (area.policy->noScan) return none;
+  return area.policy->scanCommand.empty() ? config.scanCommand : area.policy->scanCommand;
 }
 
 ScanOutcome scanFile(const corvane::Config& config, const std::string& command,

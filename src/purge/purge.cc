@@ -51,8 +51,10 @@ int effective(int areaValue, int globalValue) {
 // that waiting work still needs.
 std::vector<AreaFile> chooseFiles(const corvane::Config& config, const corvane::FileArea& area,
                                   const FilesInUse& inUse, int64_t now) {
-  const int days = effective(area.purgeDays, config.purgeDays);
-  const int keep = effective(area.purgeKeep, config.purgeKeep);
+  const int days =
+      area.policy ? effective(area.policy->purgeDays, config.purgeDays) : config.purgeDays;
+  const int keep =
+      area.policy ? effective(area.policy->purgeKeep, config.purgeKeep) : config.purgeKeep;
   std::vector<AreaFile> chosen;
   if (days == 0 && keep == 0) return chosen;
   const std::vector<AreaFile> files = filesOf(config, area);
@@ -78,8 +80,7 @@ bool dropEntries(RunContext& context, const AreaPurge& purge) {
   for (const AreaFile& f : purge.files) names.insert(corvane::lowerCopy(f.name));
   std::string err;
   std::error_code ec;
-  if (!fs::exists(descPath, ec) ||
-      removeDescriptions(context.config, descPath, names, &err) == 0) {
+  if (!fs::exists(descPath, ec) || removeDescriptions(context.config, descPath, names, &err) == 0) {
     return true;
   }
   w_log('9', "Cannot purge area %s: %s", purge.area->name.c_str(), err.c_str());
