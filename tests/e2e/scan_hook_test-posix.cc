@@ -23,7 +23,7 @@ const char kScanner[] =
     "echo \"$1\" >> \"$(dirname \"$0\")/scanned\"\n"
     "if grep -q EICAR \"$1\"; then echo \"$1: Eicar-Signature FOUND\"; exit 1; fi\n"
     "if grep -q BROKEN \"$1\"; then echo 'ERROR: cannot reach clamd' >&2; exit 2; fi\n"
-    "if grep -q SLOW \"$1\"; then touch \"$(dirname \"$0\")/started\"; sleep 60; fi\n"
+    "if grep -q SLOW \"$1\"; then echo $$ > \"$(dirname \"$0\")/started\"; exec sleep 60; fi\n"
     "exit 0\n";
 
 class ScanHookTest : public ::testing::Test {
@@ -133,12 +133,15 @@ TEST_F(ScanHookTest, AKillDuringTheScanNeitherLosesNorDoubles) {
   node_.line("scanTimeout 120");
   const int pid = node_.start({"toss"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!exists("bin/started") && std::chrono::steady_clock::now() < deadline) {
+  while (readFile(node_.path("bin/started")).empty() &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(exists("bin/started"));
+  ASSERT_FALSE(readFile(node_.path("bin/started")).empty());
   node_.kill(pid);
   node_.wait(pid);
+  // The scanner outlives the run that started it; it must not hold on to what the test holds.
+  ::kill(std::stoi(readFile(node_.path("bin/started"))), SIGKILL);
   EXPECT_TRUE(exists("in/a.tic"));
   EXPECT_FALSE(exists("files/tools/A.ZIP"));
   writeFile(node_.path("in/A.ZIP"), "fine now");
