@@ -92,9 +92,10 @@ void takeOverEarlierState(RunContext& context) {
   if (config.dupeBase == stateFile(config, "dupes.mvr")) {
     moved = takeOverFile(config.dupeBase, besideBusyDir(config, "dupes.mvr")) || moved;
   }
-  moved = moveState(besideBusyDir(config, "lasttoss.mvr"), stateFile(config, "lasttoss.mvr")) ==
-              Move::kMoved ||
-          moved;
+  for (const char* record : {"lasttoss.mvr", "lastpurge.mvr"}) {
+    moved = moveState(besideBusyDir(config, record), stateFile(config, record)) == Move::kMoved ||
+            moved;
+  }
   if (!config.logFileDir.empty() && config.msgIdFile == stateFile(config, "movra.msgid")) {
     moved = takeOverFile(config.msgIdFile, config.logFileDir + "movra.msgid") || moved;
     corvane::setMsgIdSerialFile(config.msgIdFile);

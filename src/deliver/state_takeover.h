@@ -9,12 +9,12 @@
 namespace movra {
 
 // With stateDir set, moves into it what is still at the earlier places: the records of runs that
-// are over (the busy marks stay: busy files are hard links to them), the dupe base, the record of
-// the last toss and the MSGID serial (the last two only where dupeBase and msgIdFile name no file
-// of their own). Each move is logged at level 6. A record that cannot be moved is logged at level
-// 9 and counted as a failure, since its work waits; a dupe base or MSGID serial that cannot be
-// moved is used where it is for this run. A file at the new place is never replaced: the earlier
-// one is then left where it is, logged at level 9.
+// are over (the busy marks stay: busy files are hard links to them), the dupe base, the records of
+// the last toss and the last purge, and the MSGID serial (the last two only where dupeBase and
+// msgIdFile name no file of their own). Each move is logged at level 6. A record that cannot be
+// moved is logged at level 9 and counted as a failure, since its work waits; a dupe base or MSGID
+// serial that cannot be moved is used where it is for this run. A file at the new place is never
+// replaced: the earlier one is then left where it is, logged at level 9.
 void takeOverEarlierState(RunContext& context);
 
 }  // namespace movra

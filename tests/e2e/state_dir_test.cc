@@ -45,8 +45,9 @@ class StateDirTest : public ::testing::Test {
 };
 
 // A node that kept its state beside the busy directory (here busy/) and in the log directory gets
-// a stateDir: the next run moves the dupe base, the last toss, the MSGID serial and the record of
-// a run that died into it, finishes that run's work from there, and moves nothing a second time.
+// a stateDir: the next run moves the dupe base, the last toss and purge, the MSGID serial and the
+// record of a run that died into it, finishes that run's work from there, and moves nothing a
+// second time.
 TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
   receive("a.tic", "nodelist of friday");
   ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
@@ -62,6 +63,7 @@ TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
   ASSERT_EQ(0u, left[1].rfind("owner-", 0));
   const std::string record = left[0];
   writeFile(node_.path("log/movra.msgid"), "12345678\n");
+  writeFile(node_.path("busy/lastpurge.mvr"), "files 2\n");
   fs::remove(node_.path("out.003"));
 
   node_.line("stateDir $configDir/state");
@@ -70,16 +72,19 @@ TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
   EXPECT_EQ((std::vector<std::string>{moved("busy/busy.mvr.work/" + record, "state/work/" + record),
                                       moved("busy/dupes.mvr", "state/dupes.mvr"),
                                       moved("busy/lasttoss.mvr", "state/lasttoss.mvr"),
+                                      moved("busy/lastpurge.mvr", "state/lastpurge.mvr"),
                                       moved("log/movra.msgid", "state/movra.msgid")}),
             moves());
   EXPECT_TRUE(
       node_.logged("6 Taking up the unfinished work for NODELIST.Z12 in filearea NODELIST"));
   EXPECT_NE("", readFile(node_.path("out.003/00640001.flo")));
   EXPECT_EQ((std::vector<std::string>{}), names("busy/busy.mvr.work"));
-  EXPECT_EQ((std::vector<std::string>{"dupes.mvr", "lasttoss.mvr", "movra.msgid", "work"}),
+  EXPECT_EQ((std::vector<std::string>{"dupes.mvr", "lastpurge.mvr", "lasttoss.mvr", "movra.msgid",
+                                      "work"}),
             names("state"));
   EXPECT_EQ((std::vector<std::string>{}), names("state/work"));
   EXPECT_EQ("12345678\n", readFile(node_.path("state/movra.msgid")));
+  EXPECT_EQ("files 2\n", readFile(node_.path("state/lastpurge.mvr")));
   EXPECT_FALSE(fs::exists(node_.path("busy/dupes.mvr")));
   EXPECT_FALSE(fs::exists(node_.path("busy/lasttoss.mvr")));
 
