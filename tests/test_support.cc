@@ -77,6 +77,16 @@ std::vector<std::string> entryNames(const std::filesystem::path& dir) {
   return names;
 }
 
+std::string readText(const std::filesystem::path& path) {
+  std::string text = readFile(path);
+  if (std::filesystem::path::preferred_separator == '/') return text;
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lines.push_back(text[i]);
+  }
+  return lines;
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

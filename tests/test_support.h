@@ -32,6 +32,10 @@ class ScopedTempDir {
 void writeFile(const std::filesystem::path& path, const std::string& content);
 // The whole file, or an empty string when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+// A text file movra writes for peers and sysops (flow file, files.bbs, list, log) with the
+// platform's line ends read as LF, so that one expectation serves both platforms: on Windows
+// each CR LF is read as LF (WindowsTest checks that movra writes CR LF there).
+std::string readText(const std::filesystem::path& path);
 
 // Copies the directories and files under `from` into `to`, replacing files of the same names.
 // (The library's recursive copy copies nothing into an existing directory under mingw.)

@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "corvane/file_descriptor.h"
+#include "corvane/line_end.h"
 #include "msgbase/durable.h"
 
 namespace corvane {
@@ -20,6 +21,7 @@ int AppendFile::open(const std::string& path, std::string* err, PartialLine part
   discard();
   path_ = path;
   if (repairTornTail(path, err, partial) != 0) return -1;
+  lineEnd_ = lineEndOf(path);
   fd_ = openForAppend(path);
   return fd_ < 0 ? failWithErrno(err, path, errno) : 0;
 }
@@ -35,6 +37,10 @@ int AppendFile::append(std::string_view text, std::string* err) {
   }
   msgbase::noteWritten(path_);
   return 0;
+}
+
+int AppendFile::appendLines(std::string_view lines, std::string* err) {
+  return append(withLineEnd(lines, lineEnd_), err);
 }
 
 int AppendFile::close(std::string* err) {

@@ -30,6 +30,9 @@ class AppendFile {
   // again. 0, or -1 with `err`, after which the file is closed (to be opened again, its end
   // checked again).
   int append(std::string_view text, std::string* err = nullptr);
+  // append for text lines, each ending with LF in `lines`, written with the line end the file
+  // had when opened (corvane/line_end.h).
+  int appendLines(std::string_view lines, std::string* err = nullptr);
   // Closes it, with the result that can carry a late write error: 0, or -1 with `err`.
   int close(std::string* err = nullptr);
 
@@ -37,6 +40,7 @@ class AppendFile {
   void discard();
 
   std::string path_;
+  std::string lineEnd_;
   int fd_ = -1;
 };
 

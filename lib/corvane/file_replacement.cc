@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "corvane/line_end.h"
 #include "corvane/paths.h"
 
 namespace corvane {
@@ -28,12 +29,17 @@ int FileReplacement::open(std::string* err) {
   target_ = target.string();
   existed_ = getFileMetadata(target_, &old_);
   if (!existed_ && errno != ENOENT) return fail(err, errno);
+  lineEnd_ = lineEndOf(target_);
   dir_ = target.parent_path().string();
   addTrailingSeparator(dir_);
   const int raw = createHiddenFile(dir_, target.filename().string() + ".edit", &tmp_);
   if (raw < 0) return fail(err, errno);
   out_.emplace(raw);
   return 0;
+}
+
+void FileReplacement::writeLines(std::string_view lines) {
+  write(withLineEnd(lines, lineEnd_));
 }
 
 void FileReplacement::write(std::string_view text) {

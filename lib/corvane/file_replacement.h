@@ -27,6 +27,9 @@ class FileReplacement {
   const std::string& temporaryPath() const { return tmp_; }
   // Adds `text`, gathered into large writes; a failed write is reported by commit.
   void write(std::string_view text);
+  // Adds text lines, each ending with LF in `lines`, with the line end the old file had (the
+  // platform's for a new one: corvane/line_end.h).
+  void writeLines(std::string_view lines);
   // Gives the new file the old one's permission bits (and owner, where the system allows),
   // flushes it to disk first with `durable`, and renames it over the path. 0, or -1 with `err`
   // set, the old file left as it was.
@@ -44,6 +47,7 @@ class FileReplacement {
   std::optional<FileDescriptor> out_;
   bool existed_ = false;
   FileMetadata old_;
+  std::string lineEnd_;
   std::string pending_;
   int writeError_ = 0;
 };

@@ -7,20 +7,46 @@
 
 namespace corvane {
 
-int appendToFile(const std::string& path, std::string_view text, std::string* err) {
+namespace {
+
+int append(const std::string& path, std::string_view text, bool asLines, std::string* err) {
   AppendFile file;
-  if (file.open(path, err) != 0 || file.append(text, err) != 0) return -1;
+  if (file.open(path, err) != 0) return -1;
+  if ((asLines ? file.appendLines(text, err) : file.append(text, err)) != 0) return -1;
   return file.close(err);
+}
+
+int replace(const std::string& path, std::string_view content, bool asLines, bool durable,
+            std::string* err) {
+  FileReplacement replacement(path);
+  if (replacement.open(err) != 0) return -1;
+  if (asLines) {
+    replacement.writeLines(content);
+  } else {
+    replacement.write(content);
+  }
+  if (replacement.commit(durable, err) != 0) return -1;
+  if (!durable) msgbase::noteWritten(path);
+  return 0;
+}
+
+}  // namespace
+
+int appendToFile(const std::string& path, std::string_view text, std::string* err) {
+  return append(path, text, /*asLines=*/false, err);
+}
+
+int appendLines(const std::string& path, std::string_view lines, std::string* err) {
+  return append(path, lines, /*asLines=*/true, err);
 }
 
 int replaceFileContent(const std::string& path, std::string_view content, bool durable,
                        std::string* err) {
-  FileReplacement replacement(path);
-  if (replacement.open(err) != 0) return -1;
-  replacement.write(content);
-  if (replacement.commit(durable, err) != 0) return -1;
-  if (!durable) msgbase::noteWritten(path);
-  return 0;
+  return replace(path, content, /*asLines=*/false, durable, err);
+}
+
+int replaceLines(const std::string& path, std::string_view lines, bool durable, std::string* err) {
+  return replace(path, lines, /*asLines=*/true, durable, err);
 }
 
 }  // namespace corvane

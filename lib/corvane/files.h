@@ -104,6 +104,11 @@ std::string writeUniqueDosFile(const std::string& dir, const std::string& ext,
 // write added is cut off again, so that no reader meets half a line.
 int appendToFile(const std::string& path, std::string_view text, std::string* err = nullptr);
 
+// appendToFile for text lines, each ending with LF in `lines`, written with the line end the
+// file has (corvane/line_end.h): a file a sysop's tools keep in CR LF stays so, and a new one
+// gets the platform's.
+int appendLines(const std::string& path, std::string_view lines, std::string* err = nullptr);
+
 // Makes `content` the content of the file at `path`: it is written to a hidden temporary in the
 // same directory and renamed over `path`, so that no reader ever sees half of it (a mailer
 // sending every file of a filebox skips hidden names). With `durable` the data and the rename
@@ -114,6 +119,11 @@ int appendToFile(const std::string& path, std::string_view text, std::string* er
 // set to "path: cause".
 int replaceFileContent(const std::string& path, std::string_view content, bool durable,
                        std::string* err = nullptr);
+
+// replaceFileContent for text lines, each ending with LF in `lines`, written with the line end
+// the file had (the platform's for a new file).
+int replaceLines(const std::string& path, std::string_view lines, bool durable,
+                 std::string* err = nullptr);
 
 // Whether `path` is a regular file itself: opened without following a symbolic link and checked
 // on the open descriptor, so that a link or a special file that a peer or an archive left in a

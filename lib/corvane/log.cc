@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "corvane/config.h"
+#include "corvane/line_end.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
 #include "msgbase/calendar.h"
@@ -81,6 +82,10 @@ void writeLine(Log& log, char level, const char* format, va_list args) {
     std::fwrite(line.data() + start, 1, line.size() - start, stdout);
     std::fflush(stdout);
   }
+  if (toFile && log.lineEnd != "\n") {
+    line.pop_back();
+    line += log.lineEnd;
+  }
   if (!toFile) {
     line.resize(start);
   } else if (level == '9' || line.size() >= kPendingBound) {
@@ -114,7 +119,8 @@ Log* openLog(const std::string& path, const std::string& programName, const Conf
   log->file = file;
   log->fileLevels = config.logLevels;
   log->screenLevels = config.screenLogLevels;
-  log->pending = "- " + timestamp(*log) + " " + programName + "\n";
+  log->lineEnd = lineEndOf(path);
+  log->pending = "- " + timestamp(*log) + " " + programName + log->lineEnd;
   writePending(*log);
   currentLog() = std::move(log);
   if (cutFailed) w_log('9', "Cannot look at the end of the log: %s", cutErr.c_str());

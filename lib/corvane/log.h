@@ -30,6 +30,7 @@ struct Log {
   std::time_t stampSecond = -1;  // the second `stamp` shows
   std::string stamp;
   bool writeFailed = false;
+  std::string lineEnd = "\n";  // in the file: the one it has (corvane/line_end.h)
 };
 
 // Opens (appending) the log file at `path` and makes it the process's log; the opening line

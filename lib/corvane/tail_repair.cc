@@ -1,5 +1,6 @@
 #include "corvane/tail_repair.h"
 
+#include "corvane/line_end.h"
 #include "corvane/log.h"
 #include "msgbase/backward_scan.h"
 #include "msgbase/file_io.h"
@@ -54,7 +55,13 @@ int cutTornTail(const std::string& path, TornTail* cut, std::string* err, Partia
   }
   if (cut->bytes > 0 && partial == PartialLine::kKeepText && keptText(file, *cut)) {
     cut->completed = true;
-    return file.writeAt(cut->offset + cut->bytes, "\n") ? 0 : fail(err, file);
+    // The line end the lines before have, as an append would write it; a CR the kept line
+    // already ends with is the first half of a CR LF.
+    std::string_view lineEnd = lineEndBefore(file, cut->offset);
+    std::string last;
+    const int64_t end = cut->offset + cut->bytes;
+    if (lineEnd == "\r\n" && file.readAt(end - 1, 1, &last) && last == "\r") lineEnd = "\n";
+    return file.writeAt(end, lineEnd) ? 0 : fail(err, file);
   }
   if (cut->bytes > 0 && !file.truncate(cut->offset)) return fail(err, file);
   return 0;

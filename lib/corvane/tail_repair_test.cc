@@ -7,6 +7,7 @@
 
 #include "corvane/config.h"
 #include "corvane/files.h"
+#include "corvane/line_end.h"
 #include "corvane/log.h"
 #include "test_support.h"
 
@@ -56,6 +57,8 @@ TEST_F(TailRepairTest, CutsBackToTheLastWholeLine) {
 // A text a person may have edited keeps a last line without its line feed; a power loss's NUL
 // bytes are cut as in a flow file.
 TEST_F(TailRepairTest, TextKeepsALastLineAnEditorLeftWithoutItsLineFeed) {
+  // It gets the line end of the lines before it, as an append would write it.
+  const std::string platform(kPlatformLineEnd);
   struct Case {
     const char* name;
     std::string content;
@@ -63,7 +66,10 @@ TEST_F(TailRepairTest, TextKeepsALastLineAnEditorLeftWithoutItsLineFeed) {
   } cases[] = {
       {"a last line without its line feed", "A.ZIP First\nB.ZIP Second",
        "A.ZIP First\nB.ZIP Second\n"},
-      {"one line only", "A.ZIP First", "A.ZIP First\n"},
+      {"after CR LF lines", "A.ZIP First\r\nB.ZIP Second", "A.ZIP First\r\nB.ZIP Second\r\n"},
+      {"after CR LF lines, cut after its CR", "A.ZIP First\r\nB.ZIP Second\r",
+       "A.ZIP First\r\nB.ZIP Second\r\n"},
+      {"one line only", "A.ZIP First", "A.ZIP First" + platform},
       {"half a line and NUL bytes", "A.ZIP First\nB.Z" + std::string(700, '\0'), "A.ZIP First\n"},
       {"NUL bytes only after the last line", "A.ZIP First\n" + std::string(9, '\0'),
        "A.ZIP First\n"},

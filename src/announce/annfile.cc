@@ -7,6 +7,7 @@
 
 #include "corvane/charset.h"
 #include "corvane/files.h"
+#include "corvane/line_end.h"
 #include "corvane/strings.h"
 #include "corvane/tail_repair.h"
 #include "msgbase/durable.h"
@@ -119,7 +120,11 @@ int64_t listFileEnd(const std::string& path) {
   return size == 0 && cut.bytes > 0 && !cut.completed ? -1 : size;
 }
 
-int appendListEntry(const ListEntry& entry, int64_t from, bool lookFirst, std::string* err) {
+int appendListEntry(const ListEntry& given, int64_t from, bool lookFirst, std::string* err) {
+  // In the line end the list has, as an earlier attempt wrote the entry.
+  const std::string_view lineEnd = corvane::lineEndOf(given.path);
+  const ListEntry entry{given.path, corvane::withLineEnd(given.header, lineEnd),
+                        corvane::withLineEnd(given.text, lineEnd)};
   if (lookFirst) {
     // What the earlier attempt left whole is looked at; a torn end of it goes first.
     corvane::TornTail cut;

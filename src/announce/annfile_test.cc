@@ -12,7 +12,7 @@
 namespace movra {
 namespace {
 
-using movra_test::readFile;
+using movra_test::readText;
 using movra_test::writeFile;
 
 const std::string kDashes(67, '-');
@@ -34,23 +34,23 @@ TEST(AnnFileTest, EntriesAndHeaders) {
                 "A.ZIP            1234         NODELIST             2:222/2.3\none\ntwo\n" +
                 kDashes + "\n" + "B.ZIP            5            " + std::string(30, 'X') +
                 " 2:222/2.3\n" + kDashes + "\n",
-            readFile(files));
+            readText(files));
 
   std::string areas = dir.file("areas.txt");
   writeFile(areas, "");  // an existing empty file gets no header
   ASSERT_EQ(0, appendListEntry(annFechoEntry(areas, "NEW.AREA", "2:5020/2"), 0, false, nullptr));
-  EXPECT_EQ("Created  NEW.AREA" + std::string(44, ' ') + " 2:5020/2\n", readFile(areas));
+  EXPECT_EQ("Created  NEW.AREA" + std::string(44, ' ') + " 2:5020/2\n", readText(areas));
   std::string fresh = dir.file("fresh.txt");
   ASSERT_EQ(0, appendListEntry(annFechoEntry(fresh, "X", "1:2/3"), -1, false, nullptr));
   EXPECT_EQ("Action   Name" + std::string(49, ' ') + "By\n" + std::string(79, '-') +
                 "\nCreated  X" + std::string(51, ' ') + " 1:2/3\n",
-            readFile(fresh));
+            readText(fresh));
   // A new list whose header and entry a power cut left as NUL bytes is written as new.
   std::string torn = dir.file("torn.txt");
   writeFile(torn, std::string(90, '\0'));
   ASSERT_EQ(0,
             appendListEntry(annFechoEntry(torn, "X", "1:2/3"), listFileEnd(torn), false, nullptr));
-  EXPECT_EQ(readFile(fresh), readFile(torn));
+  EXPECT_EQ(readText(fresh), readText(torn));
   std::string err;
   std::string nowhere = dir.file("no/such/dir/x.txt");
   EXPECT_EQ(-1, appendListEntry(annFechoEntry(nowhere, "X", "1:2/3"), -1, false, &err));
@@ -89,7 +89,7 @@ TEST(AnnFileTest, AnEntryIsWrittenOnceAcrossAttempts) {
     ASSERT_EQ(0, appendListEntry(entry, from, true, &err)) << err;
     std::string expected = c.before == "-" ? kFilesHeader + entry.text : c.before + entry.text;
     if (c.left.find("NEXT.ZIP") != std::string::npos) expected = c.before + c.left;
-    EXPECT_EQ(expected, readFile(entry.path));
+    EXPECT_EQ(expected, readText(entry.path));
   }
 }
 

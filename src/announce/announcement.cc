@@ -139,7 +139,7 @@ bool Announcement::deliver(RunContext& context, bool lookFirst) {
   ok = appendLists(lookFirst) && ok;
   std::string err;
   if (ok && !record_.messages.empty() && !config.postedAreasLog.empty() &&
-      corvane::appendToFile(config.postedAreasLog, record_.areaName + "\n", &err) != 0) {
+      corvane::appendLines(config.postedAreasLog, record_.areaName + "\n", &err) != 0) {
     w_log('9', "Cannot write to %s: %s", config.postedAreasLog.c_str(), err.c_str());
     ok = false;
   }

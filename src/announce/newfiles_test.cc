@@ -89,7 +89,7 @@ TEST_P(ReportTest, OneMessagePerAddressAreaByArea) {
             first.body);
   EXPECT_EQ((msgbase::NetAddr{2, 5020, 1, 5}), stored[1].header.orig);
   EXPECT_NE(std::string::npos, stored[1].body.find(" P.ZIP"));
-  EXPECT_EQ("ANNOUNCE\n", movra_test::readFile(dir_.file("posted.log")));
+  EXPECT_EQ("ANNOUNCE\n", movra_test::readText(dir_.file("posted.log")));
   EXPECT_EQ((std::vector<std::string>{"7 Post report message to ANNOUNCE area",
                                       "7 Post report message to ANNOUNCE area"}),
             logLines());
@@ -126,9 +126,9 @@ TEST_P(ReportTest, NothingToReportOrNowhereToPost) {
   EXPECT_TRUE(context_->newFiles.empty());
   EXPECT_EQ((std::vector<std::string>{"9 Can't put message to passthrough area NOBASE!"}),
             logLines());
-  EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
+  EXPECT_EQ("NOBASE\n", movra_test::readText(dir_.file("posted.log")));
   reportNewFiles(*context_, kNoWorkRecords);  // nothing new: no second line
-  EXPECT_EQ("NOBASE\n", movra_test::readFile(dir_.file("posted.log")));
+  EXPECT_EQ("NOBASE\n", movra_test::readText(dir_.file("posted.log")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReportTest,

@@ -122,7 +122,7 @@ void retryBusyTics(RunContext& context) {
     bool attached = flowFileLists(link->flowFile, ticPath.empty() ? fileLine : ticLine);
     std::string lines = fileLine + "\n";
     if (!ticPath.empty()) lines += ticLine + "\n";
-    if (!attached && corvane::appendToFile(link->flowFile, lines, &err) != 0) {
+    if (!attached && corvane::appendLines(link->flowFile, lines, &err) != 0) {
       // The TIC file waits in busyDir for the next run.
       w_log('9', "Cannot append to flow file %s: %s", link->flowFile.c_str(), err.c_str());
       ++context.failures;

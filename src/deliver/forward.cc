@@ -233,10 +233,10 @@ std::string writeLinkTic(const std::string& dir, const std::string& text, bool f
 // file held open for it.
 int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
                     std::string* err) {
-  if (!context.holdOutbounds) return corvane::appendToFile(link.flowFile, lines, err);
+  if (!context.holdOutbounds) return corvane::appendLines(link.flowFile, lines, err);
   corvane::AppendFile& flow = context.heldFlowFiles[link.flowFile];
   if (!flow.isOpen() && flow.open(link.flowFile, err) != 0) return -1;
-  return flow.append(lines, err);
+  return flow.appendLines(lines, err);
 }
 
 bool listed(const std::vector<std::string>& lines, const std::string& line) {

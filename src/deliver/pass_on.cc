@@ -46,9 +46,9 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
     journal.remove();  // the TIC file, where it is still, waits in the inbound
     return ticWait;
   }
-  if (corvane::appendToFile(link.flowFile,
-                            "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
-                            &err) != 0) {
+  if (corvane::appendLines(link.flowFile,
+                           "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
+                           &err) != 0) {
     w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
     ++context.failures;
     // Back into the inbound, so that a later toss passes it on; else the record does.

@@ -123,8 +123,8 @@ bool unlist(const LinkNames& names, const std::vector<QueuedTic>& tics) {
     if (!changed) continue;
     std::string text;
     for (const std::string& line : kept) text += line + "\n";
-    bool written = text.empty() ? removeFlowFile(flow)
-                                : corvane::replaceFileContent(flow, text, false, &err) == 0;
+    bool written =
+        text.empty() ? removeFlowFile(flow) : corvane::replaceLines(flow, text, false, &err) == 0;
     if (!written) {
       w_log('9', "Cannot rewrite flow file %s: %s", flow.c_str(),
             err.empty() ? "cannot remove it" : err.c_str());

@@ -323,7 +323,7 @@ int addDescription(corvane::Config& config, const std::string& path, const std::
   auto known = descriptionIndexes().find(path);
   bool current = known != descriptionIndexes().end() && corvane::getFileStatus(path, &before) &&
                  sameState(before, known->second);
-  if (file.append(entry, err) != 0 || file.close(err) != 0) return 1;
+  if (file.appendLines(entry, err) != 0 || file.close(err) != 0) return 1;
   if (current) {
     indexText(known->second, entry);
     remember(path, known->second);
@@ -358,7 +358,7 @@ int removeDescriptions(const corvane::Config& config, const std::string& path,
     if (err) *err = path + ": cannot be read";
     return 1;
   }
-  if (corvane::replaceFileContent(path, kept, false, err) != 0) return 1;
+  if (corvane::replaceLines(path, kept, false, err) != 0) return 1;
   DescriptionIndex& index = descriptionIndexes()[path];
   const bool counter = index.counter, described = index.described;
   index = DescriptionIndex();

@@ -9,7 +9,7 @@
 namespace movra {
 namespace {
 
-using movra_test::readFile;
+using movra_test::readText;
 using movra_test::writeFile;
 
 class DescrTest : public ::testing::Test {
@@ -18,7 +18,7 @@ class DescrTest : public ::testing::Test {
   std::string add(const std::string& name, const std::vector<std::string>& lines) {
     std::filesystem::remove(bbs());
     EXPECT_EQ(0, addDescription(config_, bbs(), name, lines));
-    return readFile(bbs());
+    return readText(bbs());
   }
   std::vector<std::string> desc(const std::string& name, int expected = 0) {
     TicRecord tic;
@@ -146,7 +146,7 @@ TEST_F(DescrTest, AreaDescriptionsSeeTheirOwnAdditions) {
   ASSERT_EQ(0, area.add("B.ZIP", {"added"}));
   EXPECT_EQ(0, area.get("b.zip", again));
   EXPECT_EQ((std::vector<std::string>{"added"}), again.desc);
-  EXPECT_EQ("A.ZIP first\nB.ZIP        added\n", readFile(bbs()));
+  EXPECT_EQ("A.ZIP first\nB.ZIP        added\n", readText(bbs()));
   forgetDescriptions(bbs());
 }
 
@@ -163,24 +163,24 @@ TEST_F(DescrTest, AreaDescriptionsOfAMissingFileGetItOnceAdded) {
 TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
   writeFile(bbs(), "A.ZIP a\n  a2\nB.ZIP b\n  b2\n>b3\n\nC.ZIP c\r\n  c2\nB.ZIP again\nD.ZIP d\n");
   ASSERT_EQ(0, removeDescription(config_, bbs(), "b.zip"));
-  EXPECT_EQ("A.ZIP a\n  a2\nC.ZIP c\n  c2\nD.ZIP d\n", readFile(bbs()));
+  EXPECT_EQ("A.ZIP a\n  a2\nC.ZIP c\n  c2\nD.ZIP d\n", readText(bbs()));
   EXPECT_FALSE(std::filesystem::exists(bbs() + ".tmp"));
 
   // A continuation line that begins with the name is taken as the start of its entry.
   writeFile(bbs(), "C.ZIP c\n B.ZIP mentioned\n  more\nD.ZIP d\n");
   ASSERT_EQ(0, removeDescription(config_, bbs(), "B.ZIP"));
-  EXPECT_EQ("C.ZIP c\nD.ZIP d\n", readFile(bbs()));
+  EXPECT_EQ("C.ZIP c\nD.ZIP d\n", readText(bbs()));
 
   // Only blank lines go, not one that reads as an empty quoted name.
   writeFile(bbs(), "A.ZIP a\nB.ZIP b\n  \"\"\n \t \n");
   ASSERT_EQ(0, removeDescription(config_, bbs(), "A.ZIP"));
-  EXPECT_EQ("B.ZIP b\n  \"\"\n", readFile(bbs()));
+  EXPECT_EQ("B.ZIP b\n  \"\"\n", readText(bbs()));
 
   // With a prefix, its first character marks continuation lines.
   config_.descPrefix = "|";
   writeFile(bbs(), "A.ZIP a\n|a2\nB.ZIP b\n");
   ASSERT_EQ(0, removeDescription(config_, bbs(), "A.ZIP"));
-  EXPECT_EQ("B.ZIP b\n", readFile(bbs()));
+  EXPECT_EQ("B.ZIP b\n", readText(bbs()));
   EXPECT_EQ(1, removeDescription(config_, dir_.file("none.bbs"), "A.ZIP"));
 }
 
@@ -203,7 +203,7 @@ TEST_F(DescrTest, NamesWithBlanksAreQuotedAndReadBackWhole) {
   std::unordered_set<std::string> present = {"a.zip", "region 28.zip", "my  file.zip"};
   EXPECT_EQ((std::vector<std::string>{"\"un", "\"Q\"x"}), vanishedDescriptions(bbs(), present));
   ASSERT_EQ(0, removeDescription(config_, bbs(), "REGION 28.ZIP"));
-  EXPECT_EQ("A.ZIP a\n\"My  File.zip\"\n\"un closed x\n\"Q\"x y\n", readFile(bbs()));
+  EXPECT_EQ("A.ZIP a\n\"My  File.zip\"\n\"un closed x\n\"Q\"x y\n", readText(bbs()));
 
   // A first line longer than an indexed piece: its quoted name is known only from the whole line.
   const std::string longName = "long " + std::string(1500, 'n');
@@ -218,7 +218,7 @@ TEST_F(DescrTest, RemoveLeavesTheFileWhenTheNewOneCannotBeWritten) {
       dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_EQ(1, removeDescription(config_, bbs(), "A.ZIP"));
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ("A.ZIP a\n", readFile(bbs()));
+  EXPECT_EQ("A.ZIP a\n", readText(bbs()));
 }
 
 // hasDescription holds only the names of a file (the toss asks it for every file it places); a

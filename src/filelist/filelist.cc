@@ -135,7 +135,7 @@ void listArea(RunContext& context, const std::string& name, const std::string& d
     text += kRule;
     text += corvane::strprintf("Total files in area: %4d, total size: %10llu bytes\n\n",
                                static_cast<int>(count), static_cast<unsigned long long>(sum));
-    out.write(text);
+    out.writeLines(text);
   }
   tidyDescriptions(context, bbsPath, present);
   forgetDescriptions(bbsPath);
@@ -166,18 +166,18 @@ void writeFilelist(RunContext& context) {
     if (area.passthrough || area.hidden) continue;
     listArea(context, area.name, area.directory, area.description, list, false, &totalFiles,
              &totalSize);
-    if (dirlist) dirlist->write(area.directory + "\n");
+    if (dirlist) dirlist->writeLines(area.directory + "\n");
   }
   for (const corvane::BbsArea& area : config.bbsAreas) {
     listArea(context, area.name, area.directory, area.description, list, true, &totalFiles,
              &totalSize);
-    if (dirlist) dirlist->write(area.directory + "\n");
+    if (dirlist) dirlist->writeLines(area.directory + "\n");
   }
-  list.write(kDoubleRule);
-  list.write(corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
-                                static_cast<int>(totalFiles),
-                                static_cast<unsigned long long>(totalSize)));
-  list.write(kDoubleRule + "\n");
+  list.writeLines(kDoubleRule);
+  list.writeLines(corvane::strprintf("Total files in filelist: %4d, total size: %10llu bytes\n",
+                                     static_cast<int>(totalFiles),
+                                     static_cast<unsigned long long>(totalSize)));
+  list.writeLines(kDoubleRule + "\n");
   commitList(context, list, listError);
   if (dirlist) commitList(context, *dirlist, dirlistError);
 }

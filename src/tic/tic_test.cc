@@ -14,6 +14,7 @@ namespace movra {
 namespace {
 
 using movra_test::readFile;
+using movra_test::readText;
 using movra_test::writeFile;
 
 class TicTest : public ::testing::Test {
@@ -42,7 +43,7 @@ class TicTest : public ::testing::Test {
   std::string logged() {
     std::string text;
     corvane::flushLog();
-    for (const std::string& line : movra_test::splitLines(readFile(dir_.file("movra.log")))) {
+    for (const std::string& line : movra_test::splitLines(readText(dir_.file("movra.log")))) {
       if (line.size() > 22 && line[0] != '-') text += line.substr(0, 2) + line.substr(22) + "\n";
     }
     return text;

@@ -37,7 +37,7 @@ TEST(ArchiveDescTest, AnyCaseAnyUnpackerNothingLeftBehind) {
     node.receive("in", "z.tic", "A.ZIP", readFile(node.path("src/a.zip")), "A",
                  "From 2:5020/2\r\n");
     ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
-    EXPECT_EQ("A.ZIP        From the archive\n", readFile(node.path("files/a/files.bbs")));
+    EXPECT_EQ("A.ZIP        From the archive\n", readText(node.path("files/a/files.bbs")));
     ASSERT_TRUE(fs::is_directory(node.path("x/extract")));
     EXPECT_TRUE(fs::is_empty(node.path("x/extract")));
     for (const std::string& line : node.log()) EXPECT_NE('9', line[0]) << line;
@@ -71,7 +71,7 @@ TEST(ArchiveDescTest, ADescriptionOfLoneCrsGivesLinesNotKeywords) {
       " Area OTHER.AREA\n"
       " Replaces *\n"
       " Pw stolen\n",
-      readFile(node.path("files/a/files.bbs")));
+      readText(node.path("files/a/files.bbs")));
   std::vector<fs::path> tics;
   for (const auto& e : fs::directory_iterator(node.path("ticout"))) tics.push_back(e.path());
   ASSERT_EQ(1u, tics.size());

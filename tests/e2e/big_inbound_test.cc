@@ -110,8 +110,8 @@ TEST(BigInboundTest, EveryTicIsTossedOnce) {
   }
 
   std::map<std::string, int> bbs =
-      lineCounts(readFile(node.path("files/files/files.bbs")), '\n', true);
-  std::map<std::string, int> flow = lineCounts(readFile(node.path("out/139c0003.flo")));
+      lineCounts(readText(node.path("files/files/files.bbs")), '\n', true);
+  std::map<std::string, int> flow = lineCounts(readText(node.path("out/139c0003.flo")));
   size_t ticLines = 0;
   for (const auto& [line, times] : flow) ticLines += line[0] == '^' ? times : 0;
   EXPECT_EQ(tossed.size(), ticLines);

@@ -48,8 +48,8 @@ TEST_F(ParkedTest, ParkedForwardingIsAttachedOnceTheLinkIsFree) {
   ASSERT_EQ(1u, tics.size());
   std::string file = node_.path("files/area/F.ZIP");
   EXPECT_EQ(file + "\n^" + node_.path("ticout/" + tics[0]) + "\n",
-            readFile(node_.path("out/139c0002.flo")));
-  EXPECT_EQ(file + "\n", readFile(node_.path("out/139c0003.flo")));
+            readText(node_.path("out/139c0002.flo")));
+  EXPECT_EQ(file + "\n", readText(node_.path("out/139c0003.flo")));
   EXPECT_TRUE(node_.logged("6 Forwarding save file F.ZIP for 2:5020/2"));
   EXPECT_FALSE(fs::exists(node_.path("out/139c0002.bsy")));
 }

@@ -36,7 +36,7 @@ class DupeTest : public ::testing::Test {
   }
 
   bool exists(const std::string& relative) const { return fs::exists(node_.path(relative)); }
-  std::string flowOfC() const { return readFile(node_.path("out/139c0004.flo")); }
+  std::string flowOfC() const { return readText(node_.path("out/139c0004.flo")); }
   // Each forwarding of the file to C (a newer one takes the queued one's place in its flow file).
   int forwardsToC() const {
     const std::string head = "7 Forwarding NODELIST.Z12 with tic ", tail = " for 2:5020/4";
@@ -155,7 +155,7 @@ TEST_F(DupeTest, AFileThatIsNoDupeBaseIsLeftAndTheTossGoesOn) {
   EXPECT_TRUE(node_.logged("9 Cannot use the dupe base: " + node_.path("files/nodelist/files.bbs") +
                            ": not a dupe base of movra; tossing without dupe checking"));
   EXPECT_TRUE(exists("files/nodelist/NODELIST.Z12"));
-  EXPECT_EQ(0u, readFile(node_.path("files/nodelist/files.bbs")).find("OLD.ZIP An old file\n"));
+  EXPECT_EQ(0u, readText(node_.path("files/nodelist/files.bbs")).find("OLD.ZIP An old file\n"));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(FileNamesTest, ANameWithABlankStaysOneFileThroughTossSendHatchAndList) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ("segment of day 1", readFile(node_.path("files/nodelist/Region 28.zip")));
   const std::string bbs = node_.path("files/nodelist/files.bbs");
-  EXPECT_EQ("\"Region 28.zip\" Region 28 segment\n", readFile(bbs));
+  EXPECT_EQ("\"Region 28.zip\" Region 28 segment\n", readText(bbs));
   EXPECT_EQ(1u, takeTics(node_, "ticout").size());  // forwarded to 2:5020/3
 
   r = node_.run({"-q", "send", "region 28.zip", "NODELIST", "2:5020/4"});
@@ -147,14 +147,14 @@ TEST_F(FileNamesTest, ANameWithABlankStaysOneFileThroughTossSendHatchAndList) {
   r = node_.run({"-q", "hatch", node_.path("local/Region 28.zip"), "NODELIST", "Day 2"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ("segment of day 2", readFile(node_.path("files/nodelist/Region 28.zip")));
-  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readFile(bbs));
+  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readText(bbs));
 
   r = node_.run({"-q", "filelist", node_.path("list.txt")});
   ASSERT_EQ(0, r.exitCode) << r.err;
-  const std::string list = readFile(node_.path("list.txt"));
+  const std::string list = readText(node_.path("list.txt"));
   EXPECT_NE(std::string::npos, list.find("\nRegion 28.zip      16 ")) << list;
   EXPECT_NE(std::string::npos, list.find(" Day 2\n")) << list;
-  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readFile(bbs));  // found, so neither added nor tidied
+  EXPECT_EQ("\"Region 28.zip\" Day 2\n", readText(bbs));  // found, so neither added nor tidied
 }
 
 }  // namespace

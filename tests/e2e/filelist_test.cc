@@ -46,7 +46,7 @@ TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
   RunResult r = node.run({"-q", "filelist", node.path("list.txt"), node.path("dirs.txt")});
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::string rule(77, '-'), equals(77, '=');
-  std::string list = readFile(node.path("list.txt"));
+  std::string list = readText(node.path("list.txt"));
   std::string expected = "FileArea: ONE (First area)\n" + rule + "\n";
   // Listing order is the directory's; compare the area block line by line as a set.
   EXPECT_EQ(0u, list.find(expected)) << list;
@@ -70,14 +70,14 @@ TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
 
   EXPECT_EQ(node.path("files/one/") + "\n" + node.path("files/two/") + "\n" +
                 node.path("files/empty/") + "\n" + node.path("bbs/up/") + "\n",
-            readFile(node.path("dirs.txt")));
+            readText(node.path("dirs.txt")));
   // Stale entries go; files without one get one.
   EXPECT_EQ(
       "A.ZIP        Archive A\n             second line\n"
       "AVERYLONGFILENAME.TAR.GZ\n                 long one\n",
-      readFile(node.path("files/one/files.bbs")));
-  EXPECT_EQ("", readFile(node.path("files/empty/files.bbs")));
-  EXPECT_EQ("B.TXT        Description not avaliable\n", readFile(node.path("files/two/files.bbs")));
+      readText(node.path("files/one/files.bbs")));
+  EXPECT_EQ("", readText(node.path("files/empty/files.bbs")));
+  EXPECT_EQ("B.TXT        Description not avaliable\n", readText(node.path("files/two/files.bbs")));
 }
 
 TEST(FilelistTest, AListKeptInOneOfItsAreasListsItselfButNotItsNewCopy) {
@@ -100,7 +100,7 @@ TEST(FilelistTest, AListKeptInOneOfItsAreasListsItselfButNotItsNewCopy) {
   EXPECT_NE(std::string::npos, second.find("FILES.LST    ")) << second;
   EXPECT_EQ(std::string::npos, second.find(".edit")) << second;
   EXPECT_EQ("A.ZIP        Archive A\nFILES.LST    Description not avaliable\n",
-            readFile(node.path("files/one/files.bbs")));
+            readText(node.path("files/one/files.bbs")));
   EXPECT_EQ(
       3, std::distance(fs::directory_iterator(node.path("files/one")), fs::directory_iterator()));
 }
@@ -124,7 +124,7 @@ TEST(FilelistTest, AListThatCannotBeWrittenEndsTheRunNonZero) {
     EXPECT_TRUE(node.logged("9 Could not open for write file " + node.path(missing) +
                             ": No such file or directory"))
         << missing;
-    EXPECT_NE("", readFile(node.path(written))) << written;
+    EXPECT_NE("", readText(node.path(written))) << written;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(FilelistTest, NoAreasAndNoOutputFile) {
   std::string equals(77, '=');
   EXPECT_EQ(
       equals + "\nTotal files in filelist:    0, total size:          0 bytes\n" + equals + "\n\n",
-      readFile(node.path("list.txt")));
+      readText(node.path("list.txt")));
   ASSERT_EQ(0, node.run({"-q", "filelist"}).exitCode);
   EXPECT_TRUE(node.logged("6 Not found output file"));
 }

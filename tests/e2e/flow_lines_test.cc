@@ -64,7 +64,7 @@ TEST(FlowLinesTest, AbsoluteOnEveryPath) {
       fs::remove(node.path("out/139c0003.bsy"));
       ASSERT_EQ(0, node.runAsIs({"-q"}).exitCode);
     }
-    expectAbsolute(node, readFile(node.path("out/139c0003.flo")), 2);
+    expectAbsolute(node, readText(node.path("out/139c0003.flo")), 2);
   }
 }
 

@@ -37,7 +37,7 @@ TEST_F(HatchTest, ReachesFilesBbsEverySubscriberAndTheReport) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ("a tool", readFile(node_.path("files/tools/TOOL.ZIP")));
   EXPECT_TRUE(fs::exists(node_.path("local/TOOL.ZIP")));  // the source stays
-  EXPECT_EQ("TOOL.ZIP     A fine tool\n", readFile(node_.path("files/tools/files.bbs")));
+  EXPECT_EQ("TOOL.ZIP     A fine tool\n", readText(node_.path("files/tools/files.bbs")));
   auto written = tics();
   ASSERT_EQ(2u, written.size());
   for (const auto& t : written) {
@@ -78,7 +78,7 @@ TEST_F(HatchTest, FileAlreadyInTheAreaIsNotCopiedOntoItself) {
   std::string path = node_.path("files/tools/IN.ZIP");
   EXPECT_TRUE(node_.logged("6 Put " + path + " to " + path));
   EXPECT_EQ("IN.ZIP       -- description missing --\n",
-            readFile(node_.path("files/tools/files.bbs")));
+            readText(node_.path("files/tools/files.bbs")));
 }
 
 TEST_F(HatchTest, ReplaceFillsTheTicField) {

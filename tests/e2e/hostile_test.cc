@@ -255,7 +255,7 @@ const Case kCases[] = {
      [](Node& n, const fs::path&) {
        EXPECT_FALSE(fs::exists(n.path("files/nodelist/FILES.OLD")));
        EXPECT_EQ("new", readFile(n.path("files/nodelist/FILES.NEW")));
-       const std::string bbs = readFile(n.path("files/nodelist/files.bbs"));
+       const std::string bbs = readText(n.path("files/nodelist/files.bbs"));
        EXPECT_NE(std::string::npos, bbs.find("OLD.ZIP  the old one\n")) << bbs;
        EXPECT_NE(std::string::npos, bbs.find("FILES.NEW")) << bbs;
      }},
@@ -269,7 +269,7 @@ const Case kCases[] = {
        EXPECT_TRUE(n.logged("9 TIC file " + n.path("in/t.tic") +
                             " refused: File \"FILES.BBS\" would replace the area's description "
                             "file"));
-       EXPECT_EQ("OLD.ZIP  the old one\n", readFile(n.path("files/nodelist/files.bbs")));
+       EXPECT_EQ("OLD.ZIP  the old one\n", readText(n.path("files/nodelist/files.bbs")));
        EXPECT_TRUE(fs::exists(n.path("in/FILES.BBS")));
      }},
     {.name = "ArchiveDescriptionMemberIsASymbolicLinkToAFileOutside",
@@ -284,7 +284,7 @@ const Case kCases[] = {
      .check =
          [](Node& n, const fs::path&) {
            EXPECT_EQ("PK archive", readFile(n.path("files/nodelist/P.ZIP")));
-           EXPECT_EQ(std::string::npos, readFile(n.path("files/nodelist/files.bbs")).find("root:"));
+           EXPECT_EQ(std::string::npos, readText(n.path("files/nodelist/files.bbs")).find("root:"));
            // Unpacked into a directory of its own under extractDir, removed afterwards.
            const std::regex refused(
                "9 Description not taken: " + regexEscape(n.path("extract")) +

@@ -117,7 +117,7 @@ int Node::spawn(const std::vector<std::string>& args) {
 
 std::vector<std::string> Node::log() const {
   static const std::regex stamped(R"((.) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
-  std::istringstream in(readFile(path("log/movra.log")));
+  std::istringstream in(readText(path("log/movra.log")));
   std::vector<std::string> lines;
   std::string l;
   std::smatch m;

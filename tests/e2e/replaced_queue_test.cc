@@ -38,7 +38,7 @@ std::map<std::string, std::vector<QueuedTic>> ticsIn(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().extension() != ".tic") continue;
     std::string file, size, crc, to;
-    for (const std::string& line : splitLines(readFile(entry.path()))) {
+    for (const std::string& line : splitLines(readText(entry.path()))) {
       if (line.rfind("File ", 0) == 0) file = line.substr(5);
       if (line.rfind("Size ", 0) == 0) size = line;
       if (line.rfind("Crc ", 0) == 0) crc = line;
@@ -170,13 +170,13 @@ TEST(ReplacedQueueTest, ABusyLinkKeepsItsQueueAndGetsTheNewTicAfterIt) {
   auto before = ticsIn(node.ticDir());
   ASSERT_EQ(1u, before["A.ZIP"].size());
   const std::string oldTic = before["A.ZIP"][0].path;
-  const std::vector<std::string> queued = splitLines(readFile(node.flowFile()));
+  const std::vector<std::string> queued = splitLines(readText(node.flowFile()));
 
   writeFile(node.busyFile(), "1\n");  // the mailer is in a session with the link
   node.toss("A.ZIP", kNew);
   EXPECT_TRUE(node.node().logged("7 Link 2:5020/3 is busy (" + node.busyFile() + "): tic " +
                                  oldTic + " of replaced A.ZIP stays queued"));
-  EXPECT_EQ(queued, splitLines(readFile(node.flowFile())));
+  EXPECT_EQ(queued, splitLines(readText(node.flowFile())));
   EXPECT_TRUE(fs::exists(oldTic));
 
   node.freeTheLink();
@@ -187,7 +187,7 @@ TEST(ReplacedQueueTest, ABusyLinkKeepsItsQueueAndGetsTheNewTicAfterIt) {
   std::vector<std::string> expected = queued;
   expected.push_back(node.pair("A.ZIP", added.path).first);
   expected.push_back(node.pair("A.ZIP", added.path).second);
-  EXPECT_EQ(expected, splitLines(readFile(node.flowFile())));
+  EXPECT_EQ(expected, splitLines(readText(node.flowFile())));
 }
 
 // A link that takes 8.3 names only gets a long-named file under an alias beside its TIC file:
@@ -210,7 +210,7 @@ TEST(ReplacedQueueTest, AnAliasGoesWithItsTic) {
   const std::string aliasPath = nativePath(node.ticDir() + "/" + alias);
   EXPECT_EQ(kNew, readFile(aliasPath));
   EXPECT_EQ((std::vector<std::string>{"^" + aliasPath, "^" + queued[0].path}),
-            splitLines(readFile(node.flowFile())));
+            splitLines(readText(node.flowFile())));
 }
 
 // In one run the toss replaces the queued version, and the hatch after it the one the toss

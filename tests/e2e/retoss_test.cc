@@ -50,7 +50,7 @@ TEST_F(RetossTest, RefusedTicsAreTossedOnceTheCauseIsMended) {
   EXPECT_EQ("content of NEWAREA.ZIP", readFile(node_.path("files/newarea/NEWAREA.ZIP")));
   EXPECT_FALSE(exists("in/a.acs"));
   EXPECT_FALSE(exists("in/a.tic"));
-  EXPECT_NE(std::string::npos, readFile(node_.path("out/139c0003.flo")).find("NEWAREA.ZIP"));
+  EXPECT_NE(std::string::npos, readText(node_.path("out/139c0003.flo")).find("NEWAREA.ZIP"));
   EXPECT_TRUE(
       node_.logged("6 Put back " + node_.path("in/a.acs") + " as " + node_.path("in/a.tic")));
 

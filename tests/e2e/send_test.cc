@@ -65,7 +65,7 @@ TEST_F(SendTest, WritesTicAndFlowLines) {
   EXPECT_TRUE(std::regex_match(tic, expected)) << tic;
   // Adaptcase found the upper-case file; the flow file lists it, then its TIC for deletion.
   EXPECT_EQ(node_.path("files/nodelist/NODELIST.Z12") + "\n^" + written[0].string() + "\n",
-            readFile(node_.path("out/139c0002.flo")));
+            readText(node_.path("out/139c0002.flo")));
   EXPECT_FALSE(fs::exists(node_.path("out/139c0002.bsy")));
   EXPECT_TRUE(node_.logged("C Start file send (nodelist.z12 in NODELIST to 2:5020/2)"));
   EXPECT_TRUE(node_.logged("7 Forwarding NODELIST.Z12 with tic " + written[0].filename().string() +
@@ -92,7 +92,7 @@ TEST_F(SendTest, OutboundNamesForPointsZonesAndFlavours) {
     writeFile(node.path("files/a/f.zip"), "x");
     RunResult r = node.run({"-q", "send", "f.zip", "A", c.address});
     EXPECT_EQ(0, r.exitCode) << r.err;
-    EXPECT_EQ(0u, readFile(node.path(c.flowFile)).find(node.path("files/a/f.zip") + "\n^"));
+    EXPECT_EQ(0u, readText(node.path(c.flowFile)).find(node.path("files/a/f.zip") + "\n^"));
   }
 }
 
@@ -101,7 +101,7 @@ TEST_F(SendTest, BusyLinkGetsItsTicInBusyDirAndAnUntouchedFlowFile) {
   writeFile(node_.path("out/139c0002.bsy"), "12345\n");
   RunResult r = node_.run({"-q", "send", "NODELIST.Z12", "NODELIST", "2:5020/2"});
   ASSERT_EQ(0, r.exitCode) << r.err;
-  EXPECT_EQ("/earlier/file\n", readFile(node_.path("out/139c0002.flo")));
+  EXPECT_EQ("/earlier/file\n", readText(node_.path("out/139c0002.flo")));
   EXPECT_EQ("12345\n", readFile(node_.path("out/139c0002.bsy")));
   EXPECT_EQ(1u, tics("busy/busy.mvr").size());
   EXPECT_TRUE(tics("pass").empty());
@@ -132,7 +132,7 @@ TEST_F(SendTest, TicDirPerLinkAndSendWithoutTic) {
   EXPECT_EQ(1u, tics("out/139c0002.sep").size());
   ASSERT_EQ(0, node_.run({"-q", "send", "NODELIST.Z12", "B", "2:5020/5"}).exitCode);
   EXPECT_EQ(node_.path("files/nodelist/NODELIST.Z12") + "\n",
-            readFile(node_.path("out/139c0005.flo")));
+            readText(node_.path("out/139c0005.flo")));
   EXPECT_TRUE(node_.logged("7 Forwarding NODELIST.Z12 for 2:5020/5"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(SendTest, ForwardCopySendsACopyFromThePassthroughDirectory) {
   node_.line("FileArea COPIED $configDir/files/nodelist -forwardCopy 2:5020/2");
   ASSERT_EQ(0, node_.run({"-q", "send", "NODELIST.Z12", "COPIED", "2:5020/2"}).exitCode);
   EXPECT_EQ("nodelist data", readFile(node_.path("pass/NODELIST.Z12")));
-  EXPECT_EQ(0u, readFile(node_.path("out/139c0002.flo")).find(node_.path("pass/NODELIST.Z12")));
+  EXPECT_EQ(0u, readText(node_.path("out/139c0002.flo")).find(node_.path("pass/NODELIST.Z12")));
 }
 
 TEST_F(SendTest, Failures) {

@@ -96,7 +96,7 @@ TEST_P(RealWorldTicTest, IsTossedAndPassedOn) {
   EXPECT_FALSE(fs::exists(node.path("in/t.tic")));
   const std::string area =
       c.forwarded.size() > 2 && c.forwarded[2] == "Area FSX_INFO" ? "fsx" : "files";
-  EXPECT_EQ(c.listed, readFile(node.path(area + "/files.bbs")));
+  EXPECT_EQ(c.listed, readText(node.path(area + "/files.bbs")));
 }
 
 const std::string kCrc = crcOf("contents");
@@ -194,7 +194,7 @@ Sent sentTo(const Node& node, const std::string& address, const std::string& flo
     s.tic = text;
     s.ticName = e.path().stem().string();
   }
-  s.flow = readFile(node.path("out/" + flowName));
+  s.flow = readText(node.path("out/" + flowName));
   return s;
 }
 

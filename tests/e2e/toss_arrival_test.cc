@@ -106,7 +106,7 @@ TEST(TossArrivalTest, FilesOf4GiBAndMore) {
   }
   EXPECT_NE(std::string::npos, report.find(" FOUR.BIN     4294967296 ")) << report;
   EXPECT_NE(std::string::npos, report.find(" FIVE.BIN     5368709120 ")) << report;
-  std::string list = readFile(node.path("files.txt"));
+  std::string list = readText(node.path("files.txt"));
   EXPECT_NE(std::string::npos, list.find("FOUR.BIN    4294967296 ")) << list;
   EXPECT_NE(std::string::npos, list.find("total size: 9663676416 bytes")) << list;
 }

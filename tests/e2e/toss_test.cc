@@ -63,7 +63,7 @@ TEST_F(TossTest, PlacedDescribedAndForwardedToTheOthers) {
   EXPECT_EQ("nodelist content", readFile(node_.path("files/nodelist/NODELIST.Z12")));
   EXPECT_FALSE(exists("in/NODELIST.Z12"));
   EXPECT_FALSE(exists("in/a1.tic"));
-  EXPECT_EQ("NODELIST.Z12 A description\n", readFile(node_.path("files/nodelist/files.bbs")));
+  EXPECT_EQ("NODELIST.Z12 A description\n", readText(node_.path("files/nodelist/files.bbs")));
   EXPECT_TRUE(exists("out/139c0003.flo"));
   EXPECT_TRUE(exists("out/139c0004.flo"));
   EXPECT_FALSE(exists("out/139c0002.flo"));
@@ -78,7 +78,7 @@ TEST_F(TossTest, PlacedDescribedAndForwardedToTheOthers) {
     EXPECT_NE(std::string::npos, text.find("Areadesc The nodelist\r\n"));
     EXPECT_EQ(std::string::npos, text.find("Pw PWA"));
   }
-  std::string flowB = readFile(node_.path("out/139c0003.flo"));
+  std::string flowB = readText(node_.path("out/139c0003.flo"));
   EXPECT_EQ(0u, flowB.find(node_.path("files/nodelist/NODELIST.Z12") + "\n^"));
   EXPECT_TRUE(node_.logged("6 Processing Tic-File " + node_.path("in/a1.tic")));
   EXPECT_TRUE(node_.logged("6 Moved " + node_.path("in/NODELIST.Z12") + " to " +
@@ -227,7 +227,7 @@ TEST_F(TossTest, ReplacesNoReplaceForwardCopyAndPassthrough) {
   EXPECT_FALSE(exists("files/nodelist/OLD1.ZIP"));
   EXPECT_FALSE(exists("files/nodelist/OLD2.ZIP"));
   EXPECT_EQ("OTHER.ZIP x\nNEW.ZIP      A description\n",
-            readFile(node_.path("files/nodelist/files.bbs")));
+            readText(node_.path("files/nodelist/files.bbs")));
   EXPECT_TRUE(node_.logged("6 Removed 2 file[s]. Filemask: OLD*.ZIP"));
 
   EXPECT_EQ("kept", readFile(node_.path("files/keep/SAME.ZIP")));
@@ -236,7 +236,7 @@ TEST_F(TossTest, ReplacesNoReplaceForwardCopyAndPassthrough) {
   EXPECT_EQ("copied", readFile(node_.path("files/copy/COPIED.ZIP")));
   EXPECT_EQ("copied", readFile(node_.path("pass/COPIED.ZIP")));
   EXPECT_NE(std::string::npos,
-            readFile(node_.path("out/139c0003.flo")).find(node_.path("pass/COPIED.ZIP")));
+            readText(node_.path("out/139c0003.flo")).find(node_.path("pass/COPIED.ZIP")));
 
   EXPECT_EQ("passed", readFile(node_.path("pass/PASSED.ZIP")));
   EXPECT_FALSE(exists("files/pass"));
@@ -248,7 +248,7 @@ TEST_F(TossTest, ForeignTicPassedOn) {
                 "From 2:5020/2\r\nTo 2:5020/5\r\n");
   ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
   EXPECT_FALSE(exists("in/f.tic"));
-  std::string flow = readFile(node_.path("out/139c0005.flo"));
+  std::string flow = readText(node_.path("out/139c0005.flo"));
   std::regex expected("\\^" + regexEscape(node_.path("in/FOR.ZIP")) + "\n\\^" +
                       regexEscape(node_.path("out/")) + "[0-9a-f]{8}\\.tic\n");
   EXPECT_TRUE(std::regex_match(flow, expected)) << flow;
@@ -345,7 +345,7 @@ TEST_F(TossTest, DescriptionFromTheArchive) {
     node.receive("in", "z.tic", "WITH DIZ.ZIP", zip, "A", "From 2:5020/2\r\nPw pwa\r\n");
     ASSERT_EQ(0, node.run({"-q", "toss"}).exitCode);
     EXPECT_EQ("\"WITH DIZ.ZIP\" From the archive\n" + std::string(1, ' ') + "Second line\n",
-              readFile(node.path("files/a/files.bbs")));
+              readText(node.path("files/a/files.bbs")));
     EXPECT_FALSE(fs::exists(node.path("extract/FILE_ID.DIZ")));
   }
 }

@@ -98,7 +98,7 @@ TEST(WindowsTest, NetworkAndLongPathsAreKeptWhole) {
     ASSERT_EQ(0, r.exitCode) << r.err << logText;
     const std::string placed = node.path("files/nodelist/NODELIST.Z12");
     EXPECT_EQ("nodelist", readFile(placed));
-    std::vector<std::string> flow = splitLines(readFile(node.path("out/139c0003.flo")));
+    std::vector<std::string> flow = splitLines(readText(node.path("out/139c0003.flo")));
     ASSERT_EQ(2u, flow.size());
     EXPECT_EQ(placed, flow[0]);
     const std::string ticDir = "^" + node.path("ticout") + "\\";
@@ -109,6 +109,38 @@ TEST(WindowsTest, NetworkAndLongPathsAreKeptWhole) {
     EXPECT_TRUE(fs::exists(node.path("msg/announce/2.msg")));  // 1.msg holds the high-water mark
     EXPECT_EQ("1 End", node.log().back());
   }
+}
+
+// Whether every line of `text` ends with CR LF.
+bool crLfOnly(const std::string& text) {
+  for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+    if (i == 0 || text[i - 1] != '\r') return false;
+  }
+  return !text.empty() && text.back() == '\n';
+}
+
+// Windows mailers and BBS software read CR LF: new flow files, files.bbs, the announcement list
+// and the log get it, and a flow file a tool began with LF keeps LF.
+TEST(WindowsTest, TextFilesForPeersAndSysopsEndLinesWithCrLf) {
+  Node node;
+  node.line("  ticPassword pwa")
+      .line("outbound $configDir/out")
+      .line("Link 2:5020/3")
+      .line("Link 2:5020/4")
+      .line("FileArea NODELIST $configDir/files/nodelist 2:5020/2 2:5020/3 2:5020/4");
+  const std::string begunWithLf = node.path("out/139c0004.flo");
+  writeFile(begunWithLf, "C:\\node\\other.zip\n");
+  node.receive("in", "a.tic", "NODELIST.Z12", "nodelist", "NODELIST",
+               "From 2:5020/2\r\nPw pwa\r\nDesc The nodelist\r\n");
+  RunResult r = node.run({"-q", "toss", "annfile", node.path("new.txt")});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  for (const char* written :
+       {"out/139c0003.flo", "files/nodelist/files.bbs", "new.txt", "log/movra.log"}) {
+    EXPECT_TRUE(crLfOnly(readFile(node.path(written)))) << written;
+  }
+  const std::string kept = readFile(begunWithLf);
+  EXPECT_EQ(std::string::npos, kept.find('\r')) << kept;
+  EXPECT_EQ(3u, splitLines(kept).size()) << kept;
 }
 
 // The sample node of examples/node, copied over a node tree: its one received file is placed,

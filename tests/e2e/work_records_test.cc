@@ -340,7 +340,7 @@ TEST_F(WorkRecordsTest, TheRecordTheTableStartsFromIsFinished) {
   RunResult run = node_.run({"-q", "toss"});
   EXPECT_EQ(0, run.exitCode) << run.err;
   EXPECT_EQ("hello", readFile(node_.path("files/nodelist/NODELIST.Z12")));
-  EXPECT_NE(std::string::npos, readFile(node_.path("out/139c0003.flo")).find("NODELIST.Z12"));
+  EXPECT_NE(std::string::npos, readText(node_.path("out/139c0003.flo")).find("NODELIST.Z12"));
   EXPECT_FALSE(fs::exists(site_.workDir() + kRecordName));
 }
 
