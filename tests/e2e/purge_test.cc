@@ -43,7 +43,7 @@ class PurgeTest : public ::testing::Test {
 
   bool exists(const std::string& relative) const { return fs::exists(node_.path(relative)); }
   std::string listed(const std::string& area) const {
-    return readFile(node_.path("files/" + area + "/files.bbs"));
+    return readText(node_.path("files/" + area + "/files.bbs"));
   }
 
   Node node_;
