@@ -205,7 +205,7 @@ class FaultNode {
   }
   int bbsEntries(const std::string& dir, const std::string& file) const {
     int n = 0;
-    for (const std::string& l : lines(readFile(node_.path(dir + "files.bbs")))) {
+    for (const std::string& l : lines(readText(node_.path(dir + "files.bbs")))) {
       if (l.rfind(file + " ", 0) == 0) ++n;
     }
     return n;
@@ -224,7 +224,7 @@ class FaultNode {
   int served(const std::string& base, const std::string& file) const {
     int n = 0;
     const std::string name = fs::path(file).filename().string();
-    std::vector<std::string> flow = lines(readFile(node_.path("out/" + base + ".flo")));
+    std::vector<std::string> flow = lines(readText(node_.path("out/" + base + ".flo")));
     for (size_t i = 0; i < flow.size(); ++i) {
       if (flow[i] != file) continue;
       if (withoutTics(base)) {
@@ -248,7 +248,7 @@ class FaultNode {
   // How often the TIC passed on to the link with flow files `base` is listed with its file.
   int passedOn(const std::string& base, const std::string& file) const {
     int n = 0;
-    std::vector<std::string> flow = lines(readFile(node_.path("out/" + base + ".flo")));
+    std::vector<std::string> flow = lines(readText(node_.path("out/" + base + ".flo")));
     for (size_t i = 0; i + 1 < flow.size(); ++i) {
       if (flow[i] == "^" + file && flow[i + 1].rfind("^", 0) == 0 &&
           namesFile(flow[i + 1].substr(1), fs::path(file).filename().string(), true)) {
@@ -264,7 +264,7 @@ class FaultNode {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(node_.path("out"), ec)) {
       if (e.path().extension() != ".flo") continue;
-      for (const std::string& l : lines(readFile(e.path().string()))) {
+      for (const std::string& l : lines(readText(e.path().string()))) {
         if (l.rfind("^", 0) == 0) listed.insert(l.substr(1));
       }
     }
