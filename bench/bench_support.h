@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What every benchmark program shares: one temporary directory for the process, and a main
 // that gives a short default minimum time (so that a full run stays short; the flag still
 // overrides it) and opens the message-base library around the run.

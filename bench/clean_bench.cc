@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Purging the passthrough directory: movra::cleanPassthroughDir against listing the two
 // directories it works on.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Loading a large configuration: the movra binary starting on it (an empty inbound to toss, so
 // that the run is start-up, the load, the log and the end) against config_minimal, which reads
 // the same file once and splits it into words, as separate processes in alternating order

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The yardstick of config_load_bench: the configuration file read once and split into words
  * (blanks separate words, a double-quoted word may hold blanks, '#' starts a comment), each
  * word copied out as a parser gets it. Nothing is interpreted.

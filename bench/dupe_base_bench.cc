@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The dupe base: loading a base of N entries at the start of a toss, and the look-up and append
 // that every tossed file costs, each against the bare operation underneath it.
 //

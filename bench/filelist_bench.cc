@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Writing the file list: the movra binary ("movra filelist FILE", the log at the default
 // level) against filelist_minimal, which lists every area directory, stats every file in it
 // and reads its files.bbs once, as separate processes in alternating order (whole_run.h).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The yardstick of filelist_bench: what any file list must do, for each area directory
  * ROOT/files/AREA000 .. AREA<N-1>: list it, stat every entry, and read its files.bbs once.
  *

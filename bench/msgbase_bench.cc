@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Message bases: appending messages one by one and reading every header, for each backend, against
 // reading the same base's files once.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* Runs a command and reports its wall time and peak resident size, for the whole-run
  * benchmarks. A process started by a big one counts the starter's resident pages at exec in
  * its own peak; started from this small program, the command's peak is its own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // `movra purge` of 100 areas of 1,000 files, a tenth of each past its purgeDays, against
 // listing the areas and rewriting each files.bbs once (beside and renamed), with the one sync
 // of the file system at the end that a durable rewrite needs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The FileFix robot: movra::filefixScan of a netmail area full of requests, for each backend,
 // against reading the same area's headers once; and one "+*" request on nodes of growing size.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The yardstick of robot_scan_bench: what any robot must do to find its requests, reading
  * every message header of the robot area once.
  *   *.MSG (DIR a directory): list it; open, read the 190-byte header and close every N.msg.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* What the two yardsticks of robot_scan_bench share: the names of *.MSG messages and the
  * little-endian words of a JAM base. */
 #ifndef MOVRA_BENCH_ROBOT_MINIMAL_H_

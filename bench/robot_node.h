@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The node of the robot benchmarks (robot_bench in-process, robot_scan_bench as a whole run):
 // 100 links with a robot password each, file areas of 10 subscribers each, and a NetmailArea
 // that is the robotArea, holding N requests written with lib/msgbase. Request i comes from link

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The second yardstick of robot_scan_bench: the file work that any robot answering its
  * requests cannot avoid, without working out a single answer. Per request: read its header
  * and text once, write one reply of the size of movra's reply to it into the same base, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The robot's scan as a sysop runs it: the movra binary ("movra scan", the log at the default
 // level) on a robot area of N requests, against two yardsticks on the same area: robot_minimal,
 // which reads every message header once, and robot_reply_minimal, which does the file work of

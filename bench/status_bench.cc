@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // `movra status` and `movra status --json` over a node where many TIC files wait: the movra
 // binary, run as a sysop runs it, against status_minimal, which lists the directories once and
 // reads each TIC file in them once (see whole_run.h for how the two are run and compared).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The bare work of `movra status` over the TIC files that wait, the yardstick of status_bench:
  * list each directory once and, for each TIC file in it, take its time of last change and read
  * it whole, once. It neither parses the files nor sorts them by link: that is the ticker's own

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Tossing a big inbound: the movra binary, run as a sysop runs it, against toss_minimal, a
 // small C program doing only the bare file work any ticker must do, on the same machine and
 // file system in the same call (see whole_run.h for how the two are run and compared).

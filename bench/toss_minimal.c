@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The bare file work of a toss, the yardstick of toss_bench: for each received file read it
  * and compute its CRC-32, rename it into its area (or the passthrough directory), and for each
  * downlink write one TIC-sized file and append one line to the flow file, holding the link's

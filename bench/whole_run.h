@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What the whole-run benchmarks share: they time the movra binary as a sysop runs it against a
 // small program that does only the unavoidable work, both as separate processes on the same
 // machine in the same call, in alternating order (A B, B A, ...) so that a drift of the

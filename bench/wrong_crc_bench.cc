@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A toss and a retoss of an inbound whose received files all have a wrong CRC (a link sending
 // truncated files): the movra binary, run as a sysop runs it, against wrong_crc_minimal, which
 // reads every TIC file and its file once and looks up each file's neighbours in one listing of

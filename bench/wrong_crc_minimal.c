@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 /* The bare work of a toss whose received files all have a wrong CRC, the yardstick of
  * wrong_crc_bench: list the inbound once, keeping its names sorted for the look-up of
  * neighbours (names that share everything before the last dot, where a mailer keeps a second

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the posix thread model, which
 # std::mutex and std::thread need). Libraries built for the target are found under
 # CMAKE_PREFIX_PATH only, never among the build machine's.

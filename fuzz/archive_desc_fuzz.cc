@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as a received archive whose description is taken out of it (the
 // built-in reader, which understands every format libarchive does). Taking the description must
 // not crash, hang or leak, and it may only ever give the record a bounded description of lines

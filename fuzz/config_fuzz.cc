@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as a configuration file, and their first line as a line added to a
 // loaded configuration. Neither may crash, hang or leak, and both must keep their promises about
 // errors and about the configuration they leave behind.

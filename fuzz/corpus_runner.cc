@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Runs a fuzz target over the files it is given, or over every file of the directories it is
 // given, once each: how builds without libFuzzer replay a corpus. Fails when nothing was run, so
 // that a misplaced corpus does not pass unnoticed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as the files of a message base, read whole through the API, then
 // changed (header rewrites, kills, a new message) in a second copy. Nothing may crash, hang or
 // touch other files, and the library must keep its promises about results and damage reports.

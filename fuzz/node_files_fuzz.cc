@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as one of the files a node keeps between runs, which a crash, a
 // power cut, a disk error or a hand edit may have left in any state. Reading must not crash,
 // hang or leak, and each reader keeps its promise on whatever it found:

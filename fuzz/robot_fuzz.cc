@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as the netmail area the robot scans: several requests, each from
 // a link with the right password, a wrong one, the uplink or a stranger, to a robot name or
 // another, to our address or not, read already or not, with whatever kludges their text starts

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as a received TIC file. Reading must not crash, hang or leak, and
 // what was read must survive being written and read again: that is how a forwarded TIC carries
 // what arrived.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Fuzz target: arbitrary bytes as a TIC file a link delivered, tossed on a small node with the
 // file it names beside it. The toss must not crash, hang or leak, and whatever the TIC says
 // (names with wildcards, paths or device names, areas to autocreate, Replaces masks, addresses

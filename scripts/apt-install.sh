@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Installs those of the Debian packages named as arguments that are not installed yet (as root, or
 # through sudo). Nothing happens when all are there. A package of another architecture
 # (NAME:i386) makes dpkg know that architecture first. --no-install-recommends as the first

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Installs the peers the interop tests run against: crashmail, binkd, jamnntpd and python3 (Debian
 # packages) and the npm package fidonet-jam, the latter into tests/interop/node_modules or into the
 # directory given as $1 (its node_modules is what the tests take from MOVRA_NODE_PATH).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Builds the Debian package from a copy of the tree in build-package/ (dpkg-buildpackage writes
 # its results beside the source, so the copy keeps them out of the checkout's parent) and checks
 # it with lintian. The package lands in build-package/movra_<version>_<arch>.deb.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Builds movra and runs its main job, the toss, on a fresh copy of the sample node in
 # examples/node (build-sample/sample-node), so that the checked-out tree stays as it is.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Builds the program and its tests for 32-bit x86 (-m32, with gcc-multilib and the i386
 # development packages) in build-test/m32 and runs the suite there. The tests that pin the bytes
 # of TIC files, message bases and flow files are the same in both builds, so the files either

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Cross-builds movra.exe for 64-bit Windows with Debian's mingw-w64, both deliverables from the
 # same sources: build-windows/ (native hard links) and build-windows-backup/ (hard links through
 # backup streams). zlib is Debian's mingw package; libarchive and GoogleTest, which Debian has

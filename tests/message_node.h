@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A configuration with message areas in a temporary directory, for the tests of what the
 // program writes into message bases.
 #ifndef MOVRA_TESTS_MESSAGE_NODE_H_

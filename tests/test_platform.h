@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What tests need from the system that differs by platform; tests/test_platform-<platform>.cc
 // holds it.
 #ifndef MOVRA_TESTS_TEST_PLATFORM_H_

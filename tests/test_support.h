@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Helpers shared by every test suite.
 #ifndef MOVRA_TESTS_TEST_SUPPORT_H_
 #define MOVRA_TESTS_TEST_SUPPORT_H_

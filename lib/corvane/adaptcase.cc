@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Finding the on-disk letter case of a path, with the listings of directories kept between calls.
 #include <algorithm>
 #include <chrono>

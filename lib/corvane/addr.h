@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // FidoNet addresses: zone:net/node.point, optionally with a domain (5D).
 #ifndef CORVANE_ADDR_H_
 #define CORVANE_ADDR_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A text file that lines are appended to, one write per append (flow files, files.bbs, the
 // announcement lists). Its torn end is repaired when it is opened (tail_repair.h), so that no
 // line is glued onto what a power cut left; a writer appending many times in a row (the toss,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Lists of areas with descriptions: the lists of the areas uplinks offer (one area a line: the
 // name, a blank or tab, the description; blank lines count for nothing), and their layout in
 // robot replies.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Character-set recoding with two byte tables: inbound (transport to internal charset) and
 // outbound (internal to transport). A table file maps single bytes:
 //

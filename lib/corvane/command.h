@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Command templates of unpackers: "%a" becomes the archive, "%f" the file to extract and "%p"
 // the directory to extract into; "%%" is a "%". ("$" would be taken by the configuration's
 // variables.)

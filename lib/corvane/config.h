@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The configuration records as the programs read them. Every field is set by the keyword of the
 // same name (see config_keywords.cc and docs/configuration.md); defaults are the initialisers.
 // Directory fields end with the path separator once read.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Checks docs/configuration.md against the keyword table and the option tables, and the
 // documented defaults against the initialisers of the records, so that the reference, the table
 // and config.h cannot drift apart.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Changes written back into the configuration files: new lines, subscriptions on FileArea lines
 // and a link's pause state. Each change touches only the bytes it is about, every new line is
 // checked to read back as meant before anything is written, and every file is replaced as a whole

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Hash tables over the configuration's records, built when the configuration is read and kept
 // current when areas are added, so that no look-up scans a list.
 #ifndef CORVANE_CONFIG_INDEX_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The table of configuration keywords: every keyword, the field it sets, how its value is read,
 // its bounds and its default. docs/configuration.md is checked against it.
 #ifndef CORVANE_CONFIG_KEYWORDS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Reads a configuration file line by line, following "include" files and handling the
 // preprocessing statements ("set", "if", "else", "endif"); delivers every other non-blank line with
 // the place it came from, so that callers can report errors and edit the file in place.

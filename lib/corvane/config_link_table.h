@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The links a configuration load has defined so far, by 4D address in one small flat table of
 // its own: every area line looks up each link it names, and the index's nodes lie scattered among
 // the link records. Internal to the configuration reader.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Look-ups into the configuration. Each gives a pointer into the configuration, or null; the
 // caller never frees it.
 #ifndef CORVANE_CONFIG_LOOKUP_H_

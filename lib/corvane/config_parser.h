@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Applies configuration lines to a Config. Internal to the configuration reader. What a line adds
 // is indexed at once, so that the links named on later area lines are found as they are read;
 // what cannot be settled yet (links named before their Link block, our addresses given after the

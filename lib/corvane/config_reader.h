@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Reading the configuration file into a Config, and adding single lines to it later.
 #ifndef CORVANE_CONFIG_READER_H_
 #define CORVANE_CONFIG_READER_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Statements with a syntax of their own: Link blocks, area lines, unpackers, commands for
 // arriving files and save-TIC entries.
 #ifndef CORVANE_CONFIG_STATEMENTS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Variables a program sets before reading the configuration, so that the configuration can test
 // which program reads it ("if $module == movra"). The variables are the process's, as those of
 // the environment are, and stay set until set again: not thread-safe.

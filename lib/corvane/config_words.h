@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Splits one configuration line into words: blanks and tabs separate words, double quotes keep
 // blanks inside a word ("" inside quotes is a literal quote), "#" at the start of a word begins a
 // comment, and $NAME or ${NAME} expands a variable ("$$" is a literal "$"). Expanded text is never

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Decimal numbers in files that other programs or earlier runs wrote (busy files, work records):
 // read without exceptions into a 64-bit value, so that no text ends the run and none wraps
 // where long has 32 bits.

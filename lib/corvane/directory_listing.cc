@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The names of a directory's entries that match a mask.
 #include <filesystem>
 #include <system_error>

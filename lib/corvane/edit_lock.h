@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The lock that serialises edits of one file between processes: whoever rewrites the file holds
 // it from reading the file to renaming the new content into place, so that no edit is made on
 // content another process is replacing. It is independent of the program's lock file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The CRC-32 of a file's bytes.
 #include <errno.h>
 #include <zlib.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Copying and moving files so that a failure never leaves a partial file.
 #include <errno.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The layer of open files under the file operations: one owner of a file descriptor and the
 // few system calls the operations share, each retried where a signal interrupted it. The
 // platform's file_descriptor-<platform>.cc holds them.

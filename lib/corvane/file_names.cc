@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Names for files: the base name of a path, a new extension that takes no name in use, and new
 // unique names of eight hex digits.
 #include <errno.h>

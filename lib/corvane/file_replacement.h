@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A file's new content written beside it and renamed over it once complete, so that no reader
 // ever sees half of it; for content made piece by piece (a file list of a whole node) it is
 // written as it comes rather than held in memory.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What the system says about a file without reading it: its kind, size, modification time and
 // which file it is.
 #ifndef CORVANE_FILE_STATUS_H_

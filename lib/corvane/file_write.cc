@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Writing the content of a file: appending to it, and replacing it whole so that no reader ever
 // sees half of it.
 #include "corvane/append_file.h"

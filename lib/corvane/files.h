@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // File operations of the configuration library: copying and moving files safely, checksums,
 // finding the on-disk letter case of a path, and choosing new file names.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Line ends of the text files movra writes for peers and sysops (flow files, files.bbs, the
 // announcement lists, file lists, dirlists, the log). A new file gets the platform's, CR LF on
 // Windows, where mailers and BBS software expect it, and LF elsewhere; a file written again keeps

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The log: one line per event, "L YYYY-MM-DD HH:MM:SS text", where L is the level character.
 // Which levels reach the file and which are echoed to the console are settings (logLevels,
 // screenLogLevels; "*" means every level). This is the one process-wide service; it takes no

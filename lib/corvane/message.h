@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A netmail or echomail message in memory, and its construction: the message record, the
 // kludge lines that begin its text, and the stored header the message bases take.
 #ifndef CORVANE_MESSAGE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // MSGID serials: a serial must not repeat for our addresses for years (FTS-0009), across runs
 // and across processes that write messages at the same time.
 #ifndef CORVANE_MSGID_SERIAL_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Records by name without regard to the case of ASCII letters, for the configuration's areas: one
 // flat table of the names' hashes and the records, the names themselves compared in the records.
 // A big hub defines hundreds of thousands of areas; a map of nodes with its own lower-case copy

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The BinkleyTerm-style outbound (FTS-5005) shared with the mailer: flow-file and busy-file names
 // of a link, and fileboxes.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Making the directories movra keeps its files in, and never one of the mailer's: the outbound
 // and the inbounds belong to the mailer, and one that is missing is an error to report (start-up
 // does), not a gap to fill. A directory made in place of a mistyped outbound would take flow

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Telling a failure that may pass from one that will not.
 #ifndef CORVANE_PASSING_ERROR_H_
 #define CORVANE_PASSING_ERROR_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The platform's path separator. Directory settings end with it so that names are appended
 // directly.
 #ifndef CORVANE_PATHS_H_

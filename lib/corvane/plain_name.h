@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Names that come from other systems (a TIC file's File and Area, Replaces masks, names asked for
 // by the robot, archive members) and become paths. Such a name must be a plain name of one entry
 // of the directory it is meant for, so that no name can reach another directory, and one that

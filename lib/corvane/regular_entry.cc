@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Files that others put into our directories, opened only as what they claim to be.
 #include <errno.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // String helpers shared by the library and the program.
 #ifndef CORVANE_STRINGS_H_
 #define CORVANE_STRINGS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Repairing the end of a text file that we append lines to (flow files, files.bbs, announcement
 // lists, the log). After a power cut such a file can end in NUL bytes (its size reached the disk,
 // its data did not) or in half a line; a line appended to it would be glued onto that. So every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Text from other systems (a description file out of an archive, the values of a TIC) on its way
 // into files whose lines mean something: TIC files, files.bbs, messages. A line break or a NUL
 // inside a value would start a line of the sender's choosing there ("Area OTHER", "Replaces *")

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The message-base API: open an area of a given base type, count, open, read, write and kill
 // its messages. Backends: *.MSG (a directory of N.msg files) and JAM. The library never logs:
 // results say what happened, and damage found in a base goes to the caller's reporter.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The backends of the message-base API, one file each.
 #ifndef MSGBASE_BACKENDS_H_
 #define MSGBASE_BACKENDS_H_

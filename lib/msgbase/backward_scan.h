@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Looking at a file from its end: where its last byte of a kind lies. A file whose size reached
 // the disk before its data (a power cut) ends in NUL bytes; a write cut short ends in half a
 // line or half a record. The scan reads backward in blocks, so that a long run of such bytes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Little-endian fields of the on-disk formats, read and written one at a time.
 #ifndef MSGBASE_BYTES_H_
 #define MSGBASE_BYTES_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Conversions between the clock's seconds and calendar time, UTC and local, safe to call from
 // several threads.
 #ifndef MSGBASE_CALENDAR_H_

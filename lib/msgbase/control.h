@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Kludge lines and control information. A message text may begin with kludge lines
 // ("\x01KEYWORD: value\r"); the control information holds the same items packed as
 // "\x01item\x01item" (no line ends, no NUL inside).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What must be on disk before a point of no return.
 //
 // A unit of work (a received file, a robot request, an announcement) is finished by a step that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The platform's part of making noted writes durable (msgbase/durable.h).
 #ifndef MSGBASE_DURABLE_SYNC_H_
 #define MSGBASE_DURABLE_SYNC_H_

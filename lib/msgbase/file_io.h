@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A file read and written at explicit offsets: the one platform seam of the message bases.
 #ifndef MSGBASE_FILE_IO_H_
 #define MSGBASE_FILE_IO_H_

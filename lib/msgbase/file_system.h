@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Small file-system helpers of the message-base library, also used by the configuration library
 // and the program.
 #ifndef MSGBASE_FILE_SYSTEM_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What both backends' message handles share: a message read whole into memory, and a new one
 // held until its body is complete and then stored in one piece.
 #ifndef MSGBASE_HELD_MESSAGE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // JAM areas: base.jhr (headers), base.jdt (texts), base.jdx (index), base.jlr (lastread).
 // Kludges are kept as header subfields; writers lock byte 0 of the .jhr.
 #include <algorithm>

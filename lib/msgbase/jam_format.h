@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The stored layout of JAM areas: the fixed header of base.jhr, the message headers with their
 // subfields, the attribute bits, and JAM's CRC-32.
 #ifndef MSGBASE_JAM_FORMAT_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Messages as JAM stores them: a message's header, control information and body turned into
 // subfields, and a stored message turned back.
 #ifndef MSGBASE_JAM_MESSAGE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The JAM backend at the level of its files: the bytes of a fresh base and of written messages,
 // kills, numbering from BaseMsgNum, upper-case files, and recovery from truncated and corrupted
 // files.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Operations on an open file descriptor whose implementation depends on the platform.
 #ifndef MSGBASE_LOCK_H_
 #define MSGBASE_LOCK_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Addresses as message bases store them in text: "z:n/f[.p][@domain]", and the 3D form of INTL.
 #ifndef MSGBASE_NETADDR_H_
 #define MSGBASE_NETADDR_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The processes that leave files behind them: this one's id, and whether another has ended.
 #ifndef MSGBASE_PROCESS_H_
 #define MSGBASE_PROCESS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // *.MSG areas (FTS-0001 stored messages): a directory of N.msg files, N being the message
 // number. Zone and point live in the INTL, FMPT and TOPT kludges of netmail.
 #include <algorithm>

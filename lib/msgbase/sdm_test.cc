@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The *.MSG backend at the level of its files: the bytes of a stored message, the numbering of
 // new files, which names count, and damaged files.
 #include <gtest/gtest.h>

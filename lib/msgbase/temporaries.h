@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The temporaries of the writers: files (and work directories) made beside what they become and
 // named ".STEM-PID-N.tmp" (hidden, so that directory scans pass them over), so that a later
 // process knows whose they are. One that a process left when it ended mid-write (killed, power

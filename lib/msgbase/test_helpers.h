@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Helpers shared by the backend tests of the message-base library: messages to write, writing and
 // reading them through the API, and a reporter that keeps what it is told.
 #ifndef MSGBASE_TEST_HELPERS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Helpers the Windows files of every library share (the *-win32.cc files alone include this).
 #ifndef MSGBASE_WIN32_SYSTEM_H_
 #define MSGBASE_WIN32_SYSTEM_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The stored message header every backend delivers and takes: a 238-byte record (offsets below),
 // and the FTS-0001 attribute bits and date text it carries.
 #ifndef MSGBASE_XMSG_H_

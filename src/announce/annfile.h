@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Plain-text lists of new files and new file areas, for other announcing tools. Both files
 // grow across runs; a new file starts with a two-line header. Each entry goes in once: a later
 // attempt after one that was cut short (a kill, a full disk) finds what the first one wrote.

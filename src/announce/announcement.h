@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // An announcement as a unit of work: the new-files report of a toss or a hatch, or the notice of
 // an autocreated area, posted exactly once across kills, faults and power cuts.
 //

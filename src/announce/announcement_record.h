@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The record of an announcement in the work directory ("announce-PID-N"): the messages of a
 // new-files report or a new-area notice, whole, as they are to be posted, the list entries to
 // append, and the work records whose files the report lists. It is written whole before the

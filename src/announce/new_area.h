@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The notice of a file area the toss created: a "Created new fileareas" message into the
 // report area, or instead an entry in the new-areas list ("annfecho").
 #ifndef MOVRA_ANNOUNCE_NEW_AREA_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The new-files report: one "New Files" message per own address, area by area.
 #ifndef MOVRA_ANNOUNCE_NEWFILES_H_
 #define MOVRA_ANNOUNCE_NEWFILES_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Posting the program's reports into message areas.
 #ifndef MOVRA_ANNOUNCE_POST_H_
 #define MOVRA_ANNOUNCE_POST_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Whether a message base holds a report already: one that a run cut short posted before it
 // could note so. A report is known by its MSGID, looked for among the base's last messages.
 #ifndef MOVRA_ANNOUNCE_POSTED_MESSAGE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Creating a file area that a link sends into, or that a link requests from an uplink.
 #ifndef MOVRA_AREAS_AUTOCREATE_H_
 #define MOVRA_AREAS_AUTOCREATE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Finishing forwardings parked in busyDir while their links were busy.
 #ifndef MOVRA_DELIVER_BUSY_RETRY_H_
 #define MOVRA_DELIVER_BUSY_RETRY_H_

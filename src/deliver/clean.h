@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Purging the passthrough directory of files that no pending TIC file names any more.
 #ifndef MOVRA_DELIVER_CLEAN_H_
 #define MOVRA_DELIVER_CLEAN_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Forwarding a placed file to the links subscribed to its area: a fresh TIC file per link and an
 // entry in the link's outbound (a flow-file line, or the file itself in the link's filebox).
 #ifndef MOVRA_DELIVER_FORWARD_H_

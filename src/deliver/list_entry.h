@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The announcement-list step of a file's distribution: its entry in the new-files list
 // ("annfile"), written once across kills and failures.
 #ifndef MOVRA_DELIVER_LIST_ENTRY_H_

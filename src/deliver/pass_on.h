@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Passing on a TIC file addressed to another node: the TIC file and its file go into the
 // addressee's outbound, both to be deleted once sent. A work record covers the move of the TIC
 // file out of the inbound until its flow lines are written.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Placing an accepted or hatched file into its area: the directory, the name case, Replaces,
 // files.bbs, the announcement list, forwarding, the new-files report and the configured
 // commands.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Finishing what interrupted runs left: the work records of distributions that did not end,
 // and the busy files a dead run held.
 #ifndef MOVRA_DELIVER_RECOVER_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Copies of received TIC files (and their files) kept by area mask.
 #ifndef MOVRA_DELIVER_SAVETIC_H_
 #define MOVRA_DELIVER_SAVETIC_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Files for links that take 8.3 names only: a file whose name is no 8.3 name goes to such a link
 // under an alias, a further name of the file made of the digits of its TIC file's name and (up
 // to three characters of) its extension, beside the TIC file. The TIC's File names the alias and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Taking over movra's own state from where it was kept before stateDir: beside the busy
 // directory, which sysops often put in the mailer's outbound, and the MSGID serial in logFileDir,
 // where an outbound clean-up by age or a log rotation would take it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // After a run that did not end (killed, or the power cut), the text files we append lines to may
 // end in NUL bytes or half a line. They are cut back to their last whole line before this run
 // appends anything, and before the mailer or a BBS reads them again.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Withdrawing the TIC files still queued for a file that a newer one replaces in its area, so
 // that a link that had not fetched the old version gets the new one with a TIC that matches it
 // rather than the old Size and Crc beside the new bytes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The record of one file's distribution (placing, files.bbs, the links to serve, commands),
 // kept in the work directory from before the file leaves its source until all of it is done, so
 // that a later run finishes what an interrupted or failing one began.

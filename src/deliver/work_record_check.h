@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Where the paths of a work record may lie. A record is a file of ours, but a later run acts on
 // what it names (moves, copies, appends to, lists in flow files that a mailer sends and
 // removes), so each path is checked against the node's configured directories before the record

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // files.bbs, the description file of every file area.
 //
 // An entry is a first line (the name in a field of 12, an optional download counter "[00]",

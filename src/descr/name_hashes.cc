@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 #include "descr/name_hashes.h"
 
 #include "corvane/name_index.h"

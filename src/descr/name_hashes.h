@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A set of file names without regard to the case of ASCII letters, kept as their 64-bit hashes
 // in one flat table: 8 to 16 bytes a name. It answers "may hold": two names of one hash look
 // alike, which a caller that only skips work for a name surely absent can live with.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The dupe base: which files this node tossed lately (area, name, size and CRC), so that a second
 // copy of a file, from a second uplink or round a loop, is neither placed nor forwarded again.
 //

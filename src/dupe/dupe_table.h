@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The dupe base in memory: 64-bit keys with the time each was last tossed, in one open-addressed
 // table (12 bytes a slot, at most 70% full), so that a million entries cost about 24 MB and a
 // look-up touches one or two slots.

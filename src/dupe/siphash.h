@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // SipHash-2-4: a 64-bit hash under a secret 128-bit key. The dupe base keys its entries by it, so
 // that a link cannot choose file names whose entries collide with those of other files.
 #ifndef MOVRA_DUPE_SIPHASH_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What a link may see and do with a file area, and subscriptions changed in memory.
 #ifndef MOVRA_FILEFIX_ACCESS_H_
 #define MOVRA_FILEFIX_ACCESS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What the robot's scan holds back while it answers a run of requests: the configuration edits
 // of their subscriptions, their replies and the requests' numbers. Flushed after every
 // kBatchRequests requests and at the end of the scan, through the batch's record

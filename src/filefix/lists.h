@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The robot's informational replies: lists of areas and the help text.
 #ifndef MOVRA_FILEFIX_LISTS_H_
 #define MOVRA_FILEFIX_LISTS_H_

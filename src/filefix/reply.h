@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Netmail the robot writes: replies to requests and requests to uplinks.
 #ifndef MOVRA_FILEFIX_REPLY_H_
 #define MOVRA_FILEFIX_REPLY_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // One request to the FileFix robot: who sent it, and its lines carried out one by one.
 #ifndef MOVRA_FILEFIX_REQUEST_H_
 #define MOVRA_FILEFIX_REQUEST_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The robot's resend command: a file of an area sent again to the requesting link.
 #ifndef MOVRA_FILEFIX_RESEND_H_
 #define MOVRA_FILEFIX_RESEND_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The record of a batch of robot requests, kept in the work directory from before the batch's
 // configuration edits are made until every request of it is marked received. It holds what the
 // batch has to do: its edits, its replies whole, and its requests. A scan killed or failing in

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The robot's two ways in: the netmail scan of the robot area, and a request from the command
 // line.
 #ifndef MOVRA_FILEFIX_SCAN_H_

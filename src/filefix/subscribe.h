@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Subscribing, unsubscribing, pause and resume: in the configuration file and in memory.
 #ifndef MOVRA_FILEFIX_SUBSCRIBE_H_
 #define MOVRA_FILEFIX_SUBSCRIBE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Requests for areas nobody here carries, passed on to uplinks that offer them.
 #ifndef MOVRA_FILEFIX_UPLINK_H_
 #define MOVRA_FILEFIX_UPLINK_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The list of all files of all listed areas, with an optional list of their directories.
 #ifndef MOVRA_FILELIST_FILELIST_H_
 #define MOVRA_FILELIST_FILELIST_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Reading the command line into a CommandLine, by the command table (frame/commands.h).
 #ifndef MOVRA_FRAME_COMMAND_LINE_PARSER_H_
 #define MOVRA_FRAME_COMMAND_LINE_PARSER_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The program's commands, one row each: the word that asks for it, the words it takes after
 // that, its lines of the usage text, its place in the run order and the operation that carries
 // it out. The command-line parser, the usage text and the run sequence all read this table.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The message-base library and the character-set tables, open from start-up to shutdown.
 #ifndef MOVRA_FRAME_LIBRARIES_H_
 #define MOVRA_FRAME_LIBRARIES_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // movra: the ticker of a FidoNet-technology node.
 #include <cstdio>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The run sequence: the commands that are steps of the run, in the one order they always run
 // in (their places in the command table, frame/commands.h).
 #ifndef MOVRA_FRAME_RUN_SEQUENCE_H_

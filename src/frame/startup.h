@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Start-up (configuration, lock file, log, checks), shutdown and the fatal exit.
 #ifndef MOVRA_FRAME_STARTUP_H_
 #define MOVRA_FRAME_STARTUP_H_

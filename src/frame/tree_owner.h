@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Who owns the node's tree, for a run as root: what such a run makes belongs to root, and the
 // runs of the tree's owner (the user the mailer runs as) cannot replace or remove it.
 #ifndef MOVRA_FRAME_TREE_OWNER_H_

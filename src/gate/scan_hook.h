@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The scan command: a gate (a virus scanner, say) that sees each received file after its checks
 // and before it is placed, and the quarantine where the files it refuses go with their TIC files.
 #ifndef MOVRA_GATE_SCAN_HOOK_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The free-space guard of the toss: a received file is placed only when the file systems it
 // and its forwards are written to keep minFreeSpace afterwards.
 #ifndef MOVRA_GATE_SPACE_GUARD_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Sending one file of an area to one link, with a TIC file.
 #ifndef MOVRA_HATCH_SEND_H_
 #define MOVRA_HATCH_SEND_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The verdict on one received TIC file.
 #ifndef MOVRA_INTAKE_ACCEPT_H_
 #define MOVRA_INTAKE_ACCEPT_H_

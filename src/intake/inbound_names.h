@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The names of the entries of one inbound, listed once per toss of it, at the first need. A
 // mailer keeps a second file of one name under a neighbouring name (FILE.ZI0 beside FILE.ZIP),
 // and a toss looks for such a neighbour for every file that is missing or has a wrong CRC;

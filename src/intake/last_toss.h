@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The record of the last toss: when it ran and what it counted, kept in a small text file of
 // movra's own (lasttoss.mvr beside the busy directory) for `movra status`. One "name value" line
 // per field of TossCounts, replaced whole at the end of every toss.

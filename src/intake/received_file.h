@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A received file opened once for the checks of its TIC file: what it is, its size and its CRC
 // come from the one descriptor instead of a lookup by name for each.
 #ifndef MOVRA_INTAKE_RECEIVED_FILE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Retoss: the TIC files a toss refused (*.sec, *.acs, *.bad, *.ntu) put back under a *.tic name,
 // once the sysop has mended what refused them, for the toss that follows in the same run.
 #ifndef MOVRA_INTAKE_RETOSS_H_

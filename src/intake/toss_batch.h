@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The received files of one batch of the toss. Their work records are written first and made
 // durable together, so that no file leaves the inbound before its record is on disk; then the
 // work of each is done, made durable together, and only then are their TIC files and finished

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The writer that puts every netmail of this program (robot replies, announcements) into a
 // netmail area.
 #ifndef MOVRA_MAIL_NETMAIL_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Opening a message base to write into it (announcements, robot replies), with the damage the
 // message-base library finds named in the log.
 #ifndef MOVRA_MAIL_OPEN_BASE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The letter-case rules of the file names this program writes: an 8.3 name takes
 // shortNameCase, any other longNameCase.
 #ifndef MOVRA_NAMES_NAME_CASE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // How much room a file system has left.
 #ifndef MOVRA_OS_FREE_SPACE_H_
 #define MOVRA_OS_FREE_SPACE_H_

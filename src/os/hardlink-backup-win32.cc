@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The hard link of the backup-stream build: a link record written into the file's backup stream.
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A second name for an existing file.
 #ifndef MOVRA_OS_HARDLINK_H_
 #define MOVRA_OS_HARDLINK_H_

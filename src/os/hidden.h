@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Whether a file is to be left alone as not yet completely received.
 #ifndef MOVRA_OS_HIDDEN_H_
 #define MOVRA_OS_HIDDEN_H_

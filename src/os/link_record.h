@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Hard links through the backup interface, for Windows systems without CreateHardLink: the new
 // name goes into the existing file's backup stream as a link record, which NTFS turns into a
 // further directory entry. Windows only (the -win32.cc files alone include this). The steps

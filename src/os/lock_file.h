@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The lock file that keeps a second instance from running.
 #ifndef MOVRA_OS_LOCK_FILE_H_
 #define MOVRA_OS_LOCK_FILE_H_

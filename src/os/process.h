@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Running other programs and waiting for them.
 #ifndef MOVRA_OS_PROCESS_H_
 #define MOVRA_OS_PROCESS_H_

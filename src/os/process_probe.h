@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Whether a process id found in a busy file belongs to a running process, and to a movra.
 #ifndef MOVRA_OS_PROCESS_PROBE_H_
 #define MOVRA_OS_PROCESS_PROBE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Opening a received TIC file so that no other process writes it while it is read.
 #ifndef MOVRA_OS_TIC_FILE_H_
 #define MOVRA_OS_TIC_FILE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The program's version text, "Movra 1.0.0-stable/lnx": the banner, the log, and the
 // self-description in TIC path lines, tear lines and configuration comments.
 #ifndef MOVRA_OS_VERSION_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The files of the areas that work still waiting needs: named by a line of a flow file not sent
 // yet, by a TIC file parked for a busy link, or by a unit of work a run left unfinished. Purge
 // leaves them alone.

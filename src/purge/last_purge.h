@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The record of the last purge, which `movra status` shows.
 #ifndef MOVRA_PURGE_LAST_PURGE_H_
 #define MOVRA_PURGE_LAST_PURGE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Inbound hygiene: TIC files the toss refused (renamed sec, acs, bad, ntu or dup) and their
 // files, once older than refusedDays, go to a directory of the day under refusedDir, or are
 // removed when it is not set. Newer ones stay for retoss.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The command line as read: which commands were asked for, with their values.
 #ifndef MOVRA_RUN_COMMAND_LINE_H_
 #define MOVRA_RUN_COMMAND_LINE_H_

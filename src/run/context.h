@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The state one run shares between its commands.
 #ifndef MOVRA_RUN_CONTEXT_H_
 #define MOVRA_RUN_CONTEXT_H_

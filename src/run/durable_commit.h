@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The commit before a point of no return: everything the run wrote since the last commit is made
 // durable (msgbase/durable.h) before a received TIC file, a work record, a parked TIC file or a
 // request's unread mark goes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What a run works out once per link rather than for every file it forwards.
 #ifndef MOVRA_RUN_LINK_NAMES_H_
 #define MOVRA_RUN_LINK_NAMES_H_

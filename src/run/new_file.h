@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A file kept for the new-files report.
 #ifndef MOVRA_RUN_NEW_FILE_H_
 #define MOVRA_RUN_NEW_FILE_H_

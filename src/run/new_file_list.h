@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The files placed in a run, kept for its new-files report. Past a bound of bytes held, the
 // records go to a temporary file and are read back for the report, so that what a toss holds
 // does not grow with the files it places.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The TIC files waiting for links, by the area and name of the file they go with, read once a
 // run when a file of an area is first replaced (deliver/withdraw.h).
 #ifndef MOVRA_RUN_QUEUED_TICS_H_

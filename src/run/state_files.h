@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Where the files of movra's own state go: the dupe base, the record of the last toss, the MSGID
 // serial and the records of unfinished work. With stateDir set, in it; without, where they were
 // before there was a stateDir: beside the busy directory (the MSGID serial in logFileDir). The

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What one toss did, counted as it goes, for the record of the last toss that `movra status`
 // shows.
 #ifndef MOVRA_RUN_TOSS_COUNTS_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // How long ago a file was last written, as status shows it.
 #ifndef MOVRA_STATUS_ENTRY_AGE_H_
 #define MOVRA_STATUS_ENTRY_AGE_H_

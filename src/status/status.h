@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The status command: what waits per link and inbound, and what the last toss did, read without
 // taking the lock or writing anything, so that it may run beside a toss.
 #ifndef MOVRA_STATUS_STATUS_H_

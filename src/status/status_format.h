@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The two forms of `movra status`: text for a sysop's terminal (80 columns), JSON for monitoring
 // (docs/status.md describes its fields).
 #ifndef MOVRA_STATUS_STATUS_FORMAT_H_

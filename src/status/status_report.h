@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What `movra status` shows: per link what waits for it, per inbound the refused TIC files, the
 // record of the last toss, and the work that runs left unfinished. Collected by reading only:
 // nothing is created, locked or removed, so that it may run beside a toss.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The units of work that runs left in the work directory (deliver/work_record.h), read for
 // `movra status` without the lock and without changing anything. Each kind of record is known
 // by the prefix of its file name; a kind is added with one line in the table of readers.

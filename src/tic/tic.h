@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // TIC files: the control file that travels with every file of a file echo.
 #ifndef MOVRA_TIC_TIC_H_
 #define MOVRA_TIC_TIC_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Taking one file out of an archive without an external program.
 #ifndef MOVRA_UNPACK_ARCHIVE_EXTRACT_H_
 #define MOVRA_UNPACK_ARCHIVE_EXTRACT_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The description file inside an archive (FILE_ID.DIZ, say) as the file's long description.
 #ifndef MOVRA_UNPACK_UNPACK_H_
 #define MOVRA_UNPACK_UNPACK_H_

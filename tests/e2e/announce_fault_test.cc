@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The announcements of a toss failing or killed at any call: after each faulty run the report,
 // the new-area notice and the announcement list hold every file and the new area, or the run
 // ended non-zero; after one more run each is there exactly once.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Descriptions taken out of archives: in any letter case, with the built-in or an external
 // unpacker, into an extractDir that is created when missing and left clean.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A toss of an inbound longer than the batches the toss reads it in, with a new-files report
 // longer than the list the toss holds in memory.
 #include <gtest/gtest.h>

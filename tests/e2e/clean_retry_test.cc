@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Forwardings parked for busy links, and the passthrough directory's cleaning.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What docs/configuration.md promises, setting by setting, where movra's code once did otherwise:
 // one row per documented effect, so that the reference stays true.
 #include <gtest/gtest.h>

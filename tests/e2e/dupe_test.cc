@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The dupe base: a file that arrives a second time (from a second uplink, or round a loop) is
 // neither placed nor forwarded again.
 #include <gtest/gtest.h>

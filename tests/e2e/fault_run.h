@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Runs of movra with the fault shim (tests/fault/fault_shim.cc) preloaded: a probe run counts the
 // calls of each kind, and each later run makes one of them fail or kills the run before it.
 #ifndef MOVRA_TESTS_E2E_FAULT_RUN_H_

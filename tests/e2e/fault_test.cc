@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A toss that fails or is killed at any point: after one more run every file is in its area
 // once, with one files.bbs entry, and every link that should get it has it once.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Names a file base must refuse: what a link hands in becomes a name in the area's directory, in
 // files.bbs and in the TICs for downlinks, so it must be one that every file system takes as it
 // is (a file base moves between Linux and Windows).

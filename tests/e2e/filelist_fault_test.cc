@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A filelist run that fails or is killed at any call: the list, the dirlist and each files.bbs
 // under their names are whole, the old ones or the new; a run that ended with 0 wrote them all,
 // and one more run does.

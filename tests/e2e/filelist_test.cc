@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The filelist and dirlist of a small node, and the tidying of files.bbs.
 #include <gtest/gtest.h>
 

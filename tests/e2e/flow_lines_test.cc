@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Flow-file lines name files by absolute paths on every way they are written, also when the
 // directories are configured relative to where movra runs; a forwarding parked for a busy link
 // says so in the log.

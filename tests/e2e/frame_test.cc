@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The program frame as a sysop meets it: command line, start-up, lock file, checks and log.
 #include <fcntl.h>
 #include <gtest/gtest.h>

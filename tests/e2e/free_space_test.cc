@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The free-space guard: a received file is placed only when the file systems it goes to keep
 // minFreeSpace afterwards; the others wait, and the run ends with 72.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A hatch killed at any call, which the sysop then asks for again: the next run finishes the
 // killed hatch at start-up and does not hatch the same file a second time, so every link gets it
 // once.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What links and strangers can send: names that reach out of the node, symbolic links, values
 // that would break the configuration. Each case runs on a fresh node beside a sentinel tree
 // outside it, which must be exactly as it was afterwards.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The lock file between runs that start at the same time, and lockWait.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // MSGIDs of what movra posts never repeat: not within a second, not across runs, not between
 // runs at the same time.
 #include <gtest/gtest.h>

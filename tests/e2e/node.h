@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A node tree in a temporary directory, its configuration written through the documented
 // syntax, and runs of the real movra binary on it.
 #ifndef MOVRA_TESTS_E2E_NODE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Starting, stopping and waiting for the movra binary from the tests; the platform's
 // tests/e2e/node_process-<platform>.cc holds it.
 #ifndef MOVRA_TESTS_E2E_NODE_PROCESS_H_

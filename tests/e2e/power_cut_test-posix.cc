@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The power fails in the middle of a toss, a hatch or a robot scan: the node lies on an ext4 file
 // system of the test's own, cut off at a chosen step of the run once the journal has committed
 // (what the system had not written yet is lost, as in a power loss), mounted again, and one more

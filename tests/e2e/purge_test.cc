@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // `movra purge`: old files and files beyond the newest an area keeps go with their files.bbs
 // entries; what waiting work names, passthrough areas and newer refused TIC files stay.
 #include <gtest/gtest.h>

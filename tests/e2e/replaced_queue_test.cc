@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A file replaced in its area before a link fetched it: the TIC files still queued for the old
 // version are withdrawn with their flow lines, so that the link gets the new bytes with one TIC
 // file that matches them; a link busy with the mailer keeps its queue.

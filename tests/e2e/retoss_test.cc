@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Retoss: TIC files a toss refused, put back and tossed again once the sysop mended the cause.
 #include <gtest/gtest.h>
 

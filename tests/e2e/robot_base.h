@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Robot requests written into a message base, and the messages read back, for the tests that
 // run the robot's scan.
 #ifndef MOVRA_TESTS_E2E_ROBOT_BASE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The robot's scan failing or killed at any call: after one more run every request is carried
 // out once, in the order the requests came, and answered once.
 #include <gtest/gtest.h>

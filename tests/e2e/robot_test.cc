@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The FileFix robot as links use it: requests by netmail, replies in the robot area.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A run as root in a node tree that another user owns (the user the mailer runs as): what it
 // makes belongs to root and that user's runs cannot replace it, so the run says so.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The scan hook: a command that sees each received file after its checks and before it is
 // placed. A small script stands in for the virus scanner: it refuses a file holding "EICAR"
 // (exit code 1, as clamdscan reports a virus), fails on "BROKEN" (exit code 2, as clamdscan

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The send command: one file of an area to one link, through the outbound the mailer reads.
 #include <gtest/gtest.h>
 

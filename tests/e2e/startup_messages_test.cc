@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What a sysop is told at start-up: refusals on the console, the mailer's directories that are
 // missing, missing area directories in the log, a robot area that is no netmail area, and the
 // sample node's robot scan.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The state directory: movra's own records (the dupe base, the last toss, the MSGID serial, the
 // records of unfinished work) kept out of the outbound and the log directory, and taken over once
 // from the places they had before it was set.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // movra status: what waits per link and inbound, and the last toss, in text and JSON.
 #include <gtest/gtest.h>
 #include <signal.h>

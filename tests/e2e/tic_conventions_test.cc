@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // TIC files as real systems write them beyond the letter of the format: long names, keywords of
 // other tickers, passwords after the From address, "Name, address" forms. Each is tossed and the
 // TIC forwarded to B read back line by line.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What a power cut leaves of our files. The text files we append lines to, ending in NUL bytes
 // or half a line: cut back to their last whole line before anything is appended, the cut
 // logged. A message base an announcement goes to, without its header: made new when it held

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // How received files arrive and are judged: empty and renamed files, blanks in TIC values,
 // files of 4 GiB and more, and the import rights of each subscription.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The toss: received TIC files and their files, as links deliver them into the inbound.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

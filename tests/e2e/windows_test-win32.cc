@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // What differs in the Windows builds: commands for arriving files go through cmd.exe, a filebox
 // gets a copy where no hard link can be made, and the sample node tosses as on Linux.
 #include <gtest/gtest.h>

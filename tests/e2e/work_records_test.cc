@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The work records that runs leave: `movra status` lists what dead runs left unfinished, and a
 // record that names a path outside the node's directories is refused and kept aside, never acted
 // on.

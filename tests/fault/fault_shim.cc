@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A library preloaded into movra (LD_PRELOAD) that makes one file operation fail, for the tests
 // that check what a run leaves after a failing write or a kill at a chosen point.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // binkd, the mailer on the other side of our outbound: what `movra send` leaves in flow files,
 // busy files and fileboxes is sent by a real binkd to a second binkd on 127.0.0.1, and the
 // cleanup binkd does afterwards ("^" lines, finished flow files) leaves our node as it should.

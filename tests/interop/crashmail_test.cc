@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Interop with crashmail, a tosser with its own *.MSG and JAM code: it reads the areas we write,
 // we read the messages it tosses, and both write into one area in turn.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Interop check against jamnntpd (Debian package "jamnntpd", JamNNTPd 1.3), the NNTP server
 # through which newsreaders read JAM areas.
 #

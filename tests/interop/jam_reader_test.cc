@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // JAM bases we write, read by another JAM implementation: the npm package fidonet-jam, through
 // interop-jam.js. Unlike crashmail it reads the header numbers and subfield IDs right, so the
 // whole message is checked: names, subject, addresses, MSGID and the other kludges, attribute,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // jamnntpd, the NNTP server through which newsreaders read JAM areas: the new-files report that
 // a toss of the real movra binary posts into a JAM echo area is served over NNTP on 127.0.0.1
 // and read back as a newsreader sees it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // Messages the interop tests write through the message-base API and read back.
 #ifndef MOVRA_TESTS_INTEROP_MESSAGES_H_
 #define MOVRA_TESTS_INTEROP_MESSAGES_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // The independent programs the interop tests run against, and what they print: crashmail (a
 // tosser that reads and writes *.MSG and JAM areas) through interop-crashmail.sh, and the
 // fidonet-jam reader (npm) through interop-jam.js. Both scripts sit beside this file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A FileFix request written by another program (crashmail's crashwrite and toss) is found and
 // answered by movra's netmail scan.
 #include <gtest/gtest.h>

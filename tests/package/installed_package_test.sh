@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Installs the Debian package built by scripts/package.sh with apt-get, as a sysop would, and
 # tosses a copy of the installed sample node with the installed /usr/bin/movra: the TIC's file
 # must land in its area and be announced. Needs root (CI runs as root).

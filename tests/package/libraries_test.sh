@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Builds lib/corvane and lib/msgbase as shared libraries (BUILD_SHARED_LIBS=ON), installs them
 # with their headers and pkg-config files into a temporary prefix, and compiles and runs a small
 # program of another FTN tool against the installed libraries through pkg-config alone.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
 // A program of another FTN tool: reads a configuration through corvane and stores a message in
 // a JAM area through msgbase, then reads it back. It links only the installed libraries.
 #include <corvane/addr.h>

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # The man pages format without a warning and document what the program offers: every command
 # and option of its usage text (taken from the binary, so a new command cannot go undocumented),
 # every exit code of the sources (also in docs/operations.md), and every keyword and option of

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # The version is defined once, by the project in CMakeLists.txt: the banner and the man pages
 # take it from there, and the newest entry of debian/changelog must name the same upstream
 # version, so that the package cannot drift from the program it contains.
