@@ -146,7 +146,9 @@ bool forEachLine(const std::string& path, size_t maxLine, Visit visit) {
 
 // What the program knows of a description file, read once and kept for the run while the
 // file's size and time stay as we last saw them: the first word of every line, and whether a
-// rewrite would tidy anything (blank lines, CR line ends); for a caller that reads descriptions
+// rewrite would tidy anything (blank lines, line ends of both kinds: a rewrite gives every line
+// the line end of the last, so a file of CR LF lines alone, as on Windows, stays as it is); for a
+// caller that reads descriptions
 // (`described`), also every name's description lines as a reader looking for that name collects
 // them. A continuation line also belongs to every entry still open, and it opens an entry of its
 // own first word (a reader looking for that word takes it for a first line); so the names here
@@ -163,6 +165,7 @@ struct DescriptionIndex {
   bool namesCut = false;
   bool counter = false;  // descriptions read with the download counter taken off
   bool untidy = false;
+  bool crLfEnds = false, lfEnds = false;  // lines seen with each line end
   int64_t size = -1;
   int64_t mtimeNanoseconds = 0;
 };
@@ -208,8 +211,11 @@ void describeLine(DescriptionIndex& index, std::string_view line, const NameAt& 
 
 // Takes one line of the file (without its line feed) into the index.
 void indexLine(DescriptionIndex& index, std::string_view line) {
-  if (line.empty() || isLineEndChar(line[0]) || line.back() == '\r') index.untidy = true;
-  if (line.empty() || isLineEndChar(line[0])) return;
+  if (line.empty() || isLineEndChar(line[0])) {
+    index.untidy = true;
+    return;
+  }
+  (line.back() == '\r' ? index.crLfEnds : index.lfEnds) = true;
   if (line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return;
   const NameAt word = firstWordOf(line);
@@ -294,7 +300,8 @@ DescriptionIndex* currentIndex(const std::string& path, const bool* counter, boo
 
 bool hasDescription(const std::string& path, const std::string& fileName) {
   DescriptionIndex* index = currentIndex(path, nullptr, false);
-  return index && (index->untidy || index->names.mayHold(fileName));
+  return index &&
+         (index->untidy || (index->crLfEnds && index->lfEnds) || index->names.mayHold(fileName));
 }
 
 bool isDescriptionFileName(const corvane::Config& config, std::string_view name) {

@@ -239,6 +239,12 @@ TEST_F(DescrTest, WhatHasDescriptionHeldStillGivesTheDescriptions) {
   EXPECT_EQ((std::vector<std::string>{"four"}), desc("d.zip"));
   writeFile(bbs(), "A.ZIP one\n\n");
   EXPECT_TRUE(hasDescription(bbs(), "C.ZIP"));  // a blank line: a rewrite would tidy the file
+  // A rewrite gives every line the line end of the last: CR LF lines alone (as on Windows) stay
+  // as they are, and placing a new file does not rewrite the file; mixed line ends would change.
+  writeFile(bbs(), "A.ZIP one\r\n >two\r\n");
+  EXPECT_FALSE(hasDescription(bbs(), "C.ZIP"));
+  writeFile(bbs(), "A.ZIP one\r\nB.ZIP two\n");
+  EXPECT_TRUE(hasDescription(bbs(), "C.ZIP"));
 }
 
 // What hasDescription holds of a file is used while the file's size and time stay as they were:
