@@ -112,7 +112,9 @@ build_variant() {
     -DMOVRA_TARGET_PREFIX="$prefix" -DMOVRA_WERROR=ON -DMOVRA_BENCH=OFF -DMOVRA_FUZZ=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   if [ $test -eq 1 ]; then
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    # Under wine a test process now and then dies as it starts (0.00 s, no output), whatever the
+    # test: a failed test runs once more, and fails the suite when it fails again.
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
   fi
 }
 build_variant build-windows
