@@ -118,7 +118,8 @@ void fuzzParseLine(std::string_view data) {
   check(node->fileAreas.size() == areas + 1, "parseLine accepted a line but added no area");
   corvane::FileArea& added = node->fileAreas.back();
   check(corvane::getFileArea(*node, added.name) == &added, "the added area is not found");
-  for (const corvane::Subscriber& s : added.subscribers) check(s.link(), "a subscriber without link");
+  for (const corvane::Subscriber& s : added.subscribers)
+    check(s.link(), "a subscriber without link");
   node = readNode();
 }
 
