@@ -10,11 +10,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvane/addr.h"
 #include "corvane/charset.h"
+#include "corvane/charset_convert.h"
 #include "corvane/config_index.h"
 #include "corvane/message.h"
 #include "msgbase/api.h"
@@ -149,12 +151,14 @@ struct FileArea {
   uint8_t restricted = 0;
   uint8_t hidden = 0;
   uint8_t ignorePause = 0;
+  std::optional<TextCharset> descCharset;  // of its descriptions; none: Config::descCharset
 };
 
 struct BbsArea {
   std::string name;
   std::string directory;
   std::string description;
+  std::optional<TextCharset> descCharset;  // of its descriptions; none: Config::descCharset
 };
 
 struct Unpacker {
@@ -184,6 +188,7 @@ struct MessageArea {
   const Addr* ourAddress = nullptr;  // default: our first address
   uint8_t dropSeenBy = 0;
   uint8_t dropSeenByPath = 0;
+  std::optional<TextCharset> messageCharset;  // what movra writes in; none: Config::messageCharset
   int hasNewMessages = 0;
 };
 
@@ -227,6 +232,8 @@ struct Config {
   std::vector<Unpacker> unpackers;
   std::string inCharsetTable;
   std::string outCharsetTable;
+  TextCharset descCharset = TextCharset::kCp437;     // of descriptions and the configuration's text
+  TextCharset messageCharset = TextCharset::kCp437;  // of the messages movra writes
   Charsets charsets;  // loaded from the two table files at start-up, not read from the file
   std::string postedAreasLog;
   std::string lockFile;

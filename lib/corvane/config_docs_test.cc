@@ -174,6 +174,7 @@ TEST_F(ConfigDocs, EveryOptionHasItsHeadingUnderItsStatement) {
   const Statement statements[] = {
       {"FileArea", {fileAreaOptionNames(), subscriberOptionNames()}},
       {"NetmailArea", {messageAreaOptionNames()}},
+      {"BbsArea", {bbsAreaOptionNames()}},
   };
   for (const Statement& statement : statements) {
     SCOPED_TRACE(statement.keyword);
@@ -239,7 +240,7 @@ TEST_F(ConfigDocs, NumberAndFlagDefaultsAreTheInitialValues) {
   }
 }
 
-// The value a freshly constructed record holds in the field of a text keyword.
+// The value a freshly constructed record holds in the field of a text or charset keyword.
 bool initialText(const ConfigField& field, std::string* value) {
   static const Config config;
   static const Link link;
@@ -248,6 +249,9 @@ bool initialText(const ConfigField& field, std::string* value) {
         using Member = decltype(member);
         if constexpr (std::is_same_v<Member, std::string Config::*>) {
           *value = config.*member;
+          return true;
+        } else if constexpr (std::is_same_v<Member, TextCharset Config::*>) {
+          *value = textCharsetName(config.*member);
           return true;
         } else if constexpr (std::is_same_v<Member, std::string Link::*>) {
           *value = link.*member;

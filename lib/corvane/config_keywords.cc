@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "corvane/area_charset.h"
 #include "corvane/config_parser.h"
 #include "corvane/config_statements.h"
 #include "corvane/paths.h"
@@ -59,6 +60,7 @@ const Keyword kKeywords[] = {
   {"longNameCase", S::kGlobal, T::kInt, &Config::longNameCase, 0, 2, "2"},
   {"shortNameCase", S::kGlobal, T::kInt, &Config::shortNameCase, 0, 2, "2"},
   {"descFileName", S::kGlobal, T::kString, &Config::descFileName, 0, 0, ""},
+  {"descCharset", S::kGlobal, T::kDescCharset, &Config::descCharset, 0, 0, "CP437"},
   {"newAreaNameCase", S::kGlobal, T::kInt, &Config::newAreaNameCase, 0, 1, "0"},
   {"newAreaDirCase", S::kGlobal, T::kInt, &Config::newAreaDirCase, 0, 1, "0"},
   {"keepRequestedAreas", S::kGlobal, T::kFlag, &Config::keepRequestedAreas, 0, 1, "no"},
@@ -82,6 +84,7 @@ const Keyword kKeywords[] = {
   // Announcements and messages.
   {"announceArea", S::kGlobal, T::kString, &Config::announceArea, 0, 0, ""},
   {"msgIdFile", S::kGlobal, T::kPath, &Config::msgIdFile, 0, 0, ""},
+  {"messageCharset", S::kGlobal, T::kMessageCharset, &Config::messageCharset, 0, 0, "CP437"},
   {"reportOrigin", S::kGlobal, T::kFlag, &Config::reportOrigin, 0, 1, "no"},
   {"kludgeOption", S::kGlobal, T::kInt, &Config::kludgeOption, kIntMin, kIntMax, "0"},
   {"messageOption", S::kGlobal, T::kInt, &Config::messageOption, kIntMin, kIntMax, "0"},
@@ -295,6 +298,16 @@ bool applyFreeSpace(const KeywordLine& l) {
   return true;
 }
 
+bool applyCharset(const KeywordLine& l) {
+  if (!l.valueCount(1, 1)) return false;
+  const CharsetChoice& choice =
+      l.k.type == T::kDescCharset ? kDescriptionCharsets : kMessageCharsets;
+  std::optional<TextCharset> charset = choice.byName(l.words()[1].text);
+  if (!charset) return l.badValue(1, choice.names);
+  store(l.parser, l.k.field, *charset);
+  return true;
+}
+
 bool applyList(const KeywordLine& l) {
   if (!l.valueCount(1, SIZE_MAX)) return false;
   for (size_t i = 1; i < l.words().size(); ++i) appendList(l.parser, l.k.field, l.words()[i].text);
@@ -378,6 +391,9 @@ bool applyKeyword(ConfigParser& parser, const Keyword& k, const ConfigLine& line
       return applyFlavour(l);
     case T::kFreeSpace:
       return applyFreeSpace(l);
+    case T::kDescCharset:
+    case T::kMessageCharset:
+      return applyCharset(l);
     case T::kList:
       return applyList(l);
     case T::kAddresses:

@@ -23,24 +23,27 @@ enum class KeywordScope {
 };
 
 enum class ValueType {
-  kString,      // one word
-  kDirectory,   // one word; gets a trailing separator
-  kPath,        // one word
-  kInt,         // one decimal number within the keyword's bounds
-  kFlag,        // yes/no/on/off/true/false/1/0; the bare keyword means yes
-  kList,        // one or more words, added to the list; the keyword may be repeated
-  kAddresses,   // one or more of our addresses
-  kOurAddress,  // one of our addresses
-  kFlavour,     // normal, hold, crash, direct or immediate
-  kBaseDir,     // a directory, or the word "passthrough"
-  kFreeSpace,   // a number of MiB, or a percentage ("5%")
-  kStatement,   // a line with its own syntax, read by `statement`
+  kString,          // one word
+  kDirectory,       // one word; gets a trailing separator
+  kPath,            // one word
+  kInt,             // one decimal number within the keyword's bounds
+  kFlag,            // yes/no/on/off/true/false/1/0; the bare keyword means yes
+  kList,            // one or more words, added to the list; the keyword may be repeated
+  kAddresses,       // one or more of our addresses
+  kOurAddress,      // one of our addresses
+  kFlavour,         // normal, hold, crash, direct or immediate
+  kBaseDir,         // a directory, or the word "passthrough"
+  kFreeSpace,       // a number of MiB, or a percentage ("5%")
+  kDescCharset,     // a charset descriptions may be written in: CP437 or CP866
+  kMessageCharset,  // a charset messages may be written in: CP437, CP866, LATIN-1 or UTF-8
+  kStatement,       // a line with its own syntax, read by `statement`
 };
 
 using ConfigField =
     std::variant<std::monostate, std::string Config::*, int Config::*, FreeSpace Config::*,
-                 std::vector<std::string> Config::*, std::string Link::*, int Link::*,
-                 unsigned Link::*, std::vector<std::string> Link::*, const Addr * Link::*>;
+                 TextCharset Config::*, std::vector<std::string> Config::*, std::string Link::*,
+                 int Link::*, unsigned Link::*, std::vector<std::string> Link::*,
+                 const Addr * Link::*>;
 
 using StatementHandler = bool (*)(ConfigParser& parser, const ConfigLine& line, std::string* err);
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "corvane/area_charset.h"
 #include "corvane/config_line_reader.h"
 #include "corvane/config_lookup.h"
 #include "corvane/config_vars.h"
@@ -176,6 +177,35 @@ TEST_F(ConfigReaderTest, DefaultFileComesFromTheEnvironment) {
 }
 
 // Every refused line names file and line, shows the line and points at the offending word.
+TEST_F(ConfigReaderTest, AreasWithoutACharsetOfTheirOwnTakeTheGlobalOne) {
+  ASSERT_EQ(ConfigStatus::kOk,
+            read(std::string(kBasics) + "descCharset cp866\n"
+                                        "messageCharset Utf-8\n"
+                                        "FileArea RU /f/ru\n"
+                                        "FileArea DE /f/de -charset CP437\n"
+                                        "BbsArea UP /b/up -charset cp437\n"
+                                        "BbsArea DOWN /b/down\n"
+                                        "EchoArea ANN /m/ann\n"
+                                        "EchoArea OLD /m/old -charset latin-1\n"
+                                        "NetmailArea NET /m/net -charset CP866\n"))
+      << err_;
+  Config& c = *config_;
+  EXPECT_EQ(TextCharset::kCp866, descriptionCharset(c, *getFileArea(c, "RU")));
+  EXPECT_EQ(TextCharset::kCp437, descriptionCharset(c, *getFileArea(c, "DE")));
+  ASSERT_EQ(2u, c.bbsAreas.size());
+  EXPECT_EQ(TextCharset::kCp437, descriptionCharset(c, c.bbsAreas[0]));
+  EXPECT_EQ(TextCharset::kCp866, descriptionCharset(c, c.bbsAreas[1]));
+  ASSERT_EQ(2u, c.echoAreas.size());
+  EXPECT_EQ(TextCharset::kUtf8, messageCharset(c, c.echoAreas[0]));
+  EXPECT_EQ(TextCharset::kLatin1, messageCharset(c, c.echoAreas[1]));
+  ASSERT_EQ(1u, c.netmailAreas.size());
+  EXPECT_EQ(TextCharset::kCp866, messageCharset(c, c.netmailAreas[0]));
+  // Unset, every charset is CP437: what movra wrote before charsets could be chosen.
+  ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "FileArea A /a\nEchoArea E /e\n"));
+  EXPECT_EQ(TextCharset::kCp437, descriptionCharset(*config_, *getFileArea(*config_, "A")));
+  EXPECT_EQ(TextCharset::kCp437, messageCharset(*config_, config_->echoAreas[0]));
+}
+
 TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
   if (movra_test::onWindows()) GTEST_SKIP() << "a case reads /dev/zero";
   writeFile(dir_.file("loop.conf"), "include movra.conf\n");
@@ -232,6 +262,20 @@ TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
       {"EchoArea E passthrough -b jam\n",
        "1: a passthrough area has no message base: drop its \"-b\"\n"
        "EchoArea E passthrough -b jam\n           ^\n"},
+      {"messageCharset KOI8-R\n",
+       "1: bad value \"KOI8-R\" for \"messageCharset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
+       "messageCharset KOI8-R\n               ^\n"},
+      {"descCharset utf-8\n",
+       "1: bad value \"utf-8\" for \"descCharset\": expected CP437 or CP866\n"
+       "descCharset utf-8\n            ^\n"},
+      {"address 2:5020/1\nFileArea A /a -charset LATIN-1\n",
+       "2: bad charset \"LATIN-1\" for \"-charset\": expected CP437 or CP866\n"
+       "FileArea A /a -charset LATIN-1\n                       ^\n"},
+      {"EchoArea E /e -charset\n",
+       "1: missing value after \"-charset\"\nEchoArea E /e -charset\n                      ^\n"},
+      {"NetmailArea N /n -charset koi8\n",
+       "1: bad charset \"koi8\" for \"-charset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
+       "NetmailArea N /n -charset koi8\n                          ^\n"},
       {"Unpacker zipInternal 0 +1-1\n",
        "1: bad signature \"+1-1\": expected 1 to 64 hex bytes\n"
        "Unpacker zipInternal 0 +1-1\n                       ^\n"},

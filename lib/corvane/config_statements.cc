@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "corvane/area_charset.h"
 #include "corvane/config_keywords.h"
 #include "corvane/config_parser.h"
 #include "corvane/paths.h"
@@ -15,14 +16,14 @@ namespace {
 
 using Words = std::vector<ConfigWord>;
 
-enum class OptionKind { kAddress, kText, kFlag, kNumber, kBaseType };
+enum class OptionKind { kAddress, kText, kFlag, kNumber, kBaseType, kDescCharset, kMessageCharset };
 
 template <typename Record>
 struct Option {
   const char* name;
   OptionKind kind;
   std::variant<std::monostate, std::string Record::*, int Record::*, uint8_t Record::*,
-               const Addr * Record::*>
+               const Addr * Record::*, std::optional<TextCharset> Record::*>
       field;
 };
 
@@ -40,6 +41,7 @@ const Option<FileArea> kFileAreaOptions[] = {
   {"-ignorePause", OptionKind::kFlag, &FileArea::ignorePause},
   {"-readLevel", OptionKind::kNumber, &FileArea::readLevel},
   {"-writeLevel", OptionKind::kNumber, &FileArea::writeLevel},
+  {"-charset", OptionKind::kDescCharset, &FileArea::descCharset},
 };
 
 // Options of a file area kept in its policy (AreaPolicy).
@@ -55,10 +57,12 @@ const Option<MessageArea> kMessageAreaOptions[] = {
   {"-b", OptionKind::kBaseType, &MessageArea::baseType},
   {"-dropSeenBy", OptionKind::kFlag, &MessageArea::dropSeenBy},
   {"-dropSeenByPath", OptionKind::kFlag, &MessageArea::dropSeenByPath},
+  {"-charset", OptionKind::kMessageCharset, &MessageArea::messageCharset},
 };
 
 const Option<BbsArea> kBbsAreaOptions[] = {
   {"-d", OptionKind::kText, &BbsArea::description},
+  {"-charset", OptionKind::kDescCharset, &BbsArea::descCharset},
 };
 // clang-format on
 
@@ -167,6 +171,19 @@ bool applyOption(ConfigParser& parser, const Option<Record>& option, Record& rec
       }
       *err = parser.error(at + 1, "bad base type \"" + value + "\": expected msg, jam or squish");
       return false;
+    case OptionKind::kDescCharset:
+    case OptionKind::kMessageCharset: {
+      const CharsetChoice& choice =
+          option.kind == OptionKind::kDescCharset ? kDescriptionCharsets : kMessageCharsets;
+      std::optional<TextCharset> charset = choice.byName(value);
+      if (!charset) {
+        *err = parser.error(at + 1, "bad charset \"" + value + "\" for \"" + w[at].text +
+                                        "\": expected " + choice.names);
+        return false;
+      }
+      record.*std::get<std::optional<TextCharset> Record::*>(option.field) = charset;
+      return true;
+    }
     case OptionKind::kFlag:
       break;
   }
@@ -427,6 +444,11 @@ std::span<const char* const> subscriberOptionNames() {
 
 std::span<const char* const> messageAreaOptionNames() {
   static const std::vector<const char*> names = namesOf(kMessageAreaOptions);
+  return names;
+}
+
+std::span<const char* const> bbsAreaOptionNames() {
+  static const std::vector<const char*> names = namesOf(kBbsAreaOptions);
   return names;
 }
 

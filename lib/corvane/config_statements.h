@@ -27,6 +27,7 @@ bool statementTicCopy(ConfigParser& parser, const ConfigLine& line, std::string*
 std::span<const char* const> fileAreaOptionNames();
 std::span<const char* const> subscriberOptionNames();
 std::span<const char* const> messageAreaOptionNames();
+std::span<const char* const> bbsAreaOptionNames();
 
 }  // namespace corvane
 
