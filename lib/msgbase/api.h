@@ -7,9 +7,11 @@
 #define MSGBASE_API_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "msgbase/xmsg.h"
 
@@ -102,6 +104,15 @@ class MsgArea {
   // Null when the message does not exist (see status()).
   virtual std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) = 0;
   virtual int killMsg(uint32_t number) = 0;
+  // Messages of an area opened for writing that are too short to be a stored message, with the
+  // time each last changed: what a power loss leaves of a message written just before it when
+  // its data did not reach the disk (or one another writer is filling right now). JAM bases have
+  // none: their damage is repaired as they are opened.
+  struct TornMessage {
+    uint32_t number = 0;
+    std::filesystem::file_time_type changed;
+  };
+  virtual std::vector<TornMessage> tornMessages() const { return {}; }
   virtual int close() = 0;
   virtual MsgStatus status() const = 0;
   // Describes the last failure ("path: cause").

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "msgbase/backends.h"
 #include "msgbase/bytes.h"
@@ -181,6 +182,9 @@ class SdmArea : public MsgArea {
       const uintmax_t size = writing ? it->file_size(sizeError) : kSdmHeaderSize;
       if (!sizeError && size < kSdmHeaderSize) {
         reporter().report(noStoredMessage(dir_ + name, static_cast<int64_t>(size)));
+        std::error_code timeError;
+        torn_.push_back({number, it->last_write_time(timeError)});
+        if (timeError) torn_.pop_back();  // gone since it was listed
       }
     }
     if (ec) {
@@ -225,6 +229,14 @@ class SdmArea : public MsgArea {
     }
     files_.erase(it);
     return 0;
+  }
+
+  std::vector<TornMessage> tornMessages() const override {
+    std::vector<TornMessage> left;
+    for (const TornMessage& torn : torn_) {
+      if (files_.count(torn.number)) left.push_back(torn);
+    }
+    return left;
   }
 
   int close() override { return 0; }
@@ -288,6 +300,7 @@ class SdmArea : public MsgArea {
   OpenRequest request_;
   std::string dir_;
   std::map<uint32_t, std::string> files_;
+  std::vector<TornMessage> torn_;  // found by scan(); killMsg may take some
   MsgStatus status_ = MsgStatus::kOk;
   std::string error_;
 };

@@ -247,6 +247,14 @@ TEST_F(SdmTest, AMessageFileWithoutItsHeaderIsReportedToAWriter) {
   ASSERT_TRUE(addMessage(*a, netmailMessage()));
   EXPECT_EQ(4u, a->numMsg());
   EXPECT_EQ("", readFile(file("3.msg")));
+  // The writer also names it, with its time, for whoever knows whose it is.
+  std::vector<MsgArea::TornMessage> torn = a->tornMessages();
+  ASSERT_EQ(1u, torn.size());
+  EXPECT_EQ(3u, torn[0].number);
+  EXPECT_EQ(std::filesystem::last_write_time(file("3.msg")), torn[0].changed);
+  EXPECT_TRUE(reader->tornMessages().empty());
+  ASSERT_EQ(0, a->killMsg(3));
+  EXPECT_TRUE(a->tornMessages().empty());
 }
 
 // A walk visits the numbers that have a file, in order, however far apart.

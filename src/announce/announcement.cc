@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "announce/post.h"
 #include "announce/posted_message.h"
@@ -13,6 +14,8 @@
 #include "corvane/files.h"
 #include "corvane/log.h"
 #include "corvane/own_directory.h"
+#include "mail/open_base.h"
+#include "mail/torn_messages.h"
 #include "msgbase/api.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_io.h"
@@ -44,6 +47,20 @@ bool postedBefore(RunContext& context, const corvane::Message& message, const st
         err.c_str());
   *ok = false;
   return true;
+}
+
+// The messages the interrupted run of `record` was posting when the power went may be left
+// empty in their areas; they are posted again whole.
+void removeTornPosts(RunContext& context, const AnnouncementRecord& record) {
+  std::set<const corvane::MessageArea*> seen;
+  for (const corvane::Message& message : record.messages) {
+    const corvane::MessageArea* area = reportArea(context.config, message, record.areaName);
+    if (!area || area->baseType == msgbase::MSGTYPE_PASSTHROUGH || !seen.insert(area).second) {
+      continue;
+    }
+    auto base = openBaseForWriting(context, area->basePath, area->baseType & 0xffff);
+    if (base) removeTornMessages(context, *base, area->name, record.path);
+  }
 }
 
 }  // namespace
@@ -92,6 +109,7 @@ std::unique_ptr<Announcement> Announcement::takeUp(RunContext& context, const st
     return nullptr;
   }
   w_log('6', "Taking up the unfinished announcement in %s", path.c_str());
+  removeTornPosts(context, record);
   return std::unique_ptr<Announcement>(new Announcement(std::move(record)));
 }
 

@@ -14,6 +14,7 @@
 #include "filefix/subscribe.h"
 #include "mail/netmail.h"
 #include "mail/open_base.h"
+#include "mail/torn_messages.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 #include "msgbase/file_io.h"
@@ -179,6 +180,7 @@ bool takeUpRecords(RunContext& context, msgbase::MsgArea& base, const corvane::M
       return false;
     }
     w_log('6', "FileFix: taking up the requests an earlier scan left in %s", path.c_str());
+    removeTornMessages(context, base, area.name, path);
     std::vector<RobotBatch::Request> requests;
     for (const RobotRecord::Request& q : record.requests) {
       requests.push_back({q.number, q.answered, nullptr, q.header});

@@ -562,13 +562,9 @@ TEST_P(ScanPowerCutTest, EveryRequestIsAppliedAndAnsweredOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ScanPowerCutTest,
                          ::testing::Values(NamedStep{"AfterTheEdit", 0},
+                                           NamedStep{"AfterTheFirstReply", 1},
                                            NamedStep{"AfterTheFirstRequestIsMarked", 2},
                                            NamedStep{"AfterEveryRequestIsMarked", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
-// The cut point the scan does not survive yet: a reply cut off before the batch's commit stays
-// in a *.MSG robot area as a message of 0 bytes (the next scan writes the reply again, whole).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Cuts, ScanPowerCutTest,
-                         ::testing::Values(NamedStep{"AfterTheFirstReply", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
