@@ -14,11 +14,18 @@
 //   and, for the new half, the append; in batches of 20,000, against the baseline of one
 //   16-byte write(2) per new file at the end of a plain file. The base is a copy, so that the
 //   load benchmark always reads N entries.
+// - BM_Growth: whether loading is linear and looking up flat. Each iteration is one round that
+//   opens both bases, the smaller first in odd rounds and the larger first in even ones, each
+//   with the CPU's caches swept first (a toss opens the base once, cold), then looks up the same
+//   keys in each. The program exits 1 when the median over the rounds of the load time at
+//   1,000,000 over that at 250,000, or of the look-up time, is past its bound by more than this
+//   shared machine's noise.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +45,14 @@ using movra_bench::benchDir;
 constexpr int64_t kStart = 1'800'000'000;
 constexpr int64_t kHistory = 3650LL * 86400;
 constexpr int kBatch = 20000;
+constexpr int kSmall = 250000, kLarge = 1000000;
+constexpr int kLookups = 200000;
+constexpr int kRounds = 41;
+constexpr double kGrowthBound = 4.5;  // for 4 times the entries
+constexpr double kLookupBound = 2.0;
+constexpr double kNoise = 1.1;  // how far the median of the rounds moves between calls here
+
+std::vector<double> loadGrowths, lookupGrowths;
 
 struct FileOfEcho {
   std::string area, name;
@@ -186,11 +201,82 @@ void BM_Toss(benchmark::State& state) {
   state.counters["base_us_per_write"] = baseSeconds * 1e6 / (n / 2);
 }
 
+// Touches a buffer larger than the last-level cache, so that what is measured next starts cold.
+void sweepCaches() {
+  static std::vector<char> buffer(128 << 20);
+  for (size_t i = 0; i < buffer.size(); i += 64) ++buffer[i];
+  benchmark::ClobberMemory();
+}
+
+struct Timed {
+  double loadSeconds = 0, lookupSeconds = 0;
+};
+
+// Opens the base of `entries` cold, then looks up kLookups keys, half of them in the base.
+bool timeBase(int entries, Timed* timed, std::string* err) {
+  double fillSeconds = 0;
+  const std::string* path = baseFor(entries, &fillSeconds);
+  if (!path) {
+    *err = "cannot write the base";
+    return false;
+  }
+  sweepCaches();
+  auto start = std::chrono::steady_clock::now();
+  movra::DupeBase base;
+  movra::DupeBase::LoadReport report;
+  int64_t now = endOfFill(entries);
+  if (!base.open(*path, now, kHistory, &report, err)) return false;
+  timed->loadSeconds = secondsSince(start);
+  start = std::chrono::steady_clock::now();
+  size_t found = 0;
+  for (int i = 0; i < kLookups; ++i) {
+    FileOfEcho f = fileNumber(i % 2 == 0 ? (int64_t{i} * 7919) % entries : entries + i);
+    found += base.contains(base.keyOf(f.area, f.name, f.size, f.crc), now);
+  }
+  timed->lookupSeconds = secondsSince(start);
+  if (found != kLookups / 2) *err = "look-ups missed";
+  return found == kLookups / 2;
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_Growth(benchmark::State& state) {
+  std::string err;
+  for (auto _ : state) {
+    bool smallFirst = loadGrowths.size() % 2 == 0;
+    Timed small, large;
+    bool ok = smallFirst ? timeBase(kSmall, &small, &err) && timeBase(kLarge, &large, &err)
+                         : timeBase(kLarge, &large, &err) && timeBase(kSmall, &small, &err);
+    if (!ok) return state.SkipWithError(err.c_str());
+    state.SetIterationTime(small.loadSeconds + large.loadSeconds);
+    loadGrowths.push_back(large.loadSeconds / small.loadSeconds);
+    lookupGrowths.push_back(large.lookupSeconds / small.lookupSeconds);
+  }
+  auto [loadMin, loadMax] = std::minmax_element(loadGrowths.begin(), loadGrowths.end());
+  auto [lookupMin, lookupMax] = std::minmax_element(lookupGrowths.begin(), lookupGrowths.end());
+  state.counters["load_growth"] = medianOf(loadGrowths);
+  state.counters["load_growth_min"] = *loadMin;
+  state.counters["load_growth_max"] = *loadMax;
+  state.counters["lookup_growth"] = medianOf(lookupGrowths);
+  state.counters["lookup_growth_min"] = *lookupMin;
+  state.counters["lookup_growth_max"] = *lookupMax;
+}
+
 BENCHMARK(BM_Load)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Toss)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Growth)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return movra_bench::runBenchmarks(argc, argv, "1");
+  const int result = movra_bench::runBenchmarks(argc, argv, "1");
+  if (result != 0 || loadGrowths.empty()) return result;
+  double load = medianOf(loadGrowths), lookup = medianOf(lookupGrowths);
+  std::printf(
+      "dupe base, %d over %d entries: load %.2fx (bound %.1f), look-up %.2fx (bound %.1f)\n",
+      kLarge, kSmall, load, kGrowthBound, lookup, kLookupBound);
+  return load > kGrowthBound * kNoise || lookup > kLookupBound * kNoise ? 1 : 0;
 }

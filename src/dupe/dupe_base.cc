@@ -21,6 +21,9 @@ constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kRecordSize = 16;
 constexpr size_t kChunkRecords = 65536;
+// How many records ahead of the one being inserted its table slot is fetched: enough to cover the
+// wait for memory when the table is bigger than the cache.
+constexpr size_t kPrefetchAhead = 32 * kRecordSize;
 
 uint32_t checkOf(std::string_view record) {
   return static_cast<uint32_t>(
@@ -139,6 +142,9 @@ bool DupeBase::readRecords(int64_t now, LoadReport* report, std::string* err) {
     }
     size_t at = 0;
     for (; at + kRecordSize <= chunk.size(); at += kRecordSize) {
+      if (at + kPrefetchAhead + 8 <= chunk.size()) {
+        table_.prefetch(getU64(chunk, at + kPrefetchAhead));
+      }
       std::string_view record = std::string_view(chunk).substr(at, kRecordSize);
       if (msgbase::getU32(record, 12) != checkOf(record)) break;
       uint32_t time = msgbase::getU32(record, 8);

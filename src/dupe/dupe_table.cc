@@ -19,50 +19,55 @@ bool overFull(size_t used, size_t capacity) {
 
 void DupeTable::reserve(size_t entries) {
   size_t capacity = std::bit_ceil(entries * 10 / 7 + 16);
-  if (capacity > keys_.size()) rehash(capacity);
+  if (capacity > slots_.size()) rehash(capacity);
+}
+
+size_t DupeTable::firstSlot(uint64_t key) const {
+  // The keys are already uniform hashes: their low bits pick the first slot.
+  return static_cast<size_t>(key) & (slots_.size() - 1);
 }
 
 size_t DupeTable::slotOf(uint64_t key) const {
-  // The keys are already uniform hashes: their low bits pick the first slot.
-  size_t mask = keys_.size() - 1;
-  size_t slot = static_cast<size_t>(key) & mask;
-  while (keys_[slot] != kEmpty && keys_[slot] != key) slot = (slot + 1) & mask;
+  size_t mask = slots_.size() - 1;
+  size_t slot = firstSlot(key);
+  while (slots_[slot].key() != kEmpty && slots_[slot].key() != key) slot = (slot + 1) & mask;
   return slot;
 }
 
+void DupeTable::prefetch(uint64_t key) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[firstSlot(stored(key))], 1);
+}
+
 void DupeTable::insert(uint64_t key, uint32_t time) {
-  if (keys_.empty() || overFull(used_ + 1, keys_.size())) {
-    rehash(keys_.empty() ? 16 : keys_.size() * 2);
+  if (slots_.empty() || overFull(used_ + 1, slots_.size())) {
+    rehash(slots_.empty() ? 16 : slots_.size() * 2);
   }
   uint64_t k = stored(key);
-  size_t slot = slotOf(k);
-  if (keys_[slot] == kEmpty) {
-    keys_[slot] = k;
-    times_[slot] = time;
+  Slot& slot = slots_[slotOf(k)];
+  if (slot.key() == kEmpty) {
+    slot.setKey(k);
+    slot.time = time;
     ++used_;
-  } else if (times_[slot] < time) {
-    times_[slot] = time;
+  } else if (slot.time < time) {
+    slot.time = time;
   }
 }
 
 std::optional<uint32_t> DupeTable::find(uint64_t key) const {
-  if (keys_.empty()) return std::nullopt;
-  size_t slot = slotOf(stored(key));
-  if (keys_[slot] == kEmpty) return std::nullopt;
-  return times_[slot];
+  if (slots_.empty()) return std::nullopt;
+  const Slot& slot = slots_[slotOf(stored(key))];
+  if (slot.key() == kEmpty) return std::nullopt;
+  return slot.time;
 }
 
 void DupeTable::rehash(size_t capacity) {
-  std::vector<uint64_t> oldKeys(capacity, kEmpty);
-  std::vector<uint32_t> oldTimes(capacity, 0);
-  oldKeys.swap(keys_);
-  oldTimes.swap(times_);
+  std::vector<Slot> old(capacity);
+  old.swap(slots_);
   used_ = 0;
-  for (size_t i = 0; i < oldKeys.size(); ++i) {
-    if (oldKeys[i] == kEmpty) continue;
-    size_t slot = slotOf(oldKeys[i]);
-    keys_[slot] = oldKeys[i];
-    times_[slot] = oldTimes[i];
+  for (const Slot& entry : old) {
+    if (entry.key() == kEmpty) continue;
+    slots_[slotOf(entry.key())] = entry;
     ++used_;
   }
 }
