@@ -9,7 +9,7 @@
 #include "corvane/config_lookup.h"
 #include "corvane/files.h"
 #include "corvane/outbound.h"
-#include "status/unfinished_work.h"
+#include "deliver/unfinished_work.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -55,7 +55,7 @@ FilesInUse FilesInUse::collect(corvane::Config& config) {
     }
   }
   std::vector<UnfinishedUnit> units;
-  collectUnfinishedWork(config, 0, &units, &units);
+  collectUnfinishedWork(config, 0, {}, &units, &units);
   for (const UnfinishedUnit& unit : units) inUse.addAreaFile(config, unit.area, unit.file);
   return inUse;
 }

@@ -13,13 +13,14 @@
 #include "corvane/files.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
+#include "deliver/entry_age.h"
 #include "deliver/forward.h"
+#include "deliver/unfinished_work.h"
 #include "gate/scan_hook.h"
 #include "gate/space_guard.h"
 #include "intake/last_toss.h"
 #include "os/process_probe.h"
-#include "status/entry_age.h"
-#include "status/unfinished_work.h"
+#include "status/robot_unit.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -230,7 +231,8 @@ StatusReport collectStatus(corvane::Config& config, int64_t now) {
   collectSpace(config, report);
   report.hasLastPurge = readLastPurge(lastPurgePath(config), &report.lastPurge);
   report.hasLastToss = readLastToss(lastTossPath(config), &report.lastToss);
-  collectUnfinishedWork(config, now, &report.unfinished, &report.inProgress);
+  collectUnfinishedWork(config, now, std::span(&kRobotRecordKind, 1), &report.unfinished,
+                        &report.inProgress);
   return report;
 }
 

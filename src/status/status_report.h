@@ -13,7 +13,7 @@
 #include "corvane/config.h"
 #include "purge/last_purge.h"
 #include "run/toss_counts.h"
-#include "status/unfinished_work.h"
+#include "deliver/unfinished_work.h"
 
 namespace movra {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
-#include "status/unfinished_work.h"
+#include "deliver/unfinished_work.h"
 
 #include <unistd.h>
 
@@ -8,22 +8,15 @@
 #include <string_view>
 
 #include "announce/announcement_record.h"
-#include "corvane/addr.h"
 #include "corvane/decimal.h"
 #include "corvane/files.h"
-#include "corvane/message.h"
+#include "deliver/entry_age.h"
 #include "deliver/forward.h"
 #include "deliver/work_record.h"
-#include "filefix/robot_record.h"
 #include "os/process_probe.h"
-#include "status/entry_age.h"
 
 namespace movra {
 namespace {
-
-// Reads the record at `path` into `unit` (kind, file, area, links, state); false when it holds
-// no work: it was cut short before any began.
-using UnitReader = bool (*)(corvane::Config& config, const std::string& path, UnfinishedUnit* unit);
 
 const char* jobKind(int mode) {
   switch (mode) {
@@ -63,29 +56,6 @@ bool readJob(corvane::Config& config, const std::string& path, UnfinishedUnit* u
   return true;
 }
 
-// A batch of robot requests: the links whose requests wait for their replies.
-bool readRobot(corvane::Config&, const std::string& path, UnfinishedUnit* unit) {
-  RobotRecord record;
-  std::string err;
-  const ReadRobotRecordResult read = readRobotRecord(path, &record, &err);
-  if (read == ReadRobotRecordResult::kRobotRecordCut) return false;
-  unit->kind = "robot";
-  if (read == ReadRobotRecordResult::kRobotRecordUnreadable) {
-    unit->state = "unreadable";
-    unit->problem = err;
-    return true;
-  }
-  unit->linksChosen = true;
-  for (const RobotRecord::Request& request : record.requests) {
-    const std::string sender = corvane::aka2str(corvane::addrOf(request.header.orig));
-    if (std::find(unit->links.begin(), unit->links.end(), sender) == unit->links.end()) {
-      unit->links.push_back(sender);
-    }
-  }
-  unit->state = "waiting";
-  return true;
-}
-
 // A new-files report or a new-area notice still to be posted: its message area, no links.
 bool readAnnouncementUnit(corvane::Config&, const std::string& path, UnfinishedUnit* unit) {
   AnnouncementRecord record;
@@ -104,21 +74,23 @@ bool readAnnouncementUnit(corvane::Config&, const std::string& path, UnfinishedU
   return true;
 }
 
-struct RecordKind {
-  const char* prefix;
-  UnitReader read;
-};
-constexpr RecordKind kRecordKinds[] = {
+constexpr UnfinishedKind kDeliveryKinds[] = {
     {kWorkRecordPrefix, readJob},
-    {kRobotRecordPrefix, readRobot},
     {kAnnouncementPrefix, readAnnouncementUnit},
 };
 
+bool hasPrefix(std::string_view name, const UnfinishedKind& kind) {
+  return name.substr(0, std::char_traits<char>::length(kind.prefix)) == kind.prefix;
+}
+
 // A record's kind by the prefix of its name, or null for a name that is no record (a busy
 // mark, say).
-const RecordKind* kindOf(std::string_view name) {
-  for (const RecordKind& kind : kRecordKinds) {
-    if (name.substr(0, std::char_traits<char>::length(kind.prefix)) == kind.prefix) return &kind;
+const UnfinishedKind* kindOf(std::string_view name, std::span<const UnfinishedKind> moreKinds) {
+  const std::span<const UnfinishedKind> deliveryKinds = kDeliveryKinds;
+  for (std::span<const UnfinishedKind> kinds : {deliveryKinds, moreKinds}) {
+    for (const UnfinishedKind& kind : kinds) {
+      if (hasPrefix(name, kind)) return &kind;
+    }
   }
   return nullptr;
 }
@@ -133,6 +105,7 @@ bool runAlive(int64_t pid) {
 }  // namespace
 
 void collectUnfinishedWork(corvane::Config& config, int64_t now,
+                           std::span<const UnfinishedKind> moreKinds,
                            std::vector<UnfinishedUnit>* unfinished,
                            std::vector<UnfinishedUnit>* inProgress) {
   const std::string dir = workDirectory(config);
@@ -144,7 +117,7 @@ void collectUnfinishedWork(corvane::Config& config, int64_t now,
     std::string_view own = name;
     bool keptAside = own.substr(0, refusedPrefix.size()) == refusedPrefix;
     if (keptAside) own.remove_prefix(refusedPrefix.size());
-    const RecordKind* kind = kindOf(own);
+    const UnfinishedKind* kind = kindOf(own, moreKinds);
     if (!kind) continue;
     UnfinishedUnit unit;
     unit.record = name;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
 // How long ago a file was last written, as status shows it.
-#ifndef MOVRA_STATUS_ENTRY_AGE_H_
-#define MOVRA_STATUS_ENTRY_AGE_H_
+#ifndef MOVRA_DELIVER_ENTRY_AGE_H_
+#define MOVRA_DELIVER_ENTRY_AGE_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -17,4 +17,4 @@ int64_t ageSince(int64_t modifiedNanoseconds, int64_t now);
 
 }  // namespace movra
 
-#endif  // MOVRA_STATUS_ENTRY_AGE_H_
+#endif  // MOVRA_DELIVER_ENTRY_AGE_H_

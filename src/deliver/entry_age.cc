@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
-#include "status/entry_age.h"
+#include "deliver/entry_age.h"
 
 #include <algorithm>
 #include <chrono>
