@@ -7,75 +7,48 @@
 //
 // The first byte picks the description file's name, so that members of other names, cases and
 // paths are tried: FILE_ID.DIZ, file_id.diz or DESC.SDI.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "corvane/config.h"
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
+#include "fuzz_support.h"
+#include "scratch_node.h"
 #include "tic/tic.h"
 #include "unpack/unpack.h"
+
+const char movra_fuzz::kFuzzTarget[] = "archive_desc_fuzz";
 
 namespace {
 
 namespace fs = std::filesystem;
+using movra_fuzz::check;
 
 // Far above any description the reader keeps (64 KiB), counting the line ends taken out.
 constexpr size_t kMaxDescription = 64 << 10;
 
-void check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "archive_desc_fuzz: broken promise: %s\n", what);
-  std::abort();
-}
+struct Workspace : movra_fuzz::ScratchNode {
+  std::string archive = dir + "/in/ARCHIVE.ZIP";
+  std::string extract = dir + "/extract/";
 
-struct Workspace {
-  std::string root;
-  std::string archive;
-  std::string extract;
-  std::unique_ptr<corvane::Config> config;
-
-  Workspace() {
-    std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : fs::temp_directory_path();
-    std::string pattern = (base / "archive-desc-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
-    root = pattern;
-    archive = root + "/in/ARCHIVE.ZIP";
-    extract = root + "/extract/";
-    fs::create_directories(root + "/in");
+  Workspace() : ScratchNode(movra_fuzz::tmpfsOrTemp(), "archive-desc-fuzz") {
+    fs::create_directories(dir + "/in");
     fs::create_directories(extract);
-    const std::string conf = root + "/node.conf";
-    std::ofstream(conf, std::ios::binary) << "address 2:5020/1\n"
-                                             "extractDir "
-                                          << extract
-                                          << "\n"
-                                             "descFileName FILE_ID.DIZ\n"
-                                             "Unpacker zipInternal 0 00 00\n";
-    std::string err;
-    check(corvane::readConfig(conf, &config, &err) == corvane::ConfigStatus::kOk,
-          "the node config does not load");
-    config->screenLogLevels = "";
-    check(corvane::openLog("/dev/null", "archive_desc_fuzz", *config, &err) != nullptr,
-          "cannot open the log");
-  }
-  ~Workspace() {
-    corvane::closeLog();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    configure(
+        "address 2:5020/1\n"
+        "extractDir " +
+        extract +
+        "\n"
+        "descFileName FILE_ID.DIZ\n"
+        "Unpacker zipInternal 0 00 00\n");
   }
 
-  size_t entriesUnder(const std::string& dir) const {
+  size_t entriesUnder(const std::string& where) const {
     size_t n = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    for (const auto& e : fs::recursive_directory_iterator(where)) {
       (void)e;
       ++n;
     }
@@ -115,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(total <= kMaxDescription, "the description is larger than the bound");
   check(ws.entriesUnder(ws.extract) == 0, "the extract directory is not left empty");
-  check(ws.entriesUnder(ws.root) == 4, "something appeared beside the node");  // in, its archive,
-                                                                               // extract, conf
+  check(ws.entriesUnder(ws.dir) == 4, "something appeared beside the node");  // in, its archive,
+                                                                              // extract, conf
   return 0;
 }

@@ -12,8 +12,6 @@
 //   5 a link's busy file: ours only when it holds our mark's content;
 //   6 an uplink's list of areas: each area read is one word, and the list offers it.
 // The first byte picks the file (its value mod 7, in this order); the rest is its content.
-#include <stdlib.h>
-
 #include <algorithm>
 
 #include <cstddef>
@@ -30,8 +28,6 @@
 
 #include "corvane/area_list.h"
 #include "corvane/config.h"
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
 #include "corvane/msgid_serial.h"
 #include "corvane/outbound.h"
 #include "corvane/strings.h"
@@ -39,60 +35,45 @@
 #include "deliver/work_record.h"
 #include "descr/descr.h"
 #include "dupe/dupe_base.h"
+#include "fuzz_support.h"
+#include "scratch_node.h"
 #include "tic/tic.h"
+
+const char movra_fuzz::kFuzzTarget[] = "node_files_fuzz";
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "node_files_fuzz: broken promise: %s\n", what);
-  std::abort();
-}
+using movra_fuzz::check;
+using movra_fuzz::readAll;
 
 // A node's directories and configuration, made on first use and removed at normal exit.
-struct Workspace {
-  std::string dir;
-  std::unique_ptr<corvane::Config> config;
-
-  Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "node-files-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
-    dir = pattern;
+struct Workspace : movra_fuzz::ScratchNode {
+  Workspace() : ScratchNode(fs::temp_directory_path(), "node-files-fuzz") {
     for (const char* sub : {"/in", "/busy", "/busy.work", "/files", "/out"}) {
       fs::create_directories(dir + sub);
     }
-    std::string conf = dir + "/node.conf", err;
-    std::ofstream(conf, std::ios::binary) << "address 2:5020/1\n"
-                                          << "inboundDir " << dir << "/in\n"
-                                          << "busyDir " << dir << "/busy\n"
-                                          << "outbound " << dir << "/out\n"
-                                          << "fileAreaBaseDir " << dir << "/files\n"
-                                          << "Link 2:5020/2\n";
-    if (corvane::readConfig(conf, &config, &err) != corvane::ConfigStatus::kOk) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      check(false, "the node config does not load");
-    }
-    config->screenLogLevels = "";
-    check(corvane::openLog("/dev/null", "node_files_fuzz", *config, &err) != nullptr,
-          "cannot open the log");
-  }
-  ~Workspace() {
-    corvane::closeLog();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    configure(
+        "address 2:5020/1\n"
+        "inboundDir " +
+        dir +
+        "/in\n"
+        "busyDir " +
+        dir +
+        "/busy\n"
+        "outbound " +
+        dir +
+        "/out\n"
+        "fileAreaBaseDir " +
+        dir +
+        "/files\n"
+        "Link 2:5020/2\n");
   }
 };
 
 Workspace& workspace() {
   static Workspace ws;
   return ws;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void put(const std::string& path, std::string_view bytes) {

@@ -16,61 +16,36 @@
 // The node: our 2:5020/1; the link 2:5020/2 (robot password "pw"); an uplink 2:5020/3 that
 // requests for unknown areas are forwarded to (and whose areas are then created here); two areas
 // with a file each. Every input starts from the same configuration and an empty netmail area.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_node.h"
 #include "corvane/config.h"
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
 #include "filefix/scan.h"
-#include "frame/startup.h"
+#include "fuzz_support.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
-#include "run/command_line.h"
-#include "run/context.h"
+
+const char movra_fuzz::kFuzzTarget[] = "robot_fuzz";
 
 namespace {
 
 namespace fs = std::filesystem;
+using movra_fuzz::check;
 
 constexpr size_t kMaxRequests = 8;
 constexpr char kSeparator = '\x1e';
 
-void check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "robot_fuzz: broken promise: %s\n", what);
-  std::abort();
-}
-
-// tmpfs when there is one: every input rewrites the configuration, durably.
-fs::path scratchBase() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path();
-}
-
-struct Workspace {
-  std::string root;
-  std::string conf;
+struct Workspace : movra_fuzz::CommandNode {
   std::string configText;
-  std::string version = "Movra fuzz";
-  movra::CommandLine commandLine;
 
-  Workspace() {
-    std::string pattern = (scratchBase() / "robot-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
-    root = pattern;
-    conf = root + "/node/movra.conf";
+  Workspace() : CommandNode("robot-fuzz") {
     configText =
         "address 2:5020/1\n"
         "outbound " +
@@ -97,16 +72,6 @@ struct Workspace {
         "/node/files/nodelist 2:5020/2 2:5020/3\n"
         "FileArea \"GAMES$$5\" " +
         root + "/node/files/games -d \"a \"\"quoted\"\" one\" 2:5020/3\n";
-    commandLine.quiet = 1;
-    msgbase::MINF minf;
-    minf.def_zone = 2;
-    check(msgbase::MsgOpenApi(minf) == 0, "the message-base library does not open");
-  }
-  ~Workspace() {
-    msgbase::MsgCloseApi();
-    corvane::closeLog();
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 
   // The node as every input finds it. Made afresh only when the last input changed it (most
@@ -115,7 +80,7 @@ struct Workspace {
     std::error_code ec;
     fs::remove_all(netmail(), ec);
     fs::create_directories(netmail(), ec);
-    if (fs::exists(conf, ec) && readAll(conf) == configText && onlyTheNode() &&
+    if (fs::exists(conf, ec) && movra_fuzz::readAll(conf) == configText && onlyTheNode() &&
         entries(root + "/node") == kNodeEntries) {
       return;
     }
@@ -140,18 +105,6 @@ struct Workspace {
       ++n;
     }
     return n;
-  }
-  static std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  // Nothing but the node directory may exist under the root.
-  bool onlyTheNode() const {
-    for (const auto& e : fs::directory_iterator(root)) {
-      if (e.path().filename() != "node") return false;
-    }
-    return true;
   }
 };
 
@@ -249,26 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Request> requests =
       requestsOf(std::string_view(reinterpret_cast<const char*>(data), size));
   store(ws.netmail(), requests);
-  std::unique_ptr<corvane::Config> config;
-  std::string err;
-  check(corvane::readConfig(ws.conf, &config, &err) == corvane::ConfigStatus::kOk,
-        "the node's configuration does not load");
-  // As start-up does: without it ticOutDir is empty and a resend's TIC lands in the working
-  // directory.
-  movra::fillDefaults(*config);
-  config->screenLogLevels = "";
-  if (!corvane::openLog("/dev/null", "robot_fuzz", *config, &err)) check(false, "no log");
-  {
-    movra::RunContext context{*config, ws.commandLine, ws.version};
-    movra::filefixScan(context);
-  }
-  corvane::closeLog();
-
-  std::unique_ptr<corvane::Config> after;
-  if (corvane::readConfig(ws.conf, &after, &err) != corvane::ConfigStatus::kOk) {
-    std::fprintf(stderr, "%s\n", err.c_str());
-    check(false, "the robot left a configuration that does not read");
-  }
+  ws.run(movra::filefixScan);
+  const std::unique_ptr<corvane::Config> after =
+      ws.configLeft("the robot left a configuration that does not read");
   check(after->fileAreas.size() >= 2, "the robot lost an area");
   check(ws.onlyTheNode(), "something was written outside the node");
   checkMarks(ws.netmail(), requests);

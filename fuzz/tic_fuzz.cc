@@ -21,26 +21,25 @@
 // FILE_ID.DIZ or a link's TIC hands them in), an area description and passed-on lines, with CR,
 // LF, NUL, Ctrl-Z inside, some repeated past any line bound. Written and read again, they must
 // stay the values of their own lines: every other line of the TIC reads back as it was written.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "corvane/config.h"
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
+#include "fuzz_support.h"
+#include "scratch_node.h"
 #include "tic/tic.h"
+
+const char movra_fuzz::kFuzzTarget[] = "tic_fuzz";
 
 namespace {
 
 namespace fs = std::filesystem;
+using movra_fuzz::check;
+using movra_fuzz::readAll;
 
 const char kNodeConfig[] =
     "address 2:5020/1\n"
@@ -48,49 +47,18 @@ const char kNodeConfig[] =
     "Link 2:5020/3\n"
     "  tolerantTic\n";
 
-void check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "tic_fuzz: broken promise: %s\n", what);
-  std::abort();
-}
+// The TIC files of one input beside the node's configuration (the log to nowhere, so that the
+// unknown keyword reports are formatted but not kept).
+struct Workspace : movra_fuzz::ScratchNode {
+  std::string input = dir + "/input.tic";
+  std::string output = dir + "/output.tic";
 
-// The temp dir, the configuration read from it and the log (to nowhere, so that the unknown
-// keyword reports are formatted but not kept); made on first use, removed at normal exit.
-struct Workspace {
-  std::string dir;
-  std::string input;
-  std::string output;
-  std::unique_ptr<corvane::Config> config;
-
-  Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "tic-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
-    dir = pattern;
-    input = dir + "/input.tic";
-    output = dir + "/output.tic";
-    std::string conf = dir + "/node.conf", err;
-    std::ofstream(conf, std::ios::binary) << kNodeConfig;
-    check(corvane::readConfig(conf, &config, &err) == corvane::ConfigStatus::kOk,
-          "the node config does not load");
-    config->screenLogLevels = "";
-    check(corvane::openLog("/dev/null", "tic_fuzz", *config, &err) != nullptr,
-          "cannot open the log");
-  }
-  ~Workspace() {
-    corvane::closeLog();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  Workspace() : ScratchNode(fs::temp_directory_path(), "tic-fuzz") { configure(kNodeConfig); }
 };
 
 Workspace& workspace() {
   static Workspace ws;
   return ws;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool sameAddr(const corvane::Addr& a, const corvane::Addr& b) {

@@ -10,64 +10,29 @@
 // first checks: bit 0 "From 2:5020/2" and "Pw pw", bit 1 "Area NODELIST", bit 2 "File FILE.ZIP",
 // bit 3 the Crc of the delivered files. The rest is the TIC file. FILE.ZIP and a long-named "File
 // Of Mine.zip" lie in the inbound.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "corvane/config.h"
-#include "corvane/config_reader.h"
-#include "corvane/log.h"
-#include "frame/startup.h"
+#include "command_node.h"
+#include "fuzz_support.h"
 #include "intake/toss.h"
-#include "msgbase/api.h"
-#include "run/command_line.h"
-#include "run/context.h"
+
+const char movra_fuzz::kFuzzTarget[] = "toss_fuzz";
 
 namespace {
 
 namespace fs = std::filesystem;
+using movra_fuzz::check;
 
 const char kContent[] = "the delivered file, not to be lost";
 
-void check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "toss_fuzz: broken promise: %s\n", what);
-  std::abort();
-}
-
-// tmpfs when there is one: a toss makes its work durable.
-fs::path scratchBase() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path();
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Workspace {
-  std::string root;
-  std::string node;
-  std::string conf;
+struct Workspace : movra_fuzz::CommandNode {
   std::string configText;
-  std::string version = "Movra fuzz";
-  movra::CommandLine commandLine;
 
-  Workspace() {
-    std::string pattern = (scratchBase() / "toss-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "cannot create a temp directory");
-    root = pattern;
-    node = root + "/node";
-    conf = node + "/movra.conf";
+  Workspace() : CommandNode("toss-fuzz") {
     configText =
         "address 2:5020/1\n"
         "inboundDir " +
@@ -94,16 +59,6 @@ struct Workspace {
         "Link 2:5020/3\n"
         "FileArea NODELIST " +
         node + "/files/nodelist 2:5020/2 2:5020/3\n";
-    commandLine.quiet = 1;
-    msgbase::MINF minf;
-    minf.def_zone = 2;
-    check(msgbase::MsgOpenApi(minf) == 0, "the message-base library does not open");
-  }
-  ~Workspace() {
-    msgbase::MsgCloseApi();
-    corvane::closeLog();
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 
   void reset() {
@@ -124,18 +79,11 @@ struct Workspace {
     for (auto it = fs::recursive_directory_iterator(node, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
       if (it->is_regular_file(ec) && it->file_size(ec) == sizeof kContent - 1 &&
-          readAll(it->path()) == kContent) {
+          movra_fuzz::readAll(it->path()) == kContent) {
         ++n;
       }
     }
     return n;
-  }
-
-  bool onlyTheNode() const {
-    for (const auto& e : fs::directory_iterator(root)) {
-      if (e.path().filename() != "node") return false;
-    }
-    return true;
   }
 };
 
@@ -158,24 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tic.append(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::ofstream(ws.node + "/in/fuzz.tic", std::ios::binary) << tic;
 
-  std::unique_ptr<corvane::Config> config;
-  std::string err;
-  check(corvane::readConfig(ws.conf, &config, &err) == corvane::ConfigStatus::kOk,
-        "the node's configuration does not load");
-  movra::fillDefaults(*config);
-  config->screenLogLevels = "";
-  if (!corvane::openLog("/dev/null", "toss_fuzz", *config, &err)) check(false, "no log");
-  {
-    movra::RunContext context{*config, ws.commandLine, ws.version};
-    movra::tossInbound(context);
-  }
-  corvane::closeLog();
-
-  std::unique_ptr<corvane::Config> after;
-  if (corvane::readConfig(ws.conf, &after, &err) != corvane::ConfigStatus::kOk) {
-    std::fprintf(stderr, "%s\n", err.c_str());
-    check(false, "the toss left a configuration that does not read");
-  }
+  ws.run(movra::tossInbound);
+  ws.configLeft("the toss left a configuration that does not read");
   check(ws.onlyTheNode(), "something was written outside the node");
   // Both delivered files: each is still in the inbound or went somewhere in the node.
   check(ws.copiesOfTheFile() >= 2, "a delivered file is lost");
