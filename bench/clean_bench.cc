@@ -23,18 +23,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "corvane/config_reader.h"
+#include "corvane/config.h"
 #include "deliver/clean.h"
-#include "frame/startup.h"
-#include "msgbase/api.h"
-#include "run/command_line.h"
-#include "run/context.h"
 
 #include "bench_support.h"
+#include "command_run.h"
 
 namespace {
 
@@ -164,48 +160,33 @@ size_t entriesIn(const std::string& dir) {
   return count;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_Clean(benchmark::State& state) {
   int tics = static_cast<int>(state.range(0));
   const Node* node = nodeFor(tics);
   if (!node) return state.SkipWithError("cannot generate the node");
-  std::unique_ptr<corvane::Config> config;
+  movra_bench::CommandRun run("movra clean_bench");
+  run.commandLine.doClean = true;
   std::string err;
-  if (corvane::readConfig(node->config, &config, &err) != corvane::ConfigStatus::kOk) {
-    return state.SkipWithError(err.c_str());
-  }
-  movra::fillDefaults(*config);
-  movra::CommandLine commandLine;
-  commandLine.quiet = true;
-  commandLine.doClean = true;
-  const std::string version = "movra clean_bench";
+  if (!run.load(node->config, &err)) return state.SkipWithError(err.c_str());
+  const corvane::Config& config = *run.config;
   double cleanSeconds = 0, baseSeconds = 0;
   for (auto _ : state) {
     if (!putBackStrays(*node, tics)) return state.SkipWithError("cannot write the strays");
 
     auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(readDirectory(config->ticOutDir) +
-                             readDirectory(config->passFileAreaDir));
-    baseSeconds += secondsSince(start);
+    benchmark::DoNotOptimize(readDirectory(config.ticOutDir) +
+                             readDirectory(config.passFileAreaDir));
+    baseSeconds += movra_bench::secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
-    {
-      movra::RunContext context{*config, commandLine, version};
-      movra::cleanPassthroughDir(context);
-    }
-    double seconds = secondsSince(start);
+    double seconds = run.timed(movra::cleanPassthroughDir);
     cleanSeconds += seconds;
     state.SetIterationTime(seconds);
 
-    if (entriesIn(config->passFileAreaDir) != static_cast<size_t>(tics) ||
-        entriesIn(config->ticOutDir) != static_cast<size_t>(tics)) {
+    if (entriesIn(config.passFileAreaDir) != static_cast<size_t>(tics) ||
+        entriesIn(config.ticOutDir) != static_cast<size_t>(tics)) {
       return state.SkipWithError("the clean removed the wrong files");
     }
   }
-  corvane::disposeConfig(config);
   double n = static_cast<double>(state.iterations()) * tics;
   state.counters["ratio"] = cleanSeconds / baseSeconds;
   state.counters["us_per_file"] = cleanSeconds * 1e6 / n;

@@ -17,17 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "corvane/config_reader.h"
-#include "frame/startup.h"
 #include "purge/purge.h"
-#include "run/command_line.h"
-#include "run/context.h"
 
 #include "bench_support.h"
+#include "command_run.h"
 
 namespace {
 
@@ -120,10 +116,6 @@ size_t baseline(const std::string& root) {
   return touched;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_Purge(benchmark::State& state) {
   const std::string root = movra_bench::benchDir() + "/purge";
   std::error_code ec;
@@ -132,29 +124,18 @@ void BM_Purge(benchmark::State& state) {
   if (!writeWhole(root + "/movra.conf", configText(root)) || !restore(root)) {
     return state.SkipWithError("cannot write the node");
   }
-  std::unique_ptr<corvane::Config> config;
+  movra_bench::CommandRun run("movra purge_bench");
+  run.commandLine.doPurge = true;
   std::string err;
-  if (corvane::readConfig(root + "/movra.conf", &config, &err) != corvane::ConfigStatus::kOk) {
-    return state.SkipWithError(err.c_str());
-  }
-  movra::fillDefaults(*config);
-  movra::CommandLine commandLine;
-  commandLine.quiet = true;
-  commandLine.doPurge = true;
-  const std::string version = "movra purge_bench";
+  if (!run.load(root + "/movra.conf", &err)) return state.SkipWithError(err.c_str());
   double purgeSeconds = 0, baseSeconds = 0;
   for (auto _ : state) {
     if (!restore(root)) return state.SkipWithError("cannot put the files back");
     auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(baseline(root));
-    const double base = secondsSince(start);
+    const double base = movra_bench::secondsSince(start);
     baseSeconds += base;
-    start = std::chrono::steady_clock::now();
-    {
-      movra::RunContext context{*config, commandLine, version};
-      movra::purgeAreas(context);
-    }
-    const double seconds = secondsSince(start);
+    const double seconds = run.timed(movra::purgeAreas);
     purgeSeconds += seconds;
     state.SetIterationTime(seconds);
     smallestRatio = std::min(smallestRatio, seconds / base);
@@ -163,7 +144,6 @@ void BM_Purge(benchmark::State& state) {
       return state.SkipWithError("the purge removed the wrong files");
     }
   }
-  corvane::disposeConfig(config);
   state.counters["ratio"] = purgeSeconds / baseSeconds;
   state.counters["smallest_ratio"] = smallestRatio;
 }

@@ -16,11 +16,12 @@
 //   status_bench [--sizes=2000,100000] [--rounds=5] [--movra=PATH] [--minimal=PATH]
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "size_series.h"
 #include "whole_run.h"
 
 namespace {
@@ -132,36 +133,29 @@ Measured compare(const movra_bench::WholeRunOptions& programs, const std::string
 int main(int argc, char** argv) {
   const movra_bench::WholeRunOptions options =
       movra_bench::wholeRunOptions(argc, argv, "status_minimal", "2000,100000");
-  const std::vector<long>& sizes = options.sizes;
-  const std::string base = movra_bench::benchDir();
-  if (base.empty() || sizes.empty()) return 1;
-  int status = 0;
-  std::map<std::string, std::vector<double>> peaks;
-  for (long size : sizes) {
-    const int tics = static_cast<int>(size);
-    const std::string root = base + "/node-" + std::to_string(tics);
+  movra_bench::SizeSeries series;
+  series.stem = "node";
+  series.prepare = [](int tics, const std::string& root) {
     if (!makeNode(root, tics)) {
       std::fprintf(stderr, "cannot write the node under %s\n", root.c_str());
-      return 1;
+      return false;
     }
     movra_bench::settle();
-    for (const std::string mode : {"text", "json"}) {
-      Measured m = compare(options, root, tics, mode, options.rounds);
-      if (m.peakKiB == 0) return 1;
-      if (!m.ok && size == sizes.back()) status = 1;
-      peaks[mode].push_back(m.peakKiB);
-    }
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  for (const auto& [mode, peak] : peaks) {
+    return true;
+  };
+  // The peak's bound holds at the largest size; the smaller ones show how it grows.
+  series.measure = [&](int tics, const std::string& root, const std::string& mode,
+                       bool* withinBound) -> std::optional<double> {
+    const Measured m = compare(options, root, tics, mode, options.rounds);
+    if (m.peakKiB == 0) return std::nullopt;
+    *withinBound = m.ok || tics != options.sizes.back();
+    return m.peakKiB;
+  };
+  series.growthWithin = [&](const std::string& mode, const std::vector<double>& peak) {
     const double growth = peak.back() - peak.front();
     std::printf("status %-6s movra peak at %ld less at %ld: %.0f KiB (fails above %.0f)\n",
-                mode.c_str(), sizes.back(), sizes.front(), growth, kMaxGrowthKiB);
-    if (growth > kMaxGrowthKiB) status = 1;
-  }
-  if (status != 0) std::puts("FAILED: a bound is missed by more than the machine's noise");
-  std::error_code ec;
-  fs::remove_all(base, ec);
-  return status;
+                mode.c_str(), options.sizes.back(), options.sizes.front(), growth, kMaxGrowthKiB);
+    return growth <= kMaxGrowthKiB;
+  };
+  return movra_bench::runSizeSeries(options, {"text", "json"}, series);
 }

@@ -24,12 +24,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "size_series.h"
 #include "whole_run.h"
 
 namespace {
@@ -179,37 +180,27 @@ double compare(const movra_bench::WholeRunOptions& programs, const std::string& 
 int main(int argc, char** argv) {
   const movra_bench::WholeRunOptions options =
       movra_bench::wholeRunOptions(argc, argv, "wrong_crc_minimal", "1000,10000");
-  const std::vector<long>& sizes = options.sizes;
   const std::string base = movra_bench::benchDir();
-  if (base.empty() || sizes.empty()) return 1;
-  int status = 0;
-  std::map<std::string, std::vector<double>> perTic;
-  for (long size : sizes) {
-    const int tics = static_cast<int>(size);
-    const std::string received = base + "/received-" + std::to_string(tics);
-    if (!writeInbound(received, tics)) {
-      std::fprintf(stderr, "cannot write the received files under %s\n", base.c_str());
-      return 1;
-    }
-    for (const std::string& mode : movra_bench::items(option(argc, argv, "modes", "toss,retoss"))) {
-      bool withinRatio = true;
-      const double seconds =
-          compare(options, base, received, tics, mode, options.rounds, &withinRatio);
-      if (seconds < 0) return 1;
-      if (!withinRatio) status = 1;
-      perTic[mode].push_back(seconds);
-    }
-    std::error_code ec;
-    fs::remove_all(received, ec);
-  }
-  for (const auto& [mode, seconds] : perTic) {
+  movra_bench::SizeSeries series;
+  series.stem = "received";
+  series.prepare = [&](int tics, const std::string& received) {
+    if (writeInbound(received, tics)) return true;
+    std::fprintf(stderr, "cannot write the received files under %s\n", base.c_str());
+    return false;
+  };
+  series.measure = [&](int tics, const std::string& received, const std::string& mode,
+                       bool* withinBound) -> std::optional<double> {
+    const double seconds =
+        compare(options, base, received, tics, mode, options.rounds, withinBound);
+    if (seconds < 0) return std::nullopt;
+    return seconds;
+  };
+  series.growthWithin = [&](const std::string& mode, const std::vector<double>& seconds) {
     const double growth = seconds.back() / seconds.front();
     std::printf("%-22s movra per TIC at %ld over at %ld: %.2f (bound %.2f)\n", mode.c_str(),
-                sizes.back(), sizes.front(), growth, kMaxGrowth);
-    if (growth > kMaxGrowth) status = 1;
-  }
-  if (status != 0) std::puts("FAILED: a bound is missed by more than the machine's noise");
-  std::error_code ec;
-  fs::remove_all(base, ec);
-  return status;
+                options.sizes.back(), options.sizes.front(), growth, kMaxGrowth);
+    return growth <= kMaxGrowth;
+  };
+  return movra_bench::runSizeSeries(
+      options, movra_bench::items(option(argc, argv, "modes", "toss,retoss")), series);
 }
