@@ -1,7 +1,11 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the movra developers
 # Checks of the build's layers, run as tests:
 #   cmake -DCHECK=includes|sources -DSOURCE_DIR=<the sources> -DBINARY_DIR=<the build> -P <this>
 # "includes" lists the include graph between the rooms of src/ and the two libraries and fails
-# on an arrow to a room that is not below the one including it. The build writes layers.txt, a
+# on an arrow to a room that is not below the one including it, and on a cycle between files: a
+# file of src/ is its header with its sources (name.h, name.cc, name-posix.cc, ...), and none may
+# reach itself through what it includes. The build writes layers.txt, a
 # line per room, "room directory below...", where "below" is every room it links, directly or
 # through others. "sources" fails on a source of a room or an end-to-end test that no target
 # builds (built.txt lists what the targets build). Unit tests sit above every room, so their
@@ -19,13 +23,25 @@ endforeach()
 
 set(faults 0)
 if(CHECK STREQUAL "includes")
+  set(units)
   foreach(room ${rooms})
     file(GLOB files ${SOURCE_DIR}/${directory_${room}}/*.h ${SOURCE_DIR}/${directory_${room}}/*.cc)
     list(FILTER files EXCLUDE REGEX "_test(-[a-z0-9]+)?\\.cc$")
     set(arrows)
     foreach(file ${files})
       file(STRINGS ${file} includes REGEX "^#include \"[a-z_]+/")
+      # The file's unit: its room and its name without extension and platform part.
+      get_filename_component(name ${file} NAME_WE)
+      string(REGEX REPLACE "-.*" "" name "${name}")
+      set(unit ${room}/${name})
+      if(directory_${room} MATCHES "^src/")
+        list(APPEND units ${unit})
+      endif()
       foreach(include ${includes})
+        string(REGEX REPLACE "^#include \"([a-z_]+/[a-z_0-9]+)\\.h\".*" "\\1" used "${include}")
+        if(NOT used STREQUAL unit)
+          list(APPEND uses_${unit} ${used})
+        endif()
         string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" to "${include}")
         if(to STREQUAL room OR NOT to IN_LIST rooms)
           continue()
@@ -42,6 +58,50 @@ if(CHECK STREQUAL "includes")
     list(SORT arrows)
     list(JOIN arrows " " shown)
     message("${room} -> ${shown}")
+  endforeach()
+
+  # Files that use no file left are taken away until none is: what stays lies on a cycle or
+  # leads into one.
+  list(REMOVE_DUPLICATES units)
+  set(left ${units})
+  set(taken 1)
+  while(taken)
+    set(taken 0)
+    foreach(unit ${left})
+      set(open)
+      foreach(used ${uses_${unit}})
+        if(used IN_LIST left)
+          list(APPEND open ${used})
+        endif()
+      endforeach()
+      set(open_${unit} ${open})
+      if(NOT open)
+        list(REMOVE_ITEM left ${unit})
+        set(taken 1)
+      endif()
+    endforeach()
+  endwhile()
+  # Of those, each that reaches itself lies on a cycle.
+  foreach(unit ${left})
+    set(reached ${open_${unit}})
+    set(next ${open_${unit}})
+    while(next AND NOT unit IN_LIST reached)
+      set(frontier)
+      foreach(used ${next})
+        foreach(further ${open_${used}})
+          if(NOT further IN_LIST reached)
+            list(APPEND reached ${further})
+            list(APPEND frontier ${further})
+          endif()
+        endforeach()
+      endforeach()
+      set(next ${frontier})
+    endwhile()
+    if(unit IN_LIST reached)
+      list(JOIN open_${unit} " " shown)
+      message("cycle: ${unit} is reached again through what it includes (${shown})")
+      math(EXPR faults "${faults} + 1")
+    endif()
   endforeach()
 elseif(CHECK STREQUAL "sources")
   file(STRINGS ${BINARY_DIR}/built.txt built)

@@ -164,22 +164,6 @@ bool sameFile(const std::string& path, const FileIdentity& identity) {
          now.size == identity.size && now.mtime == identity.mtime;
 }
 
-bool WorkRecord::isDone(WorkStep step) const {
-  return std::find(done.begin(), done.end(), step) != done.end();
-}
-
-void WorkRecord::chooseLinks(const TicRecord& tic, const std::vector<std::string>& addresses) {
-  linksChosen = true;
-  forwarded = tic;
-  for (const std::string& address : addresses) addLink(address, corvane::uniqueDosName());
-}
-
-void WorkRecord::addLink(const std::string& address, const std::string& ticName) {
-  linksChosen = true;
-  if (!links.count(address)) linkOrder.push_back(address);
-  links[address] = {ticName, false};
-}
-
 std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, WorkRecord record,
                                                  std::string* err) {
   static std::atomic<unsigned> counter{0};

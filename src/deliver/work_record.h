@@ -12,13 +12,12 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvane/config.h"
+#include "deliver/work_unit.h"
 #include "run/state_files.h"
 #include "tic/tic.h"
 
@@ -31,58 +30,10 @@ pid_t workFileOwner(const std::string& name, const std::string& prefix);
 // that of an earlier process: a run looks before it makes anything.)
 bool runIsOver(pid_t pid);
 
-// Identifies a received TIC file, so that a later run removes it only while it is the same file.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  time_t mtime = 0;
-};
+// The identity (deliver/work_unit.h) of the file at `path`, and whether the file there is still
+// the one `identity` was taken of.
 bool identify(const std::string& path, FileIdentity* identity);
 bool sameFile(const std::string& path, const FileIdentity& identity);
-
-// What a work record distributes: a file of ours to its area's links (hatch, toss), a TIC
-// addressed to another node to that node (pass-on), a file of an area to one link (send).
-enum ForwardMode : int {
-  kForwardHatch = 0,
-  kForwardToss = 1,
-  kForwardPassOn = 2,
-  kForwardSend = 3,
-};
-
-// kAnnounced: the announcement list entry; kReported: the file went into a new-files report.
-enum class WorkStep { kPlaced, kDescribed, kAnnounced, kForwarded, kCommands, kSaved, kReported };
-
-struct WorkRecord {
-  std::string path;  // the record's own file
-  pid_t pid = 0;     // the process that made it
-  int mode = 0;      // a ForwardMode
-  std::string area;
-  std::string ticPath;  // toss: the received TIC file
-  FileIdentity ticIdentity;
-  std::string source, destination, forwardPath;
-  std::string annFile;  // the announcement list the file goes to, or empty
-  // The list's size before the entry was first written (-1: there was no list), once noted: a
-  // later attempt looks there for what an earlier one wrote.
-  std::optional<int64_t> annFrom;
-  TicRecord tic;  // as accepted, before forwarding
-  std::vector<WorkStep> done;
-  // Once forwarding began: the TIC as sent, and per link address (aka2str) the TIC file's
-  // name chosen for it (eight hex digits) and whether the link is served.
-  bool linksChosen = false;
-  TicRecord forwarded;
-  struct LinkWork {
-    std::string ticName;
-    bool served = false;
-  };
-  std::map<std::string, LinkWork> links;
-  std::vector<std::string> linkOrder;
-
-  bool isDone(WorkStep step) const;
-  // The TIC as sent and the links to serve, each with a new TIC file name.
-  void chooseLinks(const TicRecord& tic, const std::vector<std::string>& addresses);
-  void addLink(const std::string& address, const std::string& ticName);
-};
 
 // An open record of this run: made before the first step, appended to as steps are done.
 class WorkJournal {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "corvane/config.h"
-#include "deliver/work_record.h"
+#include "deliver/work_unit.h"
 
 namespace movra {
 
