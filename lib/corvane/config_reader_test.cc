@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -206,88 +207,117 @@ TEST_F(ConfigReaderTest, AreasWithoutACharsetOfTheirOwnTakeTheGlobalOne) {
   EXPECT_EQ(TextCharset::kCp437, messageCharset(*config_, config_->echoAreas[0]));
 }
 
-TEST_F(ConfigReaderTest, ErrorsNameFileLineAndWord) {
-  if (movra_test::onWindows()) GTEST_SKIP() << "a case reads /dev/zero";
-  writeFile(dir_.file("loop.conf"), "include movra.conf\n");
-  struct Case {
-    std::string text;
-    std::string error;  // after "<main>:"
-  } cases[] = {
-      {"Adress 2:5020/1\n", "1: unknown keyword \"Adress\"\nAdress 2:5020/1\n^\n"},
-      {"address 2:5020/1 2:50x0/2\n",
-       "1: bad value \"2:50x0/2\" for \"address\": expected an address such as 2:5020/1\n"
-       "address 2:5020/1 2:50x0/2\n                 ^\n"},
-      {"address 2:65536/1\n",
-       "1: bad value \"2:65536/1\" for \"address\": expected an address such as 2:5020/1\n"
-       "address 2:65536/1\n        ^\n"},
-      {"Link 2:5020/65538\n", "1: bad address \"2:5020/65538\"\nLink 2:5020/65538\n     ^\n"},
-      {"address 2:5020/1\nFileArea A /a 2:5020/1.65537\n",
-       "2: bad link address \"2:5020/1.65537\"\nFileArea A /a 2:5020/1.65537\n              ^\n"},
-      {"sysopName \"Jane Doe\n", "1: unterminated quote\nsysopName \"Jane Doe\n          ^\n"},
-      {"sysopName Jane Doe\n",
-       "1: unexpected word after the value of \"sysopName\" (quote values with blanks)\n"
-       "sysopName Jane Doe\n               ^\n"},
-      {"\ninclude nothere.conf\n",
-       "2: cannot read include file: " + dir_.file("nothere.conf") +
-           ": No such file or directory\ninclude nothere.conf\n        ^\n"},
-      {"include /dev/zero\n",
-       "1: cannot read include file: /dev/zero: is not a regular file\ninclude /dev/zero\n"
-       "        ^\n"},
-      {"include loop.conf\n",
-       "loop.conf:1: include loop: \"movra.conf\"\ninclude movra.conf\n        ^\n"},
-      {"sysopName a\x01\x02"
-       "b\n",
-       "1: binary data in configuration file\nsysopName a??b\n           ^\n"},
-      {"ticPassword x\n",
-       "1: \"ticPassword\" is a link setting: put it after a \"Link\" line\nticPassword x\n^\n"},
-      {"advisoryLock maybe\n",
-       "1: bad value \"maybe\" for \"advisoryLock\": expected yes or no\n"
-       "advisoryLock maybe\n             ^\n"},
-      {"descIndent 300\n",
-       "1: bad value \"300\" for \"descIndent\": expected a number from 0 to 255\n"
-       "descIndent 300\n           ^\n"},
-      {"inboundDir $NO_SUCH_VARIABLE_HERE/in\n",
-       "1: undefined variable \"NO_SUCH_VARIABLE_HERE\"\ninboundDir $NO_SUCH_VARIABLE_HERE/in\n"
-       "           ^\n"},
-      {"address 2:5020/1\nFileArea A /a -q 2:5020/2\n",
-       "2: unknown option \"-q\"\nFileArea A /a -q 2:5020/2\n              ^\n"},
-      {"address 2:5020/1\nFileArea A /a 2:5020/9\n",
-       "2: no \"Link\" is defined for 2:5020/9\nFileArea A /a 2:5020/9\n              ^\n"},
-      {"address 2:5020/1\nFileArea A /a -a 2:5020/7\n",
-       "2: 2:5020/7 is not one of our addresses (see \"address\")\n"
-       "FileArea A /a -a 2:5020/7\n                 ^\n"},
-      {"address 2:5020/1\nFileArea A /a\nFileArea a /b\n",
-       "3: file area \"a\" is defined twice\nFileArea a /b\n         ^\n"},
-      {"if a == a\nsysopName x\n", "1: \"if\" without \"endif\"\nif a == a\n^\n"},
-      {"EchoArea E passthrough -b jam\n",
-       "1: a passthrough area has no message base: drop its \"-b\"\n"
-       "EchoArea E passthrough -b jam\n           ^\n"},
-      {"messageCharset KOI8-R\n",
-       "1: bad value \"KOI8-R\" for \"messageCharset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
-       "messageCharset KOI8-R\n               ^\n"},
-      {"descCharset utf-8\n",
-       "1: bad value \"utf-8\" for \"descCharset\": expected CP437 or CP866\n"
-       "descCharset utf-8\n            ^\n"},
-      {"address 2:5020/1\nFileArea A /a -charset LATIN-1\n",
-       "2: bad charset \"LATIN-1\" for \"-charset\": expected CP437 or CP866\n"
-       "FileArea A /a -charset LATIN-1\n                       ^\n"},
-      {"EchoArea E /e -charset\n",
-       "1: missing value after \"-charset\"\nEchoArea E /e -charset\n                      ^\n"},
-      {"NetmailArea N /n -charset koi8\n",
-       "1: bad charset \"koi8\" for \"-charset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
-       "NetmailArea N /n -charset koi8\n                          ^\n"},
-      {"Unpacker zipInternal 0 +1-1\n",
-       "1: bad signature \"+1-1\": expected 1 to 64 hex bytes\n"
-       "Unpacker zipInternal 0 +1-1\n                       ^\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ConfigStatus::kError, read(c.text));
-    std::string expected =
-        c.error.rfind("loop.conf", 0) == 0 ? dir_.file(c.error) : main() + ":" + c.error;
-    EXPECT_EQ(expected, err_);
-  }
+// A configuration that does not read: the error names the file, the line and the word, and
+// shows the line with a caret under the word.
+struct ConfigErrorCase {
+  const char* name;
+  std::string text;
+  // After "<main file>:"; "{dir}" stands for the temp directory, and an error that starts with
+  // it names another file of its own.
+  std::string error;
+  bool posixOnly = false;
+};
+
+// Names the case in the test's listing, instead of its bytes.
+void PrintTo(const ConfigErrorCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+const ConfigErrorCase kConfigErrorCases[] = {
+    {"UnknownKeyword", "Adress 2:5020/1\n", "1: unknown keyword \"Adress\"\nAdress 2:5020/1\n^\n"},
+    {"BadSecondAddress", "address 2:5020/1 2:50x0/2\n",
+     "1: bad value \"2:50x0/2\" for \"address\": expected an address such as 2:5020/1\n"
+     "address 2:5020/1 2:50x0/2\n                 ^\n"},
+    {"AddressOutOfRange", "address 2:65536/1\n",
+     "1: bad value \"2:65536/1\" for \"address\": expected an address such as 2:5020/1\n"
+     "address 2:65536/1\n        ^\n"},
+    {"LinkAddressOutOfRange", "Link 2:5020/65538\n",
+     "1: bad address \"2:5020/65538\"\nLink 2:5020/65538\n     ^\n"},
+    {"SubscriberAddressOutOfRange", "address 2:5020/1\nFileArea A /a 2:5020/1.65537\n",
+     "2: bad link address \"2:5020/1.65537\"\nFileArea A /a 2:5020/1.65537\n              ^\n"},
+    {"UnterminatedQuote", "sysopName \"Jane Doe\n",
+     "1: unterminated quote\nsysopName \"Jane Doe\n          ^\n"},
+    {"UnquotedBlank", "sysopName Jane Doe\n",
+     "1: unexpected word after the value of \"sysopName\" (quote values with blanks)\n"
+     "sysopName Jane Doe\n               ^\n"},
+    {"MissingInclude", "\ninclude nothere.conf\n",
+     "2: cannot read include file: {dir}nothere.conf: No such file or directory\n"
+     "include nothere.conf\n        ^\n"},
+    {"IncludeOfADevice", "include /dev/zero\n",
+     "1: cannot read include file: /dev/zero: is not a regular file\ninclude /dev/zero\n"
+     "        ^\n",
+     true},
+    {"IncludeLoop", "include loop.conf\n",
+     "{dir}loop.conf:1: include loop: \"movra.conf\"\ninclude movra.conf\n        ^\n"},
+    {"BinaryData",
+     "sysopName a\x01\x02"
+     "b\n",
+     "1: binary data in configuration file\nsysopName a??b\n           ^\n"},
+    {"LinkSettingBeforeAnyLink", "ticPassword x\n",
+     "1: \"ticPassword\" is a link setting: put it after a \"Link\" line\nticPassword x\n^\n"},
+    {"BadYesOrNo", "advisoryLock maybe\n",
+     "1: bad value \"maybe\" for \"advisoryLock\": expected yes or no\n"
+     "advisoryLock maybe\n             ^\n"},
+    {"NumberOutOfRange", "descIndent 300\n",
+     "1: bad value \"300\" for \"descIndent\": expected a number from 0 to 255\n"
+     "descIndent 300\n           ^\n"},
+    {"UndefinedVariable", "inboundDir $NO_SUCH_VARIABLE_HERE/in\n",
+     "1: undefined variable \"NO_SUCH_VARIABLE_HERE\"\ninboundDir $NO_SUCH_VARIABLE_HERE/in\n"
+     "           ^\n"},
+    {"UnknownAreaOption", "address 2:5020/1\nFileArea A /a -q 2:5020/2\n",
+     "2: unknown option \"-q\"\nFileArea A /a -q 2:5020/2\n              ^\n"},
+    {"UndefinedLink", "address 2:5020/1\nFileArea A /a 2:5020/9\n",
+     "2: no \"Link\" is defined for 2:5020/9\nFileArea A /a 2:5020/9\n              ^\n"},
+    {"NotOurAddress", "address 2:5020/1\nFileArea A /a -a 2:5020/7\n",
+     "2: 2:5020/7 is not one of our addresses (see \"address\")\n"
+     "FileArea A /a -a 2:5020/7\n                 ^\n"},
+    {"AreaDefinedTwice", "address 2:5020/1\nFileArea A /a\nFileArea a /b\n",
+     "3: file area \"a\" is defined twice\nFileArea a /b\n         ^\n"},
+    {"IfWithoutEndif", "if a == a\nsysopName x\n", "1: \"if\" without \"endif\"\nif a == a\n^\n"},
+    {"PassthroughWithABase", "EchoArea E passthrough -b jam\n",
+     "1: a passthrough area has no message base: drop its \"-b\"\n"
+     "EchoArea E passthrough -b jam\n           ^\n"},
+    {"UnknownMessageCharset", "messageCharset KOI8-R\n",
+     "1: bad value \"KOI8-R\" for \"messageCharset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
+     "messageCharset KOI8-R\n               ^\n"},
+    {"DescCharsetOfMessagesOnly", "descCharset utf-8\n",
+     "1: bad value \"utf-8\" for \"descCharset\": expected CP437 or CP866\n"
+     "descCharset utf-8\n            ^\n"},
+    {"FileAreaCharsetOfMessagesOnly", "address 2:5020/1\nFileArea A /a -charset LATIN-1\n",
+     "2: bad charset \"LATIN-1\" for \"-charset\": expected CP437 or CP866\n"
+     "FileArea A /a -charset LATIN-1\n                       ^\n"},
+    {"MissingCharsetValue", "EchoArea E /e -charset\n",
+     "1: missing value after \"-charset\"\nEchoArea E /e -charset\n                      ^\n"},
+    {"UnknownAreaCharset", "NetmailArea N /n -charset koi8\n",
+     "1: bad charset \"koi8\" for \"-charset\": expected CP437, CP866, LATIN-1 or UTF-8\n"
+     "NetmailArea N /n -charset koi8\n                          ^\n"},
+    {"BadUnpackerSignature", "Unpacker zipInternal 0 +1-1\n",
+     "1: bad signature \"+1-1\": expected 1 to 64 hex bytes\n"
+     "Unpacker zipInternal 0 +1-1\n                       ^\n"},
+};
+
+class ConfigErrorTest : public ConfigReaderTest,
+                        public ::testing::WithParamInterface<ConfigErrorCase> {
+ protected:
+  std::string expectedError() const {
+    std::string error = GetParam().error;
+    if (size_t at = error.find("{dir}"); at != std::string::npos) {
+      error.replace(at, 5, dir_.file(""));
+      if (at == 0) return error;
+    }
+    return main() + ":" + error;
+  }
+};
+
+TEST_P(ConfigErrorTest, NamesFileLineAndWord) {
+  if (GetParam().posixOnly && movra_test::onWindows()) GTEST_SKIP() << "it reads /dev/zero";
+  writeFile(dir_.file("loop.conf"), "include movra.conf\n");
+  EXPECT_EQ(ConfigStatus::kError, read(GetParam().text));
+  EXPECT_EQ(expectedError(), err_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ConfigErrorTest, ::testing::ValuesIn(kConfigErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What is found only once every line is read (names defined twice, links named twice or never
 // defined, addresses that are not ours) comes after any error of a later line, and in one order
