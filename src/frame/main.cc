@@ -8,8 +8,8 @@
 #include "frame/libraries.h"
 #include "frame/run_sequence.h"
 #include "frame/startup.h"
+#include "frame/version.h"
 #include "os/codepage.h"
-#include "os/version.h"
 #include "status/status.h"
 
 int main(int argc, char** argv) {

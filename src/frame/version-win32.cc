@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
-#include "os/version.h"
+#include "frame/version.h"
 
 namespace movra {
 

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: the movra developers
 // The program's version text, "Movra 1.0.0-stable/lnx": the banner, the log, and the
 // self-description in TIC path lines, tear lines and configuration comments.
-#ifndef MOVRA_OS_VERSION_H_
-#define MOVRA_OS_VERSION_H_
+#ifndef MOVRA_FRAME_VERSION_H_
+#define MOVRA_FRAME_VERSION_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ extern const char* const kPlatformSuffix;
 
 }  // namespace movra
 
-#endif  // MOVRA_OS_VERSION_H_
+#endif  // MOVRA_FRAME_VERSION_H_
