@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -67,6 +69,17 @@ void copyTree(const std::filesystem::path& from, const std::filesystem::path& to
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
+}
+
+void setLocalNoon(const std::string& path, int year, int month, int day) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(mktime(&t));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
 }
 
 std::vector<std::string> entryNames(const std::filesystem::path& dir) {

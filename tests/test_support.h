@@ -43,6 +43,9 @@ std::string readText(const std::filesystem::path& path);
 // (The library's recursive copy copies nothing into an existing directory under mingw.)
 void copyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Sets a file's time to noon of the given day, local time.
+void setLocalNoon(const std::string& path, int year, int month, int day);
+
 // The names of the entries of `dir`, sorted; none when it cannot be listed.
 std::vector<std::string> entryNames(const std::filesystem::path& dir);
 

@@ -277,6 +277,7 @@ struct Config {
   int refusedDays = 0;         // refused TIC files older than this go on purge; 0 never
   std::string refusedDir;      // where they go, in a directory per day; empty: removed
   int purgeRefusedOnToss = 0;  // the toss does it too
+  int filelistYearDigits = 2;  // digits of the year in the text file list
 
   // The library's own settings.
   std::string outbound;                  // the mailer's outbound for our main zone

@@ -76,6 +76,8 @@ const Keyword kKeywords[] = {
   {"refusedDays", S::kGlobal, T::kInt, &Config::refusedDays, 0, 36500, "0"},
   {"refusedDir", S::kGlobal, T::kDirectory, &Config::refusedDir, 0, 0, ""},
   {"purgeRefusedOnToss", S::kGlobal, T::kFlag, &Config::purgeRefusedOnToss, 0, 1, "no"},
+  // File lists.
+  {"filelistYearDigits", S::kGlobal, T::kInt, &Config::filelistYearDigits, 2, 4, "2"},
   // files.bbs.
   {"descIndent", S::kGlobal, T::kInt, &Config::descIndent, 0, 255, "0"},
   {"descPrefix", S::kGlobal, T::kString, &Config::descPrefix, 0, 0, ""},

@@ -12,18 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets a file's time to noon of the given day, local time.
-void setDate(const std::string& path, int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  const auto when = std::chrono::system_clock::from_time_t(mktime(&t));
-  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
-}
-
 TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
   Node node;
   node.line("FileArea ONE $configDir/files/one -d \"First area\"")
@@ -41,10 +29,10 @@ TEST(FilelistTest, ListsTidiesAndWritesTheDirlist) {
   writeFile(node.path("files/empty/files.bbs"), "OLD.ZIP stale\n");
   writeFile(node.path("files/secret/S.ZIP"), "s");
   writeFile(node.path("bbs/up/U.ZIP"), "uu");
-  setDate(node.path("files/one/A.ZIP"), 1999, 12, 31);
-  setDate(node.path("files/one/AVERYLONGFILENAME.TAR.GZ"), 2000, 1, 5);
-  setDate(node.path("files/two/B.TXT"), 2026, 7, 14);
-  setDate(node.path("bbs/up/U.ZIP"), 2026, 2, 3);
+  setLocalNoon(node.path("files/one/A.ZIP"), 1999, 12, 31);
+  setLocalNoon(node.path("files/one/AVERYLONGFILENAME.TAR.GZ"), 2000, 1, 5);
+  setLocalNoon(node.path("files/two/B.TXT"), 2026, 7, 14);
+  setLocalNoon(node.path("bbs/up/U.ZIP"), 2026, 2, 3);
   RunResult r = node.run({"-q", "filelist", node.path("list.txt"), node.path("dirs.txt")});
   ASSERT_EQ(0, r.exitCode) << r.err;
   std::string rule(77, '-'), equals(77, '=');
@@ -128,6 +116,19 @@ TEST(FilelistTest, AListThatCannotBeWrittenEndsTheRunNonZero) {
         << missing;
     EXPECT_NE("", readText(node.path(written))) << written;
   }
+}
+
+TEST(FilelistTest, FourDigitYearsKeepTheDescriptionsAligned) {
+  Node node;
+  node.line("filelistYearDigits 4").line("FileArea ONE $configDir/files/one");
+  writeFile(node.path("files/one/A.ZIP"), "12345");
+  writeFile(node.path("files/one/files.bbs"), "A.ZIP        first\n             second\n");
+  setLocalNoon(node.path("files/one/A.ZIP"), 1999, 12, 31);
+  ASSERT_EQ(0, node.run({"-q", "filelist", node.path("list.txt")}).exitCode);
+  const std::string list = readText(node.path("list.txt"));
+  EXPECT_NE(std::string::npos, list.find("\nA.ZIP              5 31-Dec-1999 first\n" +
+                                         std::string(33, ' ') + "second\n"))
+      << list;
 }
 
 TEST(FilelistTest, NoAreasAndNoOutputFile) {

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the movra developers
+// One area of the file list as read from its directory and files.bbs, for every format of the
+// list to write.
+#ifndef MOVRA_FILELIST_LISTED_AREA_H_
+#define MOVRA_FILELIST_LISTED_AREA_H_
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "run/context.h"
+
+namespace movra {
+
+struct ListedFile {
+  std::string name;
+  uint64_t size = 0;
+  time_t mtime = 0;               // 0 for a time of 0 or before
+  std::vector<std::string> desc;  // the lines of files.bbs, as they are there
+};
+
+// An area of the configuration as the list names it.
+struct AreaToList {
+  const std::string& name;
+  const std::string& directory;
+  const std::string& description;
+  bool bbs;  // a BbsArea
+};
+
+struct ListedArea {
+  std::string name;
+  std::string description;
+  bool bbs = false;
+  std::vector<ListedFile> files;  // in the order of the directory's listing
+  uint64_t size = 0;              // of all its files
+  time_t newest = 0;              // the latest time of its files
+};
+
+// Reads the area's files and their descriptions into `listed`, giving a file without an entry
+// in files.bbs the entry "Description not avaliable", and removes the entries whose files are
+// gone. False, with nothing read, when its directory cannot be listed.
+bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* listed);
+
+}  // namespace movra
+
+#endif  // MOVRA_FILELIST_LISTED_AREA_H_
