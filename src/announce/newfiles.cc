@@ -52,7 +52,7 @@ std::string areaBlock(const corvane::Config& config, const std::vector<NewFile*>
     bytes += f->size;
   }
   block += separator();
-  block += corvane::strprintf(" %u bytes in %u file(s)\r", static_cast<unsigned>(bytes),
+  block += corvane::strprintf(" %llu bytes in %u file(s)\r", static_cast<unsigned long long>(bytes),
                               static_cast<unsigned>(files.size()));
   return block;
 }

@@ -47,7 +47,7 @@ class ReportTest : public movra_test::MessageNodeTest,
     load(lines);
     context_->newFiles = NewFileList(config_->addresses, GetParam());
   }
-  void add(const char* area, const char* file, uint32_t size, std::vector<std::string> desc,
+  void add(const char* area, const char* file, uint64_t size, std::vector<std::string> desc,
            const char* origin = "2:222/2") {
     TicRecord tic;
     tic.file = file;
@@ -110,6 +110,25 @@ TEST_P(ReportTest, OriginsAndNetmail) {
   EXPECT_EQ("\r>Area : A\r" + kRule + " A.ZIP                7 described\r" + k24 +
                 "Orig: 2:222/2.0\r" + " B.ZIP                8 " + k24 + "Orig: 2:222/2.0\r\r" +
                 kRule + " 15 bytes in 2 file(s)\r",
+            stored[0].body.substr(0, stored[0].body.find(" \r---")));
+}
+
+// Names of 12 and 13 characters, description lines of 50 and 51 characters and one word longer
+// than a line, as the report has laid them out from the start.
+TEST_P(ReportTest, NamesAndWrapping) {
+  loadWith(
+      "EchoArea ANNOUNCE $configDir/ann -b msg\nannounceArea ANNOUNCE\nFileArea A $configDir/a\n");
+  const std::string fifty(50, 'f'), b25(25, 'b'), c25(25, 'c');
+  add("A", "TWELVE12.ZIP", 1234567, {fifty, b25 + " " + c25, std::string(120, 'w')});
+  add("A", "THIRTEEN.ZIP1", 4294967296, {"one line"});
+  reportNewFiles(*context_, kNoWorkRecords);
+  auto stored = messages("ann", msgbase::MSGTYPE_SDM | msgbase::MSGTYPE_ECHO);
+  ASSERT_EQ(1u, stored.size());
+  EXPECT_EQ("\r>Area : A\r" + kRule + " THIRTEEN.ZIP1\r" + std::string(13, ' ') +
+                "4294967296 one line\r" + " TWELVE12.ZIP   1234567 " + fifty + "\r" + k24 + b25 +
+                " " + c25 + " \r" + k24 + std::string(54, 'w') + "\r" + k24 + std::string(54, 'w') +
+                "\r" + k24 + std::string(12, 'w') + " \r" + kRule +
+                " 4296201863 bytes in 2 file(s)\r",
             stored[0].body.substr(0, stored[0].body.find(" \r---")));
 }
 
