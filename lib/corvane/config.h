@@ -255,6 +255,8 @@ struct Config {
   int descIndent = 0;
   int downloadCounterDigits = 2;
   int reportOrigin = 0;
+  std::string newFilesTemplate;  // the template file of the new-files report
+  std::string newAreaTemplate;   // the template file of the new-area notice
   int maxTicLineLength = 0;
   std::string descPrefix;
   std::vector<TicCopy> ticCopies;

@@ -88,6 +88,8 @@ const Keyword kKeywords[] = {
   {"msgIdFile", S::kGlobal, T::kPath, &Config::msgIdFile, 0, 0, ""},
   {"messageCharset", S::kGlobal, T::kMessageCharset, &Config::messageCharset, 0, 0, "CP437"},
   {"reportOrigin", S::kGlobal, T::kFlag, &Config::reportOrigin, 0, 1, "no"},
+  {"newFilesTemplate", S::kGlobal, T::kPath, &Config::newFilesTemplate, 0, 0, ""},
+  {"newAreaTemplate", S::kGlobal, T::kPath, &Config::newAreaTemplate, 0, 0, ""},
   {"kludgeOption", S::kGlobal, T::kInt, &Config::kludgeOption, kIntMin, kIntMax, "0"},
   {"messageOption", S::kGlobal, T::kInt, &Config::messageOption, kIntMin, kIntMax, "0"},
   {"commandLineMessageOption", S::kGlobal, T::kInt, &Config::commandLineMessageOption,

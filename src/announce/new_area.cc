@@ -4,6 +4,7 @@
 
 #include "announce/annfile.h"
 #include "announce/post.h"
+#include "announce/report_templates.h"
 #include "corvane/config_lookup.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
@@ -12,7 +13,8 @@ namespace movra {
 namespace {
 
 // The notice as a message, or none when the area has no address of ours to post it from.
-bool addMessage(RunContext& context, const std::string& areaName, AnnouncementRecord* record) {
+bool addMessage(RunContext& context, const std::string& areaName, const std::string& creator,
+                AnnouncementRecord* record) {
   corvane::Config& config = context.config;
   corvane::FileArea* area = corvane::getFileArea(config, areaName);
   if (!area || !area->ourAddress) return false;
@@ -26,8 +28,8 @@ bool addMessage(RunContext& context, const std::string& areaName, AnnouncementRe
   message->text +=
       "\x01"
       "FLAGS NPD\r";
-  corvane::xscatprintf(&message->text, "\r \rNew filearea: %s\r\rDescription : %s\r",
-                       area->name.c_str(), area->description.c_str());
+  const ReportTemplate& layout = reportTemplates(context).newArea;
+  message->text += renderNewArea(layout, area->name, area->description, creator).text;
   finishReport(context, *message);
   record->areaName = config.announceArea;
   record->messages.push_back(std::move(*message));
@@ -44,7 +46,8 @@ bool recordNewAreaNotice(RunContext& context, const std::string& areaName,
   if (cl.doAnnFecho) {
     const std::string& path = cl.annFechoFile;
     record.lists.push_back({annFechoEntry(path, areaName, creator), listFileEnd(path)});
-  } else if (context.config.announceArea.empty() || !addMessage(context, areaName, &record)) {
+  } else if (context.config.announceArea.empty() ||
+             !addMessage(context, areaName, creator, &record)) {
     notice->reset();
     return true;
   }

@@ -3,59 +3,19 @@
 #include "announce/newfiles.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "announce/post.h"
+#include "announce/report_templates.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
-#include "corvane/text_lines.h"
 
 namespace movra {
 namespace {
 
 using corvane::w_log;
-
-constexpr size_t kWrapAt = 50;
-constexpr size_t kSegment = 54;
-const std::string kIndent(24, ' ');
-
-std::string separator() {
-  return " " + std::string(77, '-') + "\r";
-}
-
-std::string fileEntry(const corvane::Config& config, const NewFile& f) {
-  std::string entry = f.fileName.size() <= 12
-                          ? corvane::strprintf(" %-12s %9llu ", f.fileName.c_str(),
-                                               static_cast<unsigned long long>(f.size))
-                          : corvane::strprintf(" %s\r%23llu ", f.fileName.c_str(),
-                                               static_cast<unsigned long long>(f.size));
-  std::string desc = formatDescLines(f.descLines);
-  entry += desc;
-  if (config.reportOrigin) {
-    entry += corvane::strprintf("%sOrig: %u:%u/%u.%u\r", kIndent.c_str(), f.origin[0], f.origin[1],
-                                f.origin[2], f.origin[3]);
-  }
-  if (desc.empty()) entry += "\r";
-  return entry;
-}
-
-// The block of one area: its heading, the entries and the totals.
-std::string areaBlock(const corvane::Config& config, const std::vector<NewFile*>& files) {
-  const NewFile& first = *files.front();
-  std::string block = "\r>Area : " + first.areaName;
-  if (!first.areaDescription.empty()) block += " : " + first.areaDescription;
-  block += "\r" + separator();
-  uint64_t bytes = 0;
-  for (const NewFile* f : files) {
-    block += fileEntry(config, *f);
-    bytes += f->size;
-  }
-  block += separator();
-  block += corvane::strprintf(" %llu bytes in %u file(s)\r", static_cast<unsigned long long>(bytes),
-                              static_cast<unsigned>(files.size()));
-  return block;
-}
 
 std::unique_ptr<corvane::Message> reportMessage(RunContext& context, const corvane::Addr& address,
                                                 const std::string& areaName, bool netmail) {
@@ -71,18 +31,40 @@ std::unique_ptr<corvane::Message> reportMessage(RunContext& context, const corva
   return message;
 }
 
+// The files of `address` not used yet, area by area in the order of their first file.
+std::vector<std::vector<const NewFile*>> areasFrom(const std::vector<NewFile>& files,
+                                                   const corvane::Addr& address,
+                                                   std::vector<bool>* used) {
+  std::vector<std::vector<const NewFile*>> areas;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if ((*used)[i] || files[i].ourAddress != &address) continue;
+    std::vector<const NewFile*>& block = areas.emplace_back();
+    for (size_t j = i; j < files.size(); ++j) {
+      if (!(*used)[j] && files[j].ourAddress == &address &&
+          corvane::iequals(files[j].areaName, files[i].areaName)) {
+        block.push_back(&files[j]);
+        (*used)[j] = true;
+      }
+    }
+  }
+  return areas;
+}
+
 }  // namespace
 
-NewFile makeNewFile(const corvane::Config& config, const corvane::FileArea& area,
-                    const TicRecord& tic) {
+NewFile makeNewFile(const corvane::FileArea& area, const TicRecord& tic) {
+  auto parts = [](const corvane::Addr& address, uint32_t(&to)[4]) {
+    to[0] = address.zone;
+    to[1] = address.net;
+    to[2] = address.node;
+    to[3] = address.point;
+  };
   NewFile f;
   f.ourAddress = area.ourAddress;
-  if (config.reportOrigin) {
-    f.origin[0] = tic.origin.zone;
-    f.origin[1] = tic.origin.net;
-    f.origin[2] = tic.origin.node;
-    f.origin[3] = tic.origin.point;
-  }
+  parts(tic.origin, f.origin);
+  parts(tic.from, f.uploader);
+  // A TIC without a Date: the file is dated by its arrival.
+  f.date = tic.date ? tic.date : static_cast<uint32_t>(std::time(nullptr));
   f.areaName = area.name;
   f.areaDescription = area.description;
   f.fileName = tic.file;
@@ -100,49 +82,6 @@ bool compareNewFiles(const NewFile& a, const NewFile& b) {
   std::string areaA = corvane::lowerCopy(a.areaName), areaB = corvane::lowerCopy(b.areaName);
   if (areaA != areaB) return areaA < areaB;
   return corvane::lowerCopy(a.fileName) < corvane::lowerCopy(b.fileName);
-}
-
-std::string wrapDescLine(const std::string& line) {
-  if (line.size() <= kWrapAt) return line;
-  std::vector<std::string> segments;
-  std::string segment;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    size_t end = line.find_first_of(" \t\r\n", pos);
-    if (end == std::string::npos) end = line.size();
-    std::string word = line.substr(pos, end - pos);
-    pos = end + 1;
-    while (!word.empty()) {
-      if (segment.empty() && word.size() > kSegment) {
-        segments.push_back(word.substr(0, kSegment));
-        word.erase(0, kSegment);
-      } else if (segment.size() + word.size() <= kSegment) {
-        segment += word + " ";
-        word.clear();
-      } else {
-        segments.push_back(segment);
-        segment.clear();
-      }
-    }
-  }
-  if (!segment.empty()) segments.push_back(segment);
-  std::string wrapped;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    if (i) wrapped += "\r" + kIndent;
-    wrapped += segments[i];
-  }
-  return wrapped;
-}
-
-std::string formatDescLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += kIndent;
-    std::string line = lines[i];
-    corvane::keepOnOneLine(line);  // a CR would start a line of its own, a kludge even
-    text += wrapDescLine(line) + "\r";
-  }
-  return text;
 }
 
 bool newFilesReported(const RunContext& context) {
@@ -172,26 +111,24 @@ void reportNewFiles(RunContext& context, const MarkReported& markReported) {
     }
   }
   bool netmail = corvane::getNetMailArea(config, report.areaName) != nullptr;
+  const ReportTemplate& layout = reportTemplates(context).newFiles;
   std::vector<bool> used(files.size(), false);
   for (const corvane::Addr& address : config.addresses) {
-    std::unique_ptr<corvane::Message> message;
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (used[i] || files[i].ourAddress != &address) continue;
-      if (!message) message = reportMessage(context, address, report.areaName, netmail);
-      std::vector<NewFile*> block;
-      for (size_t j = i; j < files.size(); ++j) {
-        if (!used[j] && files[j].ourAddress == &address &&
-            corvane::iequals(files[j].areaName, files[i].areaName)) {
-          block.push_back(&files[j]);
-          used[j] = true;
-        }
-      }
-      message->text += areaBlock(config, block);
-      for (NewFile* f : block) freeNewFile(*f);
+    std::vector<std::vector<const NewFile*>> areas = areasFrom(files, address, &used);
+    if (areas.empty()) continue;
+    auto message = reportMessage(context, address, report.areaName, netmail);
+    RenderedText body = renderNewFiles(layout, areas, config.reportOrigin != 0);
+    if (body.cut) {
+      w_log('9',
+            "New-files report cut at %zu bytes: the template makes far more text than the "
+            "files it lists",
+            body.text.size());
     }
-    if (message) {
-      finishReport(context, *message);
-      report.messages.push_back(std::move(*message));
+    message->text += body.text;
+    finishReport(context, *message);
+    report.messages.push_back(std::move(*message));
+    for (NewFile& f : files) {
+      if (f.ourAddress == &address) freeNewFile(f);  // in the message now
     }
   }
   std::unique_ptr<Announcement> announcement = Announcement::record(context, std::move(report));

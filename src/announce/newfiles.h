@@ -14,19 +14,12 @@
 
 namespace movra {
 
-NewFile makeNewFile(const corvane::Config& config, const corvane::FileArea& area,
-                    const TicRecord& tic);
+// The record of the file `tic` names, placed in `area`.
+NewFile makeNewFile(const corvane::FileArea& area, const TicRecord& tic);
 void freeNewFile(NewFile& record);
 
 // Area name, then file name, without regard to case.
 bool compareNewFiles(const NewFile& a, const NewFile& b);
-
-// The description lines wrapped, each ended by CR, the later ones indented to column 25; empty
-// for no lines.
-std::string formatDescLines(const std::vector<std::string>& lines);
-// A line of more than 50 characters re-flowed into segments of at most 55 characters joined by
-// CR and 24 blanks.
-std::string wrapDescLine(const std::string& line);
 
 // Whether this run posts a report of new files: only then does it collect them.
 bool newFilesReported(const RunContext& context);

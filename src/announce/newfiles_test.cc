@@ -17,27 +17,6 @@ const MarkReported kNoWorkRecords = [](RunContext&, const std::vector<std::strin
 };
 const std::string kRule = " " + std::string(77, '-') + "\r";
 
-TEST(NewFilesTest, WrapDescLine) {
-  std::string fifty(50, 'a');
-  EXPECT_EQ(fifty, wrapDescLine(fifty));
-  std::string words51 = std::string(25, 'b') + " " + std::string(25, 'c');
-  EXPECT_EQ(std::string(25, 'b') + " " + std::string(25, 'c') + " ", wrapDescLine(words51));
-  std::string word120(120, 'w');
-  EXPECT_EQ(std::string(54, 'w') + "\r" + k24 + std::string(54, 'w') + "\r" + k24 +
-                std::string(12, 'w') + " ",
-            wrapDescLine(word120));
-  // Words fill a segment while it stays within 54 characters.
-  std::string many;
-  for (int i = 0; i < 12; ++i) many += "word" + std::to_string(i % 10) + " ";
-  EXPECT_EQ("word0 word1 word2 word3 word4 word5 word6 word7 word8 \r" + k24 + "word9 word0 word1 ",
-            wrapDescLine(many));
-}
-
-TEST(NewFilesTest, FormatDescLines) {
-  EXPECT_EQ("", formatDescLines({}));
-  EXPECT_EQ("one\r" + k24 + "two\r", formatDescLines({"one", "two"}));
-}
-
 // Each report is made once from records held in memory and once from records that all went
 // through the temporary file: the texts are the same.
 class ReportTest : public movra_test::MessageNodeTest,
@@ -55,8 +34,8 @@ class ReportTest : public movra_test::MessageNodeTest,
     tic.desc = std::move(desc);
     corvane::string2addr(origin, &tic.origin);
     std::string err;
-    ASSERT_TRUE(context_->newFiles.add(
-        makeNewFile(*config_, *corvane::getFileArea(*config_, area), tic), &err))
+    ASSERT_TRUE(
+        context_->newFiles.add(makeNewFile(*corvane::getFileArea(*config_, area), tic), &err))
         << err;
   }
 };

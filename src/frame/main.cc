@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   if (!openLibraries(config)) exit_movra("MsgApiOpen Error");
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
+  context.reportTemplates = &runState().reportTemplates;
   runCommands(runSequence(commands()), context);
   reportFailures(context);
   shutdown();

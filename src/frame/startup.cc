@@ -309,6 +309,12 @@ corvane::Config& readConfiguration() {
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString) {
   RunState& state = runState();
   corvane::Config& config = readConfiguration();
+  std::string err;
+  if (!loadReportTemplates(config, &state.reportTemplates, &err)) {
+    std::fputs(err.c_str(), stderr);
+    corvane::disposeConfig(state.config);
+    std::exit(kExitUsage);
+  }
   if (!config.lockFile.empty()) takeLock(config);
   openRunLog(config, commandLine, versionString);
   w_log('1', "Start");

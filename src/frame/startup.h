@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "announce/report_templates.h"
 #include "corvane/config.h"
 #include "run/command_line.h"
 
@@ -29,6 +30,7 @@ struct RunState {
   std::unique_ptr<corvane::Config> config;
   int lockFd = -1;
   std::string lockPath;  // kept apart: the fatal exit needs it after the configuration is gone
+  ReportTemplates reportTemplates;  // read with the configuration
 };
 
 RunState& runState();
@@ -37,8 +39,9 @@ RunState& runState();
 // reports and ends the process with kExitUsage.
 corvane::Config& readConfiguration();
 
-// Reads the configuration, takes the lock file, opens the log and checks the configuration.
-// Returns only when all of it is in place; otherwise reports and ends the process.
+// Reads the configuration and the report templates it names, takes the lock file, opens the log and
+// checks the configuration. Returns only when all of it is in place; otherwise reports and ends the
+// process.
 corvane::Config& startup(const CommandLine& commandLine, const std::string& versionString);
 
 // Checks what every command needs of the configuration, logging each problem at level '9' and

@@ -25,6 +25,7 @@
 namespace movra {
 
 class DupeBase;
+struct ReportTemplates;
 struct RobotBatch;
 
 // What every command works with.
@@ -36,7 +37,9 @@ struct RunContext {
   // Netmail areas opened for writing, kept open for the run: a robot answering thousands of
   // requests would otherwise open (and for *.MSG list) the area once per reply.
   std::map<std::string, std::unique_ptr<msgbase::MsgArea>> netmailBases = {};
-  DupeBase* dupeBase = nullptr;      // open while the toss runs, when dupeHistory is set
+  DupeBase* dupeBase = nullptr;  // open while the toss runs, when dupeHistory is set
+  // The templates of the reports, read at start-up; null: the built-in ones.
+  const ReportTemplates* reportTemplates = nullptr;
   RobotBatch* robotBatch = nullptr;  // while the robot scans its area: edits and replies wait
   // Directories made in this run, not made again.
   std::unordered_set<std::string> madeDirectories = {};

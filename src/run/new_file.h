@@ -14,7 +14,9 @@ namespace movra {
 
 struct NewFile {
   const corvane::Addr* ourAddress = nullptr;  // the area's; reports group by this pointer
-  uint32_t origin[4] = {0, 0, 0, 0};          // zone, net, node, point; with reportOrigin only
+  uint32_t origin[4] = {0, 0, 0, 0};          // zone, net, node, point
+  uint32_t uploader[4] = {0, 0, 0, 0};        // the system that sent the file (From), as origin
+  uint32_t date = 0;                          // the file's time, Unix seconds
   std::string areaName;
   std::string areaDescription;
   std::string fileName;

@@ -139,6 +139,8 @@ bool NewFileList::spill(std::string* err) {
     }
     putNumber(out, address, 4);
     for (uint32_t part : f.origin) putNumber(out, part, 4);
+    for (uint32_t part : f.uploader) putNumber(out, part, 4);
+    putNumber(out, f.date, 4);
     putText(out, f.areaName);
     putText(out, f.areaDescription);
     putText(out, f.fileName);
@@ -172,6 +174,8 @@ bool NewFileList::takeAll(std::vector<NewFile>* files, std::string* err) {
       uint32_t address = kNoAddress, lines = 0;
       bool ok = in.number(&address);
       for (uint32_t& part : f.origin) ok = ok && in.number(&part);
+      for (uint32_t& part : f.uploader) ok = ok && in.number(&part);
+      ok = ok && in.number(&f.date);
       ok = ok && in.text(&f.areaName) && in.text(&f.areaDescription) && in.text(&f.fileName) &&
            in.number(&lines);
       for (uint32_t i = 0; ok && i < lines; ++i) {

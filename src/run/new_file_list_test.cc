@@ -9,6 +9,7 @@ namespace {
 
 bool sameRecord(const NewFile& a, const NewFile& b) {
   return a.ourAddress == b.ourAddress && std::equal(a.origin, a.origin + 4, b.origin) &&
+         std::equal(a.uploader, a.uploader + 4, b.uploader) && a.date == b.date &&
          a.areaName == b.areaName && a.areaDescription == b.areaDescription &&
          a.fileName == b.fileName && a.descLines == b.descLines && a.size == b.size;
 }
@@ -24,6 +25,8 @@ TEST(NewFileListTest, RecordsComeBackInOrder) {
     f.ourAddress = i % 3 == 0 ? nullptr : &ours[i % 2];
     f.origin[0] = 2;
     f.origin[3] = static_cast<uint32_t>(i);
+    f.uploader[2] = static_cast<uint32_t>(i + 1);
+    f.date = 0xfffffff0u + static_cast<uint32_t>(i % 16);
     f.areaName = "AREA" + std::to_string(i % 4);
     f.areaDescription = i % 2 ? "" : "described";
     f.fileName = std::string(static_cast<size_t>(i + 1), 'F') + ".ZIP";

@@ -108,6 +108,7 @@ TEST(TossArrivalTest, FilesOf4GiBAndMore) {
   }
   EXPECT_NE(std::string::npos, report.find(" FOUR.BIN     4294967296 ")) << report;
   EXPECT_NE(std::string::npos, report.find(" FIVE.BIN     5368709120 ")) << report;
+  EXPECT_NE(std::string::npos, report.find(" 9663676416 bytes in 2 file(s)\r")) << report;
   std::string list = readText(node.path("files.txt"));
   EXPECT_NE(std::string::npos, list.find("FOUR.BIN    4294967296 ")) << list;
   EXPECT_NE(std::string::npos, list.find("total size: 9663676416 bytes")) << list;
