@@ -25,24 +25,40 @@ namespace {
 
 constexpr char kHeader[] = "movra robot 1";
 
-// A value as one word: blanks, line ends, other control bytes, bytes above 0x7e and "%" become
-// "%XX"; the empty value is "%" alone.
-std::string escaped(std::string_view value) {
-  if (value.empty()) return "%";
-  // A reply's text is most of a record and has a blank or a line end every few bytes: written
-  // byte by byte from a table, not through printf.
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size() + value.size() / 4);
-  for (unsigned char c : value) {
-    if (c > ' ' && c < 0x7f && c != '%') {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const char code[3] = {'%', kHex[c >> 4], kHex[c & 0xf]};
-    out.append(code, sizeof code);
+bool keptAsItIs(unsigned char c) {
+  return c > ' ' && c < 0x7f && c != '%';
+}
+
+// Appends a value as one word: blanks, line ends, other control bytes, bytes above 0x7e and "%"
+// become "%XX"; the empty value is "%" alone. A reply's text is most of a record and has a
+// blank or a line end every few bytes: the word's length is counted first and its bytes are
+// written in place, with no temporary and no growth of `out` on the way.
+void appendEscaped(std::string& out, std::string_view value) {
+  if (value.empty()) {
+    out += '%';
+    return;
   }
-  return out;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t escapes = 0;
+  for (unsigned char c : value) escapes += !keptAsItIs(c);
+  const size_t start = out.size();
+  out.resize(start + value.size() + 2 * escapes);
+  char* to = out.data() + start;
+  for (unsigned char c : value) {
+    if (keptAsItIs(c)) {
+      *to++ = static_cast<char>(c);
+    } else {
+      *to++ = '%';
+      *to++ = kHex[c >> 4];
+      *to++ = kHex[c & 0xf];
+    }
+  }
+}
+
+// A value as a word followed by `after`.
+void appendWord(std::string& out, std::string_view value, char after = ' ') {
+  appendEscaped(out, value);
+  out += after;
 }
 
 int hexValue(char c) {
@@ -85,29 +101,52 @@ bool parseAddress(const std::string& text, msgbase::NetAddr* a) {
   return true;
 }
 
-std::string recordText(const RobotRecord& record) {
-  std::string text = std::string(kHeader) + "\n";
-  text += "area " + escaped(record.basePath) + "\n";
+// Writes the record's text to `fd` in blocks of about kWriteBlock bytes, so that a batch's
+// replies are not held a second time, escaped, in memory. False when a write failed.
+bool writeRecordText(int fd, const RobotRecord& record) {
+  constexpr size_t kWriteBlock = 1 << 20;
+  std::string text;
+  text.reserve(2 * kWriteBlock);
+  bool written = true;
+  auto flushFull = [&](bool always) {
+    if (!always && text.size() < kWriteBlock) return;
+    written = written && corvane::writeAll(fd, text);
+    text.clear();
+  };
+  text += kHeader;
+  text += "\narea ";
+  appendWord(text, record.basePath, '\n');
   text += "first " + std::to_string(record.firstNumber) + "\n";
   for (const AreaEdit& e : record.edits) {
-    text += "E " + std::to_string(static_cast<int>(e.action)) + " " +
-            escaped(corvane::aka2str(e.address)) + " " + escaped(e.areaName) + "\n";
+    text += "E " + std::to_string(static_cast<int>(e.action)) + " ";
+    appendWord(text, corvane::aka2str(e.address));
+    appendWord(text, e.areaName, '\n');
+    flushFull(false);
   }
   for (const RobotRecord::Request& q : record.requests) {
     const msgbase::XMSG& h = q.header;
     text += "Q " + std::to_string(q.number) + " " + (q.answered ? "1 " : "0 ") +
-            addressText(h.orig) + " " + addressText(h.dest) + " " + escaped(h.from) + " " +
-            escaped(h.to) + " " + escaped(h.ftscDate) + "\n";
+            addressText(h.orig) + " " + addressText(h.dest) + " ";
+    appendWord(text, h.from);
+    appendWord(text, h.to);
+    appendWord(text, h.ftscDate, '\n');
+    flushFull(false);
   }
   for (const auto& reply : record.replies) {
     const corvane::Message& m = *reply;
     const size_t length = std::min(m.text.size(), static_cast<size_t>(std::max(m.textLength, 0)));
     text += "R " + addressText(corvane::netAddr(m.origAddr)) + " " +
-            addressText(corvane::netAddr(m.destAddr)) + " " + std::to_string(m.attributes) + " " +
-            escaped(m.fromName) + " " + escaped(m.toName) + " " + escaped(m.subject) + " " +
-            escaped(m.dateText) + " " + escaped(std::string_view(m.text).substr(0, length)) + "\n";
+            addressText(corvane::netAddr(m.destAddr)) + " " + std::to_string(m.attributes) + " ";
+    appendWord(text, m.fromName);
+    appendWord(text, m.toName);
+    appendWord(text, m.subject);
+    appendWord(text, m.dateText);
+    appendWord(text, std::string_view(m.text).substr(0, length), '\n');
+    flushFull(false);
   }
-  return text + "end\n";
+  text += "end\n";
+  flushFull(true);
+  return written;
 }
 
 std::vector<std::string> wordsOf(const std::string& line) {
@@ -168,7 +207,6 @@ std::vector<std::string> robotRecordsLeft(const corvane::Config& config) {
 bool writeRobotRecord(const corvane::Config& config, RobotRecord& record, std::string* err) {
   static std::atomic<unsigned> counter{0};
   const std::string dir = workDirectory(config);
-  const std::string text = recordText(record);
   for (int attempt = 0; attempt < 3; ++attempt) {
     record.path = dir + kRobotRecordPrefix + std::to_string(getpid()) + "-" +
                   std::to_string(counter.fetch_add(1));
@@ -177,7 +215,7 @@ bool writeRobotRecord(const corvane::Config& config, RobotRecord& record, std::s
     if (fd < 0 && errno == ENOENT && msgbase::_createDirectoryTree(dir) == 0) continue;
     if (fd < 0 && errno == EEXIST) continue;  // a record of an earlier process of the same id
     if (fd < 0) break;
-    const bool written = corvane::writeAll(fd, text);
+    const bool written = writeRecordText(fd, record);
     const int errnum = errno;
     if (::close(fd) == 0 && written) {
       msgbase::noteWritten(record.path);
