@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/check-spdx.sh  # every source file names its licence
 scripts/deps.sh
 scripts/interop-deps.sh || echo "Not every interop peer could be installed: their tests skip" >&2
+scripts/browser-deps.sh || echo "No browser or HTML5 parser could be installed: their tests skip" >&2
 jobs=${MOVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}  # MOVRA_JOBS limits the parallel jobs
 run_suite() {
   local dir=$1

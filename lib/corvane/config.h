@@ -280,6 +280,7 @@ struct Config {
   std::string refusedDir;      // where they go, in a directory per day; empty: removed
   int purgeRefusedOnToss = 0;  // the toss does it too
   int filelistYearDigits = 2;  // digits of the year in the text file list
+  int htmlFilesPerPage = 200;  // files on one page of an area in the HTML file list
 
   // The library's own settings.
   std::string outbound;                  // the mailer's outbound for our main zone

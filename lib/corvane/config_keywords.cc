@@ -78,6 +78,7 @@ const Keyword kKeywords[] = {
   {"purgeRefusedOnToss", S::kGlobal, T::kFlag, &Config::purgeRefusedOnToss, 0, 1, "no"},
   // File lists.
   {"filelistYearDigits", S::kGlobal, T::kInt, &Config::filelistYearDigits, 2, 4, "2"},
+  {"htmlFilesPerPage", S::kGlobal, T::kInt, &Config::htmlFilesPerPage, 1, 100000, "200"},
   // files.bbs.
   {"descIndent", S::kGlobal, T::kInt, &Config::descIndent, 0, 255, "0"},
   {"descPrefix", S::kGlobal, T::kString, &Config::descPrefix, 0, 0, ""},

@@ -3,10 +3,12 @@
 #include "descr/descr.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -164,6 +166,8 @@ struct DescriptionIndex {
   std::vector<std::string> firstNames;
   bool namesCut = false;
   bool counter = false;  // descriptions read with the download counter taken off
+  // With `counter`, the download counters of the entries that have one, by lower-case name.
+  std::unordered_map<std::string, uint32_t> downloads;
   bool untidy = false;
   bool crLfEnds = false, lfEnds = false;  // lines seen with each line end
   int64_t size = -1;
@@ -179,13 +183,27 @@ std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
   return indexes;
 }
 
+// The number of a download counter ("[07]": the text between the brackets); none unless it is
+// all digits and fits.
+std::optional<uint32_t> counterValue(std::string_view digits) {
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 // The description on an entry's first line: what follows the blank after the name (which ends
-// at `nameEnd`), without leading blanks and, with `counter`, without a download counter.
-std::string restAfterName(std::string_view line, size_t nameEnd, bool counter) {
+// at `nameEnd`), without leading blanks and, with `counter`, without a download counter, whose
+// value goes to `downloads` when it is a number.
+std::string restAfterName(std::string_view line, size_t nameEnd, bool counter,
+                          std::optional<uint32_t>* downloads) {
   auto isSpace = [](char c) { return c == ' '; };
   std::string_view rest = skipLeading(line.substr(nameEnd + 1), isSpace);
   size_t close = rest.find(']');
   if (counter && !rest.empty() && rest[0] == '[' && close != std::string_view::npos) {
+    *downloads = counterValue(rest.substr(1, close - 1));
     rest = skipLeading(rest.substr(close + 1), isSpace);
   }
   return std::string(rest);
@@ -205,7 +223,11 @@ void describeLine(DescriptionIndex& index, std::string_view line, const NameAt& 
   std::string key = corvane::lowerCopy(word.name);
   if (std::find(index.open.begin(), index.open.end(), key) != index.open.end()) return;
   std::vector<std::string>& lines = index.entries[key];
-  if (word.end < line.size()) lines.push_back(restAfterName(line, word.end, index.counter));
+  if (word.end < line.size()) {
+    std::optional<uint32_t> downloads;
+    lines.push_back(restAfterName(line, word.end, index.counter, &downloads));
+    if (downloads && !index.downloads.contains(key)) index.downloads.emplace(key, *downloads);
+  }
   index.open.push_back(key);
 }
 
@@ -424,6 +446,13 @@ int AreaDescriptions::get(const std::string& fileName, TicRecord& tic) {
     checked_ = index_ != nullptr;
   }
   return index_ ? describeFrom(*index_, fileName, tic) : 1;
+}
+
+std::optional<uint32_t> AreaDescriptions::downloads(const std::string& fileName) const {
+  if (!checked_ || !index_) return std::nullopt;  // an entry added since: read at the next get
+  auto found = index_->downloads.find(corvane::lowerCopy(fileName));
+  if (found == index_->downloads.end()) return std::nullopt;
+  return found->second;
 }
 
 int AreaDescriptions::add(const std::string& fileName, const std::vector<std::string>& lines,

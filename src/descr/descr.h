@@ -9,6 +9,8 @@
 #ifndef MOVRA_DESCR_DESCR_H_
 #define MOVRA_DESCR_DESCR_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -68,6 +70,9 @@ class AreaDescriptions {
       : config_(config), path_(path) {}
   // As getDesc.
   int get(const std::string& fileName, TicRecord& tic);
+  // The download counter of `fileName`'s entry, as the last get read it, when files.bbs is kept
+  // with counters (downloadCounter) and the entry has one.
+  std::optional<uint32_t> downloads(const std::string& fileName) const;
   // As addDescription.
   int add(const std::string& fileName, const std::vector<std::string>& lines,
           std::string* err = nullptr);

@@ -22,6 +22,11 @@ bool commitListFile(RunContext& context, corvane::FileReplacement& file,
 // Writes `text` as the whole of `path`, as commitListFile puts it in place.
 bool writeListFile(RunContext& context, const std::string& path, std::string_view text);
 
+// As writeListFile, but a file that holds `text` already is left as it is: a site of many
+// pages, most of them the same from one run to the next, is not written anew every time (nor
+// served anew to caches that look at the time).
+bool updateListFile(RunContext& context, const std::string& path, std::string_view text);
+
 }  // namespace movra
 
 #endif  // MOVRA_FILELIST_LIST_FILE_H_

@@ -42,6 +42,7 @@ void describe(RunContext& context, AreaDescriptions& descriptions, ListedFile& f
   TicRecord tic;
   if (descriptions.get(file.name, tic) == 0) {
     file.desc = std::move(tic.desc);
+    file.downloads = descriptions.downloads(file.name);
     return;
   }
   file.desc = {"Description not avaliable"};
@@ -61,7 +62,7 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
   std::vector<corvane::DirectoryEntry> entries;
   if (!corvane::listDirectoryStatus(dir, &entries)) return false;
   w_log('C', "Processing: %s", area.name.c_str());
-  *listed = ListedArea{area.name, area.description, area.bbs, {}, 0, 0};
+  *listed = ListedArea{area.name, area.description, area.bbs, area.charset, {}, 0, 0};
   const std::string bbsName = corvane::GetFilenameFromPathname(bbsPath);
   std::unordered_set<std::string> present;  // the regular files, lower case
   AreaDescriptions descriptions(context.config, bbsPath);
@@ -72,7 +73,11 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
     if (!st.regular || corvane::isHiddenFileName(entry.name)) continue;
     present.insert(corvane::lowerCopy(entry.name));
     if (corvane::iequals(entry.name, bbsName)) continue;
-    ListedFile file{entry.name, static_cast<uint64_t>(st.size), std::max<time_t>(st.mtime, 0), {}};
+    ListedFile file{entry.name,
+                    static_cast<uint64_t>(st.size),
+                    std::max<time_t>(st.mtime, 0),
+                    {},
+                    std::nullopt};
     describe(context, descriptions, file);
     listed->size += file.size;
     listed->newest = std::max(listed->newest, file.mtime);
@@ -81,6 +86,25 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
   tidyDescriptions(context, bbsPath, present);
   forgetDescriptions(bbsPath);
   return true;
+}
+
+void prepareForUtf8Lists(ListedArea& area) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  std::ranges::sort(area.files, [&](const ListedFile& a, const ListedFile& b) {
+    return std::ranges::lexicographical_compare(a.name, b.name, {}, lower, lower);
+  });
+  auto convert = [&area](std::string& text) {
+    std::string utf8;
+    corvane::appendUtf8(utf8, text, area.charset);
+    text = std::move(utf8);
+  };
+  convert(area.name);
+  convert(area.description);
+  for (ListedFile& file : area.files) {
+    convert(file.name);
+    for (std::string& line : file.desc) convert(line);
+  }
+  area.charset = corvane::TextCharset::kUtf8;
 }
 
 }  // namespace movra

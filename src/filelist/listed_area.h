@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "corvane/charset_convert.h"
 #include "run/context.h"
 
 namespace movra {
@@ -19,6 +21,7 @@ struct ListedFile {
   uint64_t size = 0;
   time_t mtime = 0;               // 0 for a time of 0 or before
   std::vector<std::string> desc;  // the lines of files.bbs, as they are there
+  std::optional<uint32_t> downloads;
 };
 
 // An area of the configuration as the list names it.
@@ -26,13 +29,15 @@ struct AreaToList {
   const std::string& name;
   const std::string& directory;
   const std::string& description;
-  bool bbs;  // a BbsArea
+  bool bbs;                      // a BbsArea
+  corvane::TextCharset charset;  // of its descriptions
 };
 
 struct ListedArea {
   std::string name;
   std::string description;
   bool bbs = false;
+  corvane::TextCharset charset = corvane::TextCharset::kCp437;  // of its text
   std::vector<ListedFile> files;  // in the order of the directory's listing
   uint64_t size = 0;              // of all its files
   time_t newest = 0;              // the latest time of its files
@@ -42,6 +47,10 @@ struct ListedArea {
 // in files.bbs the entry "Description not avaliable", and removes the entries whose files are
 // gone. False, with nothing read, when its directory cannot be listed.
 bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* listed);
+
+// The area for the lists read in UTF-8: its text converted from its charset, its files in the
+// order of their names without regard to case.
+void prepareForUtf8Lists(ListedArea& area);
 
 }  // namespace movra
 

@@ -107,6 +107,39 @@ TEST(CommandLineTest, ValuesTakeTheFollowingWords) {
   EXPECT_EQ("Insufficient number of arguments\n", ann.err);
 }
 
+TEST(CommandLineTest, FilelistFormatsGoAnywhereAmongItsWords) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string text, dirlist, html, json;
+    bool clean;  // "clean" was read as the command
+  } cases[] = {
+      {{"filelist", "--html", "site", "--json", "l.json"}, "", "", "site", "l.json", false},
+      {{"filelist", "a.txt", "--json", "l.json", "d.txt"}, "a.txt", "d.txt", "", "l.json", false},
+      {{"filelist", "a.txt", "d.txt", "--html", "site"}, "a.txt", "d.txt", "site", "", false},
+      // Without a format its two words are taken whatever they say; with one, a command's
+      // word is the command.
+      {{"filelist", "a.txt", "clean"}, "a.txt", "clean", "", "", false},
+      {{"filelist", "--html", "site", "clean"}, "", "", "site", "", true},
+      {{"filelist", "--html", "site", "a.txt", "clean"}, "a.txt", "", "site", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.args.size()) + c.text + c.html);
+    Parsed p = parse(c.args);
+    EXPECT_TRUE(p.ok) << p.err;
+    EXPECT_TRUE(p.cl.doFilelist);
+    EXPECT_EQ(c.text, p.cl.filelistFile);
+    EXPECT_EQ(c.dirlist, p.cl.dirlistFile);
+    EXPECT_EQ(c.html, p.cl.htmlDir);
+    EXPECT_EQ(c.json, p.cl.jsonFile);
+    EXPECT_EQ(c.clean, p.cl.doClean);
+  }
+  for (const char* option : {"--html", "--json"}) {
+    Parsed p = parse({"filelist", "a.txt", option});
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(std::string(option) + " needs a value\n", p.err);
+  }
+}
+
 TEST(CommandLineTest, FfixJoinsCommandsAndKeepsTheLastAddress) {
   Parsed p = parse({"ffix", "2:5020/2", "%list", "ffix", "2:5020/3.1", "%help"});
   ASSERT_TRUE(p.ok);

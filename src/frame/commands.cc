@@ -3,6 +3,7 @@
 #include "frame/commands.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "corvane/files.h"
 #include "corvane/strings.h"
@@ -76,9 +77,46 @@ WordsRead readSend(CommandWords& words, CommandLine& cl) {
   return WordsRead::kTaken;
 }
 
+// The other formats of the list, each named by its option and followed by where it goes.
+struct ListFormat {
+  std::string_view option;
+  std::string CommandLine::*target;
+};
+const ListFormat kListFormats[] = {{"--html", &CommandLine::htmlDir},
+                                   {"--json", &CommandLine::jsonFile}};
+
+const ListFormat* listFormat(std::string_view word) {
+  for (const ListFormat& format : kListFormats) {
+    if (word == format.option) return &format;
+  }
+  return nullptr;
+}
+
+bool isCommandWord(std::string_view word);
+
+// The text list and its dirlist, up to two words whatever they say; "--html DIR" and "--json
+// FILE" before, between or after them. Once one of those is given, a command's word ends the
+// list's words, so that "filelist --html DIR clean" cleans rather than writing a list "clean".
 WordsRead readFilelist(CommandWords& words, CommandLine& cl) {
-  takeUpTo(words, {&cl.filelistFile, &cl.dirlistFile});
-  return WordsRead::kTaken;
+  WordsRead read = WordsRead::kTaken;
+  std::string* const lists[] = {&cl.filelistFile, &cl.dirlistFile};
+  size_t taken = 0;
+  bool formatGiven = false;
+  while (words.more()) {
+    if (const ListFormat* format = listFormat(words.peek())) {
+      formatGiven = true;
+      words.skip();
+      if (!words.take(&(cl.*format->target)) || (cl.*format->target).empty()) {
+        std::fprintf(words.err(), "%s needs a value\n", std::string(format->option).c_str());
+        read = WordsRead::kRefused;
+      }
+    } else if (taken < std::size(lists) && !(formatGiven && isCommandWord(words.peek()))) {
+      words.take(lists[taken++]);
+    } else {
+      break;
+    }
+  }
+  return read;
 }
 
 // The announcements take one value each, without which they are left out.
@@ -152,8 +190,6 @@ bool isOption(const Command& command) {
   return command.name.starts_with('-');
 }
 
-bool isCommandWord(std::string_view word);
-
 // The areas to purge, up to the next command's word, and "--dry-run" among them.
 WordsRead readPurge(CommandWords& words, CommandLine& cl) {
   while (words.more() && !isCommandWord(words.peek())) {
@@ -221,6 +257,12 @@ const Command kCommands[] = {
      8, purgeAreas},
     {"status", &CommandLine::doStatus, readStatus,
      " status [--json]         Show what waits per link and inbound; the last toss\n", 0, nullptr},
+    // The other formats of the list are read by "filelist"; these are their lines of the usage.
+    {"", nullptr, nullptr,
+     " filelist [--html <dir>] [--json <file>] [<file> [<dirlist>]]\n"
+     "                         Also or instead: the file areas as a static HTML site\n"
+     "                         in <dir>, and as one JSON document\n",
+     0, nullptr},
 };
 
 bool isCommandWord(std::string_view word) {

@@ -30,6 +30,8 @@ struct CommandLine {
   bool doFilelist = false;
   std::string filelistFile;  // empty unless given
   std::string dirlistFile;   // empty unless given
+  std::string htmlDir;       // "--html DIR": the site of the file areas; empty unless given
+  std::string jsonFile;      // "--json FILE": the file list as JSON; empty unless given
   bool doClean = false;
   bool doFfix = false;
   corvane::Addr ffixAddress;

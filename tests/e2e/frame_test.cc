@@ -47,6 +47,9 @@ std::string usage() {
          "                         Remove old files of the areas and old refused TICs;\n"
          "                         --dry-run lists them\n"
          " status [--json]         Show what waits per link and inbound; the last toss\n"
+         " filelist [--html <dir>] [--json <file>] [<file> [<dirlist>]]\n"
+         "                         Also or instead: the file areas as a static HTML site\n"
+         "                         in <dir>, and as one JSON document\n"
          "\n"
          "Not all features are implemented yet, you are welcome to implement them :)\n";
 }
