@@ -83,9 +83,6 @@ TEST_F(PostTest, OriginLineAndWhereReportsGo) {
 }
 
 TEST_F(PostTest, AreaThatCannotBeOpenedIsLogged) {
-  if (movra_test::onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   movra_test::writeFile(dir_.file("blocked"), "a file where the area's directory should be");
   load("EchoArea BLOCKED $configDir/blocked/area\n");
   auto m = report("BLOCKED");

@@ -206,9 +206,6 @@ TEST_F(ListsTest, HelpTextIsBounded) {
 }
 
 TEST_F(ListsTest, NoHelpText) {
-  if (movra_test::onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   load("");
   EXPECT_EQ("", helpText(*context_, link()));
   EXPECT_TRUE(logLines().empty() || logLines().back().find("help") == std::string::npos);
@@ -276,9 +273,6 @@ TEST_F(AvailTest, NoUplinkQualifies) {
 }
 
 TEST_F(AvailTest, ListThatCannotBeOpenedEndsTheReply) {
-  if (movra_test::onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   writeFile(dir_.file("up3.lst"), "AREA x\n");
   writeFile(dir_.file("up5.lst"), "LATER y\n");
   const std::string missing =

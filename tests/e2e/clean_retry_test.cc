@@ -80,22 +80,19 @@ TEST_F(ParkedTest, CleanRemovesNothingWhenAPlaceCannotBeRead) {
   fs::create_symlink(node_.path("ticout"), node_.path("ticout"));
   ASSERT_EQ(0, node_.run({"-q", "clean"}).exitCode);
   EXPECT_TRUE(fs::exists(node_.path("pass/ORPHAN.ZIP")));
-  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout") +
-                           "/: the passthrough directory is left alone"));
+  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout/") +
+                           ": the passthrough directory is left alone"));
 }
 
 TEST_F(ParkedTest, CleanRemovesNothingWhenAPendingTicCannotBeRead) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   writeFile(node_.path("pass/NAMED.ZIP"), "x");
   // Which file this TIC names is not known: it may be NAMED.ZIP.
   fs::create_directories(node_.path("ticout/aaaaaaaa.tic"));
   writeFile(node_.path("ticout/bbbbbbbb.tic"), "File OTHER.ZIP\r\nArea PASS\r\n");
   ASSERT_EQ(0, node_.run({"-q", "clean"}).exitCode);
   EXPECT_TRUE(fs::exists(node_.path("pass/NAMED.ZIP")));
-  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout") +
-                           "/: the passthrough directory is left alone"));
+  EXPECT_TRUE(node_.logged("9 Cannot read pending TIC files in " + node_.path("ticout/") +
+                           ": the passthrough directory is left alone"));
 }
 
 TEST_F(ParkedTest, CleanWithNoPendingTicsEmptiesThePassthroughDirectory) {

@@ -147,9 +147,6 @@ TEST_F(DupeTest, HatchDoesNotAskTheBase) {
 }
 
 TEST_F(DupeTest, AFileThatIsNoDupeBaseIsLeftAndTheTossGoesOn) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   node_.line("dupeBase $configDir/files/nodelist/files.bbs");
   writeFile(node_.path("files/nodelist/files.bbs"), "OLD.ZIP An old file\n");
   receive("a.tic", "2:5020/2", "pwa", "nodelist of friday");

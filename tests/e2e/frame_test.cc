@@ -180,9 +180,6 @@ TEST(FrameTest, LogLevelsChooseWhatIsWritten) {
 }
 
 TEST(FrameTest, UnreadableCharsetTableIsLoggedAndTheRunGoesOn) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   Node node;
   node.line("inCharsetTable $configDir/missing.tab");
   writeFile(node.path("out.tab"), "0x80 300\n");
@@ -301,9 +298,6 @@ TEST(FrameTest, AdvisoryLock) {
 }
 
 TEST(FrameTest, AdvisoryLockFailures) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   struct Case {
     std::string lockFile;
     int exitCode;
@@ -313,6 +307,8 @@ TEST(FrameTest, AdvisoryLockFailures) {
       {"/dev/full", 74, "can't write to lock file! exit...\n"},
   };
   for (const Case& c : cases) {
+    // Windows has no file that refuses every write.
+    if (onWindows() && c.lockFile == "/dev/full") continue;
     Node node;
     node.line("lockFile " + c.lockFile).line("advisoryLock");
     RunResult r = node.run({"-q"});
@@ -326,9 +322,6 @@ TEST(FrameTest, AdvisoryLockFailures) {
 }
 
 TEST(FrameTest, ExclusiveLock) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   Node node;
   node.line("lockFile $configDir/movra.lck");
   std::string lockPath = node.path("movra.lck");

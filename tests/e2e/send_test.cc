@@ -146,9 +146,6 @@ TEST_F(SendTest, ForwardCopySendsACopyFromThePassthroughDirectory) {
 }
 
 TEST_F(SendTest, Failures) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -159,7 +156,7 @@ TEST_F(SendTest, Failures) {
       {{"send", "NODELIST.Z12", "NODELIST"}, "Error: Link not found\n", ""},
       {{"send", "MISSING.ZIP", "NODELIST", "2:5020/2"},
        "Error: File not found\n",
-       "6 File $/files/nodelist/MISSING.ZIP, not found"},
+       "6 File " + node_.path("files/nodelist/MISSING.ZIP") + ", not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -167,9 +164,7 @@ TEST_F(SendTest, Failures) {
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ(c.err, r.err);
     if (!c.logged.empty()) {
-      std::string line = c.logged;
-      line.replace(line.find('$'), 1, node_.path("").substr(0, node_.path("").size() - 1));
-      EXPECT_TRUE(node_.logged(line)) << line;
+      EXPECT_TRUE(node_.logged(c.logged)) << c.logged;
     }
     std::vector<std::string> quietArgs = {"-q"};
     quietArgs.insert(quietArgs.end(), c.args.begin(), c.args.end());

@@ -105,9 +105,6 @@ std::vector<std::string> jamBodies(const std::string& base) {
 }
 
 TEST(TornBaseTest, AnAnnouncementAreaWithoutItsHeader) {
-  if (onWindows())
-    GTEST_SKIP() << "movra keeps the '/' of a path setting here, where the test expects the "
-                    "platform's separator";
   struct Case {
     const char* name;
     std::string jdt;  // beside a .jhr and a .jdx of 0 bytes
