@@ -454,11 +454,14 @@ TEST(MakeUniqueDosFileNameTest, FreshEightThreeNames) {
 }
 
 TEST(FileReplacementTest, PiecesOfAnySizeMakeTheNewContent) {
-  if (movra_test::onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
   movra_test::ScopedTempDir dir;
   const std::string path = dir.file("list.txt");
   writeFile(path, "old");
-  ASSERT_EQ(0, chmod(path.c_str(), 0640));
+  // Windows keeps no mode bits: there the content alone is checked.
+  const bool modes = !movra_test::onWindows();
+  if (modes) {
+    ASSERT_EQ(0, chmod(path.c_str(), 0640));
+  }
   FileReplacement replacement(path);
   ASSERT_EQ(0, replacement.open());
   // Small pieces gathered, one across the gathering buffer's end, one larger than it.
@@ -473,7 +476,9 @@ TEST(FileReplacementTest, PiecesOfAnySizeMakeTheNewContent) {
   EXPECT_EQ(expected, readFile(path));
   struct stat st {};
   ASSERT_EQ(0, stat(path.c_str(), &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
+  if (modes) {
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+  }
   EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "test_platform.h"
 #include "test_support.h"
@@ -17,15 +18,22 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!movra_test::symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
     movra_test::writeFile(tmp_.file("file"), "x");
     fs::create_directory(tmp_.file("dir"));
+    links_ = movra_test::symbolicLinksCanBeMade();
+    if (!links_) return;
     fs::create_symlink(tmp_.file("file"), tmp_.file("link-to-file"));
     fs::create_symlink(tmp_.file("missing"), tmp_.file("dangling"));
   }
   std::string at(const std::string& rel) const { return rel.empty() ? "" : tmp_.file(rel); }
+  // Whether the case `path` goes through one of the symbolic links, which not every system
+  // makes (wine's are stubs): such cases are left out there.
+  bool leftOut(std::string_view path) const {
+    return !links_ && (path.rfind("link-to-file", 0) == 0 || path.rfind("dangling", 0) == 0);
+  }
 
   movra_test::ScopedTempDir tmp_;
+  bool links_ = false;
 };
 
 TEST_F(FilesTest, CreateDirectoryTree) {
@@ -42,6 +50,7 @@ TEST_F(FilesTest, CreateDirectoryTree) {
       {"", false},
   };
   for (const Case& c : cases) {
+    if (leftOut(c.path)) continue;
     SCOPED_TRACE(c.path);
     const std::string path = at(c.path);
     EXPECT_EQ(_createDirectoryTree(path) == 0, c.ok);
@@ -70,6 +79,9 @@ TEST_F(FilesTest, ExistenceTests) {
       {"", false, false},
   };
   for (const Case& c : cases) {
+    if (leftOut(c.path)) continue;
+    // Windows takes a file's path with a separator after it for the file.
+    if (movra_test::onWindows() && std::string_view(c.path) == "file/") continue;
     SCOPED_TRACE(c.path);
     EXPECT_EQ(fexist(at(c.path)), c.file);
     EXPECT_EQ(direxist(at(c.path)), c.dir);
