@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include "corvane/file_descriptor.h"
+#include "msgbase/file_faults.h"
 
 namespace corvane {
 namespace {
 
 int openFile(const std::string& path, int flags, mode_t mode = 0) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kOpen)) return -1;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, mode);
@@ -91,6 +93,7 @@ int createNewFile(const std::string& path, unsigned permissions) {
 }
 
 ssize_t readSome(int fd, unsigned char* buf, size_t len) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kRead)) return -1;
   ssize_t n;
   do {
     n = ::read(fd, buf, len);
@@ -99,6 +102,7 @@ ssize_t readSome(int fd, unsigned char* buf, size_t len) {
 }
 
 ssize_t writeSome(int fd, const unsigned char* buf, size_t len) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kWrite)) return -1;
   ssize_t n;
   do {
     n = ::write(fd, buf, len);
@@ -107,6 +111,7 @@ ssize_t writeSome(int fd, const unsigned char* buf, size_t len) {
 }
 
 bool cutFileTail(int fd, size_t bytes) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kFtruncate)) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   if (st.st_size < static_cast<off_t>(bytes)) {
@@ -149,24 +154,29 @@ bool applyCreationMode(int fd, unsigned permissions) {
 }
 
 bool syncFile(int fd) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kFsync)) return false;
   return fsync(fd) == 0;
 }
 
 void syncDirectory(std::string_view dir) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kFsync)) return;
   const std::string path = dir.empty() ? std::string(".") : std::string(dir);
   FileDescriptor fd(openFile(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) (void)fsync(fd.get());
 }
 
 int renameReplacing(const char* from, const char* to) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kRename)) return -1;
   return ::rename(from, to);
 }
 
 int removeFileEntry(const std::string& path) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kUnlink)) return -1;
   return ::unlink(path.c_str());
 }
 
 int linkFile(const std::string& existing, const std::string& newPath) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kLink)) return -1;
   return ::link(existing.c_str(), newPath.c_str());
 }
 

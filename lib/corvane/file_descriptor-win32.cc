@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "corvane/file_descriptor.h"
+#include "msgbase/file_faults.h"
 #include "msgbase/win32_system.h"
 
 namespace corvane {
@@ -41,6 +42,7 @@ int openDescriptor(const std::string& path, DWORD access, DWORD disposition, int
     errno = ENOENT;
     return -1;
   }
+  if (msgbase::fileCallFails(msgbase::FileCall::kOpen)) return -1;
   HANDLE handle =
       CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, disposition, flags, nullptr);
@@ -124,14 +126,17 @@ int createNewFile(const std::string& path, unsigned) {
 }
 
 ssize_t readSome(int fd, unsigned char* buf, size_t len) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kRead)) return -1;
   return ::_read(fd, buf, static_cast<unsigned>(len > INT_MAX ? INT_MAX : len));
 }
 
 ssize_t writeSome(int fd, const unsigned char* buf, size_t len) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kWrite)) return -1;
   return ::_write(fd, buf, static_cast<unsigned>(len > INT_MAX ? INT_MAX : len));
 }
 
 bool cutFileTail(int fd, size_t bytes) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kFtruncate)) return false;
   const HANDLE handle = handleOf(fd);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size)) {
@@ -179,6 +184,7 @@ bool applyCreationMode(int, unsigned) {
 }
 
 bool syncFile(int fd) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kFsync)) return false;
   if (FlushFileBuffers(handleOf(fd))) return true;
   errno = msgbase::errnoOfLastError();
   return false;
@@ -188,6 +194,7 @@ bool syncFile(int fd) {
 void syncDirectory(std::string_view) {}
 
 int renameReplacing(const char* from, const char* to) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kRename)) return -1;
   const std::wstring wideFrom = msgbase::widePath(from);
   const std::wstring wideTo = msgbase::widePath(to);
   if (wideFrom.empty() || wideTo.empty()) {
@@ -203,12 +210,14 @@ int renameReplacing(const char* from, const char* to) {
 }
 
 int removeFileEntry(const std::string& path) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kUnlink)) return -1;
   if (DeleteFileA(path.c_str())) return 0;
   errno = msgbase::errnoOfLastError();
   return -1;
 }
 
 int linkFile(const std::string&, const std::string&) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kLink)) return -1;
   errno = EXDEV;
   return -1;
 }

@@ -7,6 +7,7 @@
 
 #include <system_error>
 
+#include "msgbase/file_faults.h"
 #include "msgbase/temporaries.h"
 
 namespace corvane {
@@ -17,7 +18,15 @@ void FileDescriptor::reset() {
 }
 
 int FileDescriptor::close() {
+  // A failing close still releases the descriptor, as a late write error at close does.
+  const bool fails = msgbase::fileCallFails(msgbase::FileCall::kClose);
+  const int errnum = errno;
   const int rc = ::close(fd_);
+  if (fails) {
+    errno = errnum;
+    fd_ = -1;
+    return -1;
+  }
   fd_ = -1;
   return rc;
 }

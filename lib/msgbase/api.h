@@ -99,7 +99,8 @@ class MsgArea {
   // Messages are numbered up to numMsg(); numbers of killed messages open to nothing.
   virtual uint32_t numMsg() = 0;
   // The first number after `after` that may hold a message, or 0 when none is left: a walk from
-  // nextMsg(0) visits only numbers the base's files can hold, whatever its header claims.
+  // nextMsg(0) visits only numbers the base's files can hold, whatever its header claims. 0 with
+  // status() kOk is the end; with another status the base's files could not be read.
   virtual uint32_t nextMsg(uint32_t after) = 0;
   // Null when the message does not exist (see status()).
   virtual std::unique_ptr<MsgHandle> openMsg(int mode, uint32_t number) = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "msgbase/durable_sync.h"
+#include "msgbase/file_faults.h"
 
 namespace msgbase {
 namespace {
@@ -28,6 +29,7 @@ bool canSyncFileSystems() {
 }
 
 int syncFileSystemOf(const std::string& dir) {
+  if (fileCallFails(FileCall::kSyncfs)) return errno;
   int errnum = withOpen(dir, O_DIRECTORY, [](int fd) { return ::syncfs(fd); });
   return errnum == ENOENT ? 0 : errnum;
 }
@@ -49,11 +51,13 @@ bool fileSystemOf(const std::string& dir, uint64_t* id) {
 }
 
 int syncFileAt(const std::string& path) {
+  if (fileCallFails(FileCall::kFsync)) return errno;
   int errnum = withOpen(path, O_NOFOLLOW | O_NONBLOCK, [](int fd) { return ::fsync(fd); });
   return errnum == ENOENT || errnum == ELOOP ? 0 : errnum;
 }
 
 int syncDirectoryAt(const std::string& dir) {
+  if (fileCallFails(FileCall::kFsync)) return errno;
   return withOpen(dir, O_DIRECTORY, [](int fd) { return ::fsync(fd); });
 }
 

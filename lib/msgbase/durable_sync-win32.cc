@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "msgbase/durable_sync.h"
+#include "msgbase/file_faults.h"
 
 namespace msgbase {
 namespace {
@@ -52,12 +53,14 @@ bool fileSystemOf(const std::string&, uint64_t*) {
 }
 
 int syncFileAt(const std::string& path) {
+  if (fileCallFails(FileCall::kFsync)) return errno;
   int errnum = flushAt(path, FILE_ATTRIBUTE_NORMAL);
   return errnum == ENOENT || errnum == EACCES ? 0 : errnum;
 }
 
 // NTFS journals its directories: their entries need no flush of their own.
 int syncDirectoryAt(const std::string&) {
+  if (fileCallFails(FileCall::kFsync)) return errno;
   return 0;
 }
 

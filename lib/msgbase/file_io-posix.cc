@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "msgbase/durable.h"
+#include "msgbase/file_faults.h"
 #include "msgbase/file_io.h"
 #include "msgbase/lock.h"
 
@@ -24,6 +25,7 @@ bool isRegularFile(int fd) {
 }
 
 bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
+  if (fileCallFails(FileCall::kRead)) return fail("read error");
   data->resize(length);
   size_t done = 0;
   while (done < length) {
@@ -41,6 +43,7 @@ bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
 }
 
 bool RandomFile::writeAt(int64_t offset, std::string_view data) {
+  if (fileCallFails(FileCall::kWrite)) return fail("write error");
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n =
@@ -71,10 +74,12 @@ void RandomFile::unlockFirstByte() {
 }
 
 bool removeFile(const std::string& path) {
+  if (fileCallFails(FileCall::kUnlink)) return false;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
+  if (fileCallFails(FileCall::kLink)) return LinkResult::kFailed;
   if (::link(from.c_str(), to.c_str()) == 0) {
     noteWritten(to);
     return LinkResult::kDone;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "msgbase/durable.h"
+#include "msgbase/file_faults.h"
 #include "msgbase/file_io.h"
 #include "msgbase/lock.h"
 #include "msgbase/win32_system.h"
@@ -41,6 +42,7 @@ bool isRegularFile(int fd) {
 }
 
 bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
+  if (fileCallFails(FileCall::kRead)) return fail("read error");
   data->resize(length);
   size_t done = 0;
   while (done < length) {
@@ -62,6 +64,7 @@ bool RandomFile::readAt(int64_t offset, size_t length, std::string* data) {
 }
 
 bool RandomFile::writeAt(int64_t offset, std::string_view data) {
+  if (fileCallFails(FileCall::kWrite)) return fail("write error");
   size_t done = 0;
   while (done < data.size()) {
     OVERLAPPED where = at(offset + static_cast<int64_t>(done));
@@ -88,6 +91,7 @@ void RandomFile::unlockFirstByte() {
 }
 
 bool removeFile(const std::string& path) {
+  if (fileCallFails(FileCall::kUnlink)) return false;
   return DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
          GetLastError() == ERROR_PATH_NOT_FOUND;
 }
@@ -95,6 +99,7 @@ bool removeFile(const std::string& path) {
 // Without REPLACE_EXISTING the rename fails on an existing name, so no hard link is needed (the
 // backup-stream build runs where there is none); `from` goes, which callers allow for.
 LinkResult linkNoReplace(const std::string& from, const std::string& to) {
+  if (fileCallFails(FileCall::kRename)) return LinkResult::kFailed;
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
     noteWritten(to);
     return LinkResult::kDone;

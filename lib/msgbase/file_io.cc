@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // SPDX-FileCopyrightText: the movra developers
 #include "msgbase/file_io.h"
+#include "msgbase/file_faults.h"
 
 #include <fcntl.h>
 #include <unistd.h>  // close(), which mingw has as well
@@ -52,7 +53,7 @@ bool RandomFile::open(const std::string& path, OpenMode mode) {
       flags = O_RDWR | O_CREAT | O_EXCL;
       break;
   }
-  fd_ = openRandomAccess(path, flags);
+  fd_ = fileCallFails(FileCall::kOpen) ? -1 : openRandomAccess(path, flags);
   if (fd_ < 0) return fail("cannot open");
   if (mode != OpenMode::kExclusive && !isRegularFile(fd_)) {  // one just made is ours
     close();
@@ -77,6 +78,7 @@ bool RandomFile::fail(const char* what) {
 }
 
 bool RandomFile::truncate(int64_t size) {
+  if (fileCallFails(FileCall::kFtruncate)) return fail("cannot set size");
   if (setfsize(fd_, static_cast<long>(size)) != 0) return fail("cannot set size");
   return true;
 }

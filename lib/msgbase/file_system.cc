@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "msgbase/file_faults.h"
+
 namespace msgbase {
 
 namespace {
@@ -26,6 +28,7 @@ int _createDirectoryTree(const std::string& path) {
     return -1;
   }
 
+  if (fileCallFails(FileCall::kMkdir)) return -1;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!ec && std::filesystem::is_directory(dir, ec)) return 0;

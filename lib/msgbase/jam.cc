@@ -62,6 +62,7 @@ class JamArea : public MsgArea {
   // Numbers run from BaseMsgNum, one per index record, so a damaged BaseMsgNum costs nothing
   // and a damaged index no more than its size.
   uint32_t nextMsg(uint32_t after) override {
+    status_ = MsgStatus::kOk;
     uint32_t base = 0;
     uint64_t count = 0;
     if (!readCounts(&base, &count) || count == 0) return 0;

@@ -196,6 +196,7 @@ class SdmArea : public MsgArea {
 
   uint32_t numMsg() override { return files_.empty() ? 0 : files_.rbegin()->first; }
   uint32_t nextMsg(uint32_t after) override {
+    status_ = MsgStatus::kOk;
     auto it = files_.upper_bound(after);
     return it == files_.end() ? 0 : it->first;
   }

@@ -44,9 +44,10 @@ const corvane::Addr* ourAddress(const corvane::Config& config, const corvane::Ad
   return nullptr;
 }
 
-corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& header,
-                           msgbase::MsgHandle& msg) {
-  corvane::Message request;
+// The request in the message `msg` whose header is `header`; false when its text cannot be read.
+bool requestOf(const corvane::Config& config, const msgbase::XMSG& header, msgbase::MsgHandle& msg,
+               corvane::Message* out) {
+  corvane::Message& request = *out;
   request.destAddr = corvane::addrOf(header.dest);
   request.origAddr = corvane::addrOf(header.orig);
   request.attributes = static_cast<int>(header.attr);
@@ -60,10 +61,17 @@ corvane::Message requestOf(const corvane::Config& config, const msgbase::XMSG& h
     corvane::recodeToTransportCharset(config.charsets, request.toName);
   }
   std::string control, body;
-  msg.read(nullptr, 0, msg.textLength(), &body, &control);
+  if (msg.read(nullptr, 0, msg.textLength(), &body, &control) < 0) return false;
   request.textLength = static_cast<int>(body.size());
   request.text = msgbase::CvtCtrlToKludge(control) + body;
-  return request;
+  return true;
+}
+
+// Whether a message that cannot be read is passed over: one that is damaged or gone is no
+// request to wait for, where one that a failing disk or another program's lock keeps from us now
+// may be.
+bool passedOver(msgbase::MsgStatus why) {
+  return why != msgbase::MsgStatus::kIoError && why != msgbase::MsgStatus::kLocked;
 }
 
 // Marks an answered request received; kills every request with killRobotRequests. True when
@@ -229,6 +237,19 @@ bool flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
   return true;
 }
 
+// `what` (a message, or the base's list of messages) may hold requests and cannot be read now:
+// the requests before it are carried out, those in it and after it wait for a later scan. Always
+// false.
+bool waitForUnreadable(RunContext& context, msgbase::MsgArea& base,
+                       const corvane::MessageArea& area, RobotBatch& batch,
+                       const std::string& what) {
+  if (!flushBatch(context, base, area, batch)) return false;
+  w_log('9', "FileFix: cannot read %s in %s; the requests from there wait for a later scan",
+        what.c_str(), area.name.c_str());
+  ++context.failures;
+  return false;
+}
+
 }  // namespace
 
 void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
@@ -255,16 +276,28 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     auto msg = base->openMsg(msgbase::MOPEN_RW, number);
     const bool writable = msg != nullptr;
     if (!msg) msg = base->openMsg(msgbase::MOPEN_READ, number);
-    if (!msg) continue;
+    // A message that cannot be read is passed over, or the scan stops before it.
+    auto stopsHere = [&](msgbase::MsgStatus why) {
+      if (passedOver(why)) return false;
+      goOn = waitForUnreadable(context, *base, area, batch, "message " + std::to_string(number));
+      return true;
+    };
     msgbase::XMSG header;
-    if (msg->read(&header, 0, 0, nullptr, nullptr) < 0) continue;
+    if (!msg || msg->read(&header, 0, 0, nullptr, nullptr) < 0) {
+      if (stopsHere(msg ? msg->status() : base->status())) break;
+      continue;
+    }
     bool selected = isRobotName(header.to) && ourAddress(config, corvane::addrOf(header.dest)) &&
                     !(header.attr & msgbase::MSGREAD);
     if (!selected) continue;
     // The replies of a batch take their MSGID serials from one reservation, not one locked
     // read and write of the serial file each.
     if (batch.requests.empty()) corvane::reserveMsgIdSerials(RobotBatch::kBatchRequests);
-    corvane::Message request = requestOf(config, header, *msg);
+    corvane::Message request;
+    if (!requestOf(config, header, *msg, &request)) {
+      if (stopsHere(msg->status())) break;
+      continue;
+    }
     bool answered = processRequest(context, request) != RequestResult::kRequestNotForUs;
     // A handle holds its message whole: kept only for a request of a robot request's size, so
     // that a batch of big messages is not held at once (the others are reopened for the mark).
@@ -273,6 +306,9 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     if (batch.requests.size() >= RobotBatch::kBatchRequests || batch.unfinished) {
       goOn = flushBatch(context, *base, area, batch);
     }
+  }
+  if (goOn && !passedOver(base->status())) {
+    goOn = waitForUnreadable(context, *base, area, batch, "the list of messages");
   }
   if (goOn) flushBatch(context, *base, area, batch);
   context.robotBatch = nullptr;

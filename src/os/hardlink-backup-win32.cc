@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/file_faults.h"
 #include "os/hardlink.h"
 #include "os/link_record.h"
 
 namespace movra {
 
 bool makeHardLink(const std::string& existingPath, const std::string& newPath) {
+  if (msgbase::fileCallFails(msgbase::FileCall::kLink)) return false;
   const std::vector<wchar_t> name = linkRecordName(newPath);
   if (name.empty()) return false;
   HANDLE file = openForLinkRecord(existingPath);

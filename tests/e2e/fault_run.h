@@ -16,37 +16,58 @@
 namespace movra_test {
 
 // The shim interposes the C library's calls through LD_PRELOAD, which only a dynamically linked
-// POSIX program takes; the build names it where there is one. A test that needs it skips first
-// where there is none, with this reason.
+// POSIX program takes; the build names it where there is one.
 #ifdef MOVRA_FAULT_SHIM
 constexpr const char* kFaultShim = MOVRA_FAULT_SHIM;
 #else
 constexpr const char* kFaultShim = "";
 #endif
-constexpr const char* kNoFaultShim =
-    "no fault shim: it is preloaded with LD_PRELOAD, which only a dynamically linked POSIX "
-    "program takes";
+
+// Where the shim can be preloaded the faults go through it, for it fails the real system calls,
+// those made past the libraries' file helpers too. Elsewhere (and with MOVRA_FAULTS_THROUGH_SEAM
+// set) the runs start movra_with_faults, whose file-call seam fails the helpers' calls: both read
+// the fault and count the calls alike.
+inline bool faultsThroughShim() {
+  return kFaultShim[0] != '\0' && std::getenv("MOVRA_FAULTS_THROUGH_SEAM") == nullptr;
+}
+
+inline void setFaultVariables(const std::string& fault, const std::string& countFile) {
+  if (!fault.empty()) setEnvironment("MOVRA_FAULT", fault);
+  if (!countFile.empty()) setEnvironment("MOVRA_FAULT_COUNT", countFile);
+}
 
 // The runs started from now on have the shim preloaded, with `fault` and `countFile` as below.
 inline void preloadShim(const std::string& fault, const std::string& countFile = "") {
   setEnvironment("LD_PRELOAD", kFaultShim);
   setEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
-  if (!fault.empty()) setEnvironment("MOVRA_FAULT", fault);
-  if (!countFile.empty()) setEnvironment("MOVRA_FAULT_COUNT", countFile);
+  setFaultVariables(fault, countFile);
 }
-// The runs started from now on have no shim.
+// The runs started from now on have no shim and no fault.
 inline void unloadShim() {
   unsetEnvironment("MOVRA_FAULT");
   unsetEnvironment("MOVRA_FAULT_COUNT");
   unsetEnvironment("LD_PRELOAD");
 }
 
-// Runs movra on `node` with `fault` ("KIND:N:WHAT"; none when empty), counting the calls of each
-// kind into `countFile` when one is named. `writeConfig`: movra.conf is written first
-// (Node::run); otherwise the run takes what the configuration file holds now.
+// Runs movra_with_faults on `node` with `fault` ("KIND:N:WHAT"; none when empty), counting the
+// calls of each kind into `countFile` when one is named. `writeConfig`: movra.conf is written
+// first (Node::run); otherwise the run takes what the configuration file holds now.
+inline RunResult runThroughSeam(Node& node, const std::vector<std::string>& args,
+                                const std::string& fault, const std::string& countFile = "",
+                                bool writeConfig = false) {
+  setFaultVariables(fault, countFile);
+  node.useBinary(MOVRA_FAULT_BINARY);
+  RunResult r = writeConfig ? node.run(args) : node.runAsIs(args);
+  unloadShim();
+  node.useBinary(MOVRA_BINARY);
+  return r;
+}
+
+// As runThroughSeam, through the shim where it can be preloaded.
 inline RunResult runWithFault(Node& node, const std::vector<std::string>& args,
                               const std::string& fault, const std::string& countFile = "",
                               bool writeConfig = false) {
+  if (!faultsThroughShim()) return runThroughSeam(node, args, fault, countFile, writeConfig);
   preloadShim(fault, countFile);
   RunResult r = writeConfig ? node.run(args) : node.runAsIs(args);
   unloadShim();
@@ -63,8 +84,12 @@ inline std::map<std::string, long> readFaultCounts(const std::string& path) {
   return counts;
 }
 
+// A run under wine costs about thirty times what it costs on Linux, where every point is tried:
+// a sweep there tries an even spread of this many of its points.
+constexpr size_t kPointsUnderWine = 80;
+
 // Every fault of a sweep: "KIND:N:WHAT" for each action (ENOSPC, EIO, kill) and each call N of
-// each kind counted.
+// each kind counted (under wine an even spread of them).
 inline std::vector<std::string> faultPoints(const std::map<std::string, long>& counts,
                                             const std::vector<std::string>& actions) {
   std::vector<std::string> points;
@@ -75,7 +100,12 @@ inline std::vector<std::string> faultPoints(const std::map<std::string, long>& c
       }
     }
   }
-  return points;
+  if (!underWine() || points.size() <= kPointsUnderWine) return points;
+  std::vector<std::string> spread;
+  for (size_t i = 0; i < kPointsUnderWine; ++i) {
+    spread.push_back(points[i * points.size() / kPointsUnderWine]);
+  }
+  return spread;
 }
 
 }  // namespace movra_test

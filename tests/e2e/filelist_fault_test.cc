@@ -59,7 +59,8 @@ class FilelistNode {
     const std::string dir = node_.path("");
     std::map<std::string, std::string> now;
     for (const auto& entry : originals()) {
-      std::string text = readFile(node_.path(entry.first));
+      // As text: a rewrite on Windows may end the lines with CR LF.
+      std::string text = readText(node_.path(entry.first));
       for (size_t at; (at = text.find(dir)) != std::string::npos;) {
         text.replace(at, dir.size(), "NODE/");
       }
@@ -99,7 +100,6 @@ bool wholeLinesOf(const std::string& text, const std::string& known) {
 }
 
 TEST(FilelistFaultTest, EveryFailingCallLeavesWholeFilesAndAFailedRunEndsNonZero) {
-  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   std::map<std::string, long> counts;
   std::map<std::string, std::string> done;
   {

@@ -111,9 +111,9 @@ RunResult Node::runAsIs(const std::vector<std::string>& args) {
 }
 
 int Node::spawn(const std::vector<std::string>& args) {
-  int pid = startProgram(MOVRA_BINARY, args, dir_.path().string(), path("movra.conf"),
+  int pid = startProgram(binary_, args, dir_.path().string(), path("movra.conf"),
                          path("stdout.txt"), path("stderr.txt"));
-  if (pid < 0) ADD_FAILURE() << "cannot start " << MOVRA_BINARY;
+  if (pid < 0) ADD_FAILURE() << "cannot start " << binary_;
   return pid;
 }
 

@@ -49,6 +49,8 @@ class Node {
   int wait(int pid);
   // Ends a started movra at once, as a crash would.
   void kill(int pid);
+  // The runs from now on start `binary`, a build of movra (the fault tests' one, say).
+  void useBinary(const std::string& binary) { binary_ = binary; }
 
   // A received file and its TIC file in `inbound` (a directory of the node, "in" say): the TIC
   // gets File, Area, Size and Crc lines for `content` and then `ticLines`.
@@ -65,6 +67,7 @@ class Node {
   int spawn(const std::vector<std::string>& args);
 
   ScopedTempDir dir_;
+  std::string binary_ = MOVRA_BINARY;
   std::vector<std::string> basics_;
   std::vector<std::string> lines_;
 };
@@ -72,6 +75,14 @@ class Node {
 // Everything that can change about the tree under `root`: names, kinds, link targets, modes and
 // contents, one line an entry, so that a test can tell that nothing in it changed.
 std::string treeFingerprint(const std::filesystem::path& root);
+
+// Whether the movra under test makes hard links through backup streams (a Windows build).
+constexpr bool kBackupStreamLinks =
+#ifdef MOVRA_BACKUP_STREAM_LINKS
+    true;
+#else
+    false;
+#endif
 
 // The version text movra prints as its banner.
 extern const std::string kBanner;

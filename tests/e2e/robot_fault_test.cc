@@ -4,7 +4,9 @@
 // out once, in the order the requests came, and answered once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -109,7 +111,6 @@ class RobotFaultNode {
 // a run that ends with 0 has carried out and answered every request; after one more run every
 // request is carried out once, in its order, and answered once.
 TEST(RobotFaultTest, EveryFailingCallOfAScanIsMadeGood) {
-  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   for (int type : {msgbase::MSGTYPE_SDM, msgbase::MSGTYPE_JAM}) {
     std::map<std::string, long> counts;
     {
@@ -141,10 +142,41 @@ TEST(RobotFaultTest, EveryFailingCallOfAScanIsMadeGood) {
   }
 }
 
+// A JAM base that cannot be read on in the middle of a scan (through the seam on every platform:
+// the shim misses the base's positioned reads) ends the scan there with 71, the requests from
+// there left for the next scan, which carries out every request once.
+TEST(RobotFaultTest, ARequestThatCannotBeReadWaitsForALaterScan) {
+  long reads = 0;
+  {
+    RobotFaultNode probe(msgbase::MSGTYPE_JAM);
+    const std::string countFile = probe.node().path("counts");
+    ASSERT_EQ(0, runThroughSeam(probe.node(), {"-q", "scan"}, "", countFile, true).exitCode);
+    reads = readFaultCounts(countFile)["read"];
+  }
+  const std::regex waits(
+      "9 FileFix: cannot read (message [0-9]+|the list of messages) in ROBOT; the requests from "
+      "there wait for a later scan");
+  int waited = 0;
+  for (long call = 1; call <= reads; ++call) {
+    RobotFaultNode node(msgbase::MSGTYPE_JAM);
+    const std::string fault = "read:" + std::to_string(call) + ":EIO";
+    const RunResult r = runThroughSeam(node.node(), {"-q", "scan"}, fault, "", true);
+    const std::vector<std::string> lines = node.node().log();
+    if (std::none_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return std::regex_match(l, waits); })) {
+      continue;
+    }
+    ++waited;
+    EXPECT_EQ(71, r.exitCode) << fault;
+    ASSERT_EQ(0, node.node().runAsIs({"-q", "scan"}).exitCode) << fault;
+    EXPECT_EQ("", node.wrong()) << fault;
+  }
+  EXPECT_GT(waited, 0);
+}
+
 // A configuration edit that cannot be written: the requests are not answered, not marked, and
 // the run ends with 71; the next run carries them out.
 TEST(RobotFaultTest, AnEditThatCannotBeWrittenIsNotAnswered) {
-  if (std::string(kFaultShim).empty()) GTEST_SKIP() << kNoFaultShim;
   int failedEdits = 0;
   for (long call = 1; call <= 8; ++call) {
     RobotFaultNode node(msgbase::MSGTYPE_SDM);

@@ -13,14 +13,6 @@
 namespace movra_test {
 namespace {
 
-// The build makes hard links through backup streams (on Windows).
-constexpr bool kBackupStreamLinks =
-#ifdef MOVRA_BACKUP_STREAM_LINKS
-    true;
-#else
-    false;
-#endif
-
 namespace fs = std::filesystem;
 
 class SendTest : public ::testing::Test {
