@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # SPDX-FileCopyrightText: the movra developers
 # Checks of the build's layers, run as tests:
-#   cmake -DCHECK=includes|sources -DSOURCE_DIR=<the sources> -DBINARY_DIR=<the build> -P <this>
+#   cmake -DCHECK=includes|sources -DPLATFORM=posix|win32 -DSOURCE_DIR=<the sources>
+#         -DBINARY_DIR=<the build> -P <this>
 # "includes" lists the include graph between the rooms of src/ and the two libraries and fails
 # on an arrow to a room that is not below the one including it, and on a cycle between files: a
 # file of src/ is its header with its sources (name.h, name.cc, name-posix.cc, ...), and none may
@@ -112,7 +113,12 @@ elseif(CHECK STREQUAL "sources")
   endforeach()
   file(GLOB e2e ${SOURCE_DIR}/tests/e2e/*_test*.cc)
   list(APPEND wanted ${e2e})
-  list(FILTER wanted EXCLUDE REGEX "-win32\\.cc$")
+  # The other platform's files are built there.
+  if(PLATFORM STREQUAL "win32")
+    list(FILTER wanted EXCLUDE REGEX "-posix\\.cc$")
+  else()
+    list(FILTER wanted EXCLUDE REGEX "-win32\\.cc$")
+  endif()
   foreach(file ${wanted})
     if(NOT file IN_LIST built)
       file(RELATIVE_PATH where ${SOURCE_DIR} ${file})
