@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "msgbase/file_io.h"
+#include "node_process.h"
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace msgbase {
@@ -18,7 +21,7 @@ namespace {
 // An open descriptor closed at the end of the scope.
 class Fd {
  public:
-  Fd(const std::string& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
+  Fd(const std::string& path, int flags) : fd_(openRandomAccess(path, flags)) {}
   ~Fd() {
     if (fd_ >= 0) close(fd_);
   }
@@ -30,27 +33,22 @@ class Fd {
   int fd_;
 };
 
-// A child process that takes a lock on bytes [0, 1) of `path`, then waits until told to exit.
+// Another process (tests/lock_holder.cc) that takes a lock on bytes [0, 1) of `path`, then waits
+// until told to exit.
 class LockingChild {
  public:
-  explicit LockingChild(const std::string& path) {
-    if (pipe(ready_) != 0 || pipe(release_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready_[0]);
-      close(release_[1]);
-      const int fd = open(path.c_str(), O_RDWR);
-      const char status = (fd >= 0 && lock(fd, 0, 1) == 0) ? 'L' : 'F';
-      if (write(ready_[1], &status, 1) != 1) _exit(2);
-      char ignored;
-      while (read(release_[0], &ignored, 1) < 0 && errno == EINTR) {
+  explicit LockingChild(const std::string& path)
+      : release_(path + ".release"), out_(path + ".out") {
+    pid_ = movra_test::startProgram(MOVRA_LOCK_HOLDER, {path, release_}, dir_.path().string(), "",
+                                    out_, dir_.file("err"));
+    for (int waited = 0; pid_ > 0 && waited < 1000; ++waited) {
+      const std::string said = movra_test::readFile(out_);
+      if (!said.empty()) {
+        locked_ = said == "L";
+        return;
       }
-      _exit(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    close(ready_[1]);
-    close(release_[0]);
-    char status = 0;
-    if (pid_ > 0 && read(ready_[0], &status, 1) == 1) locked_ = status == 'L';
   }
   ~LockingChild() { release(); }
   LockingChild(const LockingChild&) = delete;
@@ -60,17 +58,17 @@ class LockingChild {
   // Lets the child exit (dropping its lock) and waits for it.
   void release() {
     if (pid_ <= 0) return;
-    close(release_[1]);
-    close(ready_[0]);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    movra_test::writeFile(release_, "");
+    if (movra_test::waitProgram(pid_, std::chrono::seconds(30)) == movra_test::kStillRunning) {
+      movra_test::killProgram(pid_);
+    }
     pid_ = -1;
   }
 
  private:
-  int ready_[2] = {-1, -1};
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
+  movra_test::ScopedTempDir dir_;
+  std::string release_, out_;
+  int pid_ = -1;
   bool locked_ = false;
 };
 
@@ -80,7 +78,9 @@ TEST(LockTest, FreeRangeIsLockedAgainByTheSameProcess) {
   Fd fd(tmp.file("lock"), O_RDWR);
   ASSERT_GE(fd.get(), 0);
   EXPECT_EQ(lock(fd.get(), 0, 1), 0);
-  EXPECT_EQ(lock(fd.get(), 0, 1), 0);  // fcntl locks never conflict within one process
+  // fcntl locks never conflict within one process; a Windows lock belongs to its handle, which
+  // cannot take the same bytes twice.
+  EXPECT_EQ(!movra_test::onWindows(), lock(fd.get(), 0, 1) == 0);
 }
 
 TEST(LockTest, RangeHeldByAnotherProcess) {
@@ -105,7 +105,10 @@ TEST(LockTest, Errors) {
   movra_test::writeFile(tmp.file("lock"), "");
   Fd readOnly(tmp.file("lock"), O_RDONLY);
   ASSERT_GE(readOnly.get(), 0);
-  EXPECT_LT(lock(readOnly.get(), 0, 1), 0);  // a write lock needs a writable descriptor
+  // A write lock needs a writable descriptor (Windows locks any open handle).
+  if (!movra_test::onWindows()) {
+    EXPECT_LT(lock(readOnly.get(), 0, 1), 0);
+  }
   EXPECT_LT(lock(-1, 0, 1), 0);
   Fd fd(tmp.file("lock"), O_RDWR);
   EXPECT_LT(lock(fd.get(), -5, 1), 0);
