@@ -6,7 +6,8 @@
 // toss or scan must leave every file placed, described, forwarded and announced once, every robot
 // request applied and answered once, no file of ours holding a NUL byte and no message torn.
 // The cases skip where no loop device can be had (not root, a container); their suites end in
-// PowerCutTest.
+// PowerCutTest. They are POSIX's only: the cut is an ext4 file system shut down on a loop device,
+// which Windows has no counterpart of.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
