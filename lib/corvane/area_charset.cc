@@ -33,7 +33,17 @@ TextCharset descriptionCharset(const Config& config, const BbsArea& area) {
 }
 
 TextCharset messageCharset(const Config& config, const MessageArea& area) {
-  return area.messageCharset.value_or(config.messageCharset);
+  return area.messageCharset.value_or(config.messageCharset.value_or(config.descCharset));
+}
+
+bool messageCharsetGiven(const Config& config, const MessageArea& area) {
+  return area.messageCharset || config.messageCharset || config.settingPlaces.count("descCharset");
+}
+
+std::string configTextUtf8(const Config& config, std::string_view text) {
+  std::string utf8;
+  appendUtf8(utf8, text, config.descCharset);
+  return utf8;
 }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "corvane/charset_convert.h"
@@ -32,8 +33,16 @@ extern const CharsetChoice kMessageCharsets;
 // The area's own -charset, else descCharset.
 TextCharset descriptionCharset(const Config& config, const FileArea& area);
 TextCharset descriptionCharset(const Config& config, const BbsArea& area);
-// The area's own -charset, else messageCharset.
+// The area's own -charset, else messageCharset, else descCharset.
 TextCharset messageCharset(const Config& config, const MessageArea& area);
+// Whether one of those was given. Only then do the messages name their charset in a CHRS
+// kludge: with none, movra writes what it wrote before charsets could be chosen, byte for byte,
+// and does not claim a charset it was never told.
+bool messageCharsetGiven(const Config& config, const MessageArea& area);
+
+// Text of the configuration (sysopName, originLine, area descriptions, the robot's texts) as
+// UTF-8: it is written in descCharset.
+std::string configTextUtf8(const Config& config, std::string_view text);
 
 }  // namespace corvane
 

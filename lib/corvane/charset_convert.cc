@@ -228,4 +228,10 @@ size_t utf8Length(std::string_view utf8) {
   return length;
 }
 
+size_t utf8Offset(std::string_view utf8, size_t characters) {
+  size_t at = 0;
+  for (; at < utf8.size() && characters > 0; --characters) at += decodeOne(utf8, at).length;
+  return at;
+}
+
 }  // namespace corvane

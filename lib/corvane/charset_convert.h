@@ -32,6 +32,9 @@ void appendFromUtf8(std::string& out, std::string_view utf8, TextCharset to);
 // The number of characters of `utf8`, an ill-formed sequence counting as one: the width of the
 // text in columns.
 size_t utf8Length(std::string_view utf8);
+// The number of bytes the first `characters` characters of `utf8` take (all of it when it has
+// fewer): where to cut it without cutting a character.
+size_t utf8Offset(std::string_view utf8, size_t characters);
 
 }  // namespace corvane
 

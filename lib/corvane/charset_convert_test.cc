@@ -94,6 +94,17 @@ TEST(CharsetConvert, IllFormedUtf8BecomesReplacementCharacters) {
   }
 }
 
+TEST(CharsetConvert, CutsFallBetweenCharacters) {
+  const std::string text = "aЖ\xE2\x82z€";  // a, Zhe, a truncated sequence, z, the euro sign
+  EXPECT_EQ(0u, utf8Offset(text, 0));
+  EXPECT_EQ(1u, utf8Offset(text, 1));
+  EXPECT_EQ(3u, utf8Offset(text, 2));
+  EXPECT_EQ(5u, utf8Offset(text, 3));
+  EXPECT_EQ(6u, utf8Offset(text, 4));
+  EXPECT_EQ(text.size(), utf8Offset(text, 5));
+  EXPECT_EQ(text.size(), utf8Offset(text, 99));
+}
+
 TEST(CharsetConvert, NamesAndKludges) {
   struct Case {
     TextCharset charset;

@@ -188,7 +188,7 @@ struct MessageArea {
   const Addr* ourAddress = nullptr;  // default: our first address
   uint8_t dropSeenBy = 0;
   uint8_t dropSeenByPath = 0;
-  std::optional<TextCharset> messageCharset;  // what movra writes in; none: Config::messageCharset
+  std::optional<TextCharset> messageCharset;  // what movra writes in; none: the global one
   int hasNewMessages = 0;
 };
 
@@ -232,8 +232,8 @@ struct Config {
   std::vector<Unpacker> unpackers;
   std::string inCharsetTable;
   std::string outCharsetTable;
-  TextCharset descCharset = TextCharset::kCp437;     // of descriptions and the configuration's text
-  TextCharset messageCharset = TextCharset::kCp437;  // of the messages movra writes
+  TextCharset descCharset = TextCharset::kCp437;  // of descriptions and the configuration's text
+  std::optional<TextCharset> messageCharset;      // of the messages movra writes; none: descCharset
   Charsets charsets;  // loaded from the two table files at start-up, not read from the file
   std::string postedAreasLog;
   std::string lockFile;

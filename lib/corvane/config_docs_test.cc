@@ -253,6 +253,9 @@ bool initialText(const ConfigField& field, std::string* value) {
         } else if constexpr (std::is_same_v<Member, TextCharset Config::*>) {
           *value = textCharsetName(config.*member);
           return true;
+        } else if constexpr (std::is_same_v<Member, std::optional<TextCharset> Config::*>) {
+          *value = config.*member ? textCharsetName(*(config.*member)) : "";
+          return true;
         } else if constexpr (std::is_same_v<Member, std::string Link::*>) {
           *value = link.*member;
           return true;

@@ -87,7 +87,7 @@ const Keyword kKeywords[] = {
   // Announcements and messages.
   {"announceArea", S::kGlobal, T::kString, &Config::announceArea, 0, 0, ""},
   {"msgIdFile", S::kGlobal, T::kPath, &Config::msgIdFile, 0, 0, ""},
-  {"messageCharset", S::kGlobal, T::kMessageCharset, &Config::messageCharset, 0, 0, "CP437"},
+  {"messageCharset", S::kGlobal, T::kMessageCharset, &Config::messageCharset, 0, 0, ""},
   {"reportOrigin", S::kGlobal, T::kFlag, &Config::reportOrigin, 0, 1, "no"},
   {"newFilesTemplate", S::kGlobal, T::kPath, &Config::newFilesTemplate, 0, 0, ""},
   {"newAreaTemplate", S::kGlobal, T::kPath, &Config::newAreaTemplate, 0, 0, ""},
@@ -310,6 +310,7 @@ bool applyCharset(const KeywordLine& l) {
   std::optional<TextCharset> charset = choice.byName(l.words()[1].text);
   if (!charset) return l.badValue(1, choice.names);
   store(l.parser, l.k.field, *charset);
+  store(l.parser, l.k.field, charset);
   return true;
 }
 

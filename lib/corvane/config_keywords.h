@@ -41,9 +41,9 @@ enum class ValueType {
 
 using ConfigField =
     std::variant<std::monostate, std::string Config::*, int Config::*, FreeSpace Config::*,
-                 TextCharset Config::*, std::vector<std::string> Config::*, std::string Link::*,
-                 int Link::*, unsigned Link::*, std::vector<std::string> Link::*,
-                 const Addr * Link::*>;
+                 TextCharset Config::*, std::optional<TextCharset> Config::*,
+                 std::vector<std::string> Config::*, std::string Link::*, int Link::*,
+                 unsigned Link::*, std::vector<std::string> Link::*, const Addr * Link::*>;
 
 using StatementHandler = bool (*)(ConfigParser& parser, const ConfigLine& line, std::string* err);
 

@@ -201,10 +201,17 @@ TEST_F(ConfigReaderTest, AreasWithoutACharsetOfTheirOwnTakeTheGlobalOne) {
   EXPECT_EQ(TextCharset::kLatin1, messageCharset(c, c.echoAreas[1]));
   ASSERT_EQ(1u, c.netmailAreas.size());
   EXPECT_EQ(TextCharset::kCp866, messageCharset(c, c.netmailAreas[0]));
-  // Unset, every charset is CP437: what movra wrote before charsets could be chosen.
+  EXPECT_TRUE(messageCharsetGiven(c, c.echoAreas[0]));
+  // Without messageCharset, messages are in descCharset.
+  ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "descCharset CP866\nEchoArea E /e\n"));
+  EXPECT_EQ(TextCharset::kCp866, messageCharset(*config_, config_->echoAreas[0]));
+  EXPECT_TRUE(messageCharsetGiven(*config_, config_->echoAreas[0]));
+  // Unset, every charset is CP437 and none was given: what movra wrote before charsets could
+  // be chosen.
   ASSERT_EQ(ConfigStatus::kOk, read(std::string(kBasics) + "FileArea A /a\nEchoArea E /e\n"));
   EXPECT_EQ(TextCharset::kCp437, descriptionCharset(*config_, *getFileArea(*config_, "A")));
   EXPECT_EQ(TextCharset::kCp437, messageCharset(*config_, config_->echoAreas[0]));
+  EXPECT_FALSE(messageCharsetGiven(*config_, config_->echoAreas[0]));
 }
 
 // A configuration that does not read: the error names the file, the line and the word, and

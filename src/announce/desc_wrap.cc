@@ -7,19 +7,6 @@
 #include "corvane/charset_convert.h"
 
 namespace movra {
-namespace {
-
-// The bytes of the first `chars` characters of the UTF-8 `text`.
-size_t charPrefix(std::string_view text, size_t chars) {
-  size_t pos = 0;
-  for (size_t n = 0; n < chars && pos < text.size(); ++n) {
-    ++pos;
-    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-  }
-  return pos;
-}
-
-}  // namespace
 
 std::string wrapDescLine(const std::string& line, const WrapRule& rule) {
   using corvane::utf8Length;
@@ -34,7 +21,7 @@ std::string wrapDescLine(const std::string& line, const WrapRule& rule) {
     pos = end + 1;
     while (!word.empty()) {
       if (segment.empty() && utf8Length(word) > rule.width) {
-        const size_t cut = charPrefix(word, rule.width);
+        const size_t cut = corvane::utf8Offset(word, rule.width);
         segments.push_back(word.substr(0, cut));
         word.erase(0, cut);
       } else if (utf8Length(segment) + utf8Length(word) <= rule.width) {

@@ -27,5 +27,16 @@ TEST(DescWrapTest, ReportColumns) {
             wrapDescLine(many, kReport));
 }
 
+// A description is UTF-8 by the time it is wrapped: widths count characters, and a long word is
+// cut between two of them.
+TEST(DescWrapTest, CountsCharactersNotBytes) {
+  std::string cyrillic;
+  for (int i = 0; i < 7; ++i) cyrillic += i ? " абвгд" : "абвгд";  // 41 characters, 76 bytes
+  EXPECT_EQ(cyrillic, wrapDescLine(cyrillic, kReport));
+  std::string zhe;
+  for (int i = 0; i < 60; ++i) zhe += "Ж";
+  EXPECT_EQ(zhe.substr(0, 108) + "\r" + k24 + zhe.substr(108) + " ", wrapDescLine(zhe, kReport));
+}
+
 }  // namespace
 }  // namespace movra

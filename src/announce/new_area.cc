@@ -5,6 +5,7 @@
 #include "announce/annfile.h"
 #include "announce/post.h"
 #include "announce/report_templates.h"
+#include "corvane/area_charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/message.h"
 #include "corvane/strings.h"
@@ -20,17 +21,20 @@ bool addMessage(RunContext& context, const std::string& areaName, const std::str
   if (!area || !area->ourAddress) return false;
   bool netmail = corvane::getNetMailArea(config, config.announceArea) != nullptr;
   const corvane::Addr& address = *area->ourAddress;
-  auto message = corvane::makeMessage(address, address, context.versionString,
-                                      netmail ? config.sysopName : "All", "Created new fileareas",
-                                      netmail ? 1 : 0, config.messageOption);
+  auto message =
+      corvane::makeMessage(address, address, context.versionString,
+                           netmail ? corvane::configTextUtf8(config, config.sysopName) : "All",
+                           "Created new fileareas", netmail ? 1 : 0, config.messageOption);
   message->text = corvane::createKludges(config.kludgeOption, netmail ? "" : config.announceArea,
                                          address, address, context.versionString);
   message->text +=
       "\x01"
       "FLAGS NPD\r";
   const ReportTemplate& layout = reportTemplates(context).newArea;
-  message->text += renderNewArea(layout, area->name, area->description, creator).text;
-  finishReport(context, *message);
+  message->text += renderNewArea(layout, corvane::configTextUtf8(config, area->name),
+                                 corvane::configTextUtf8(config, area->description), creator)
+                       .text;
+  finishReport(context, *message, config.announceArea);
   record->areaName = config.announceArea;
   record->messages.push_back(std::move(*message));
   return true;

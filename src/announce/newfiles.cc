@@ -7,6 +7,8 @@
 
 #include "announce/post.h"
 #include "announce/report_templates.h"
+#include "corvane/area_charset.h"
+#include "corvane/charset_convert.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "corvane/message.h"
@@ -20,9 +22,10 @@ using corvane::w_log;
 std::unique_ptr<corvane::Message> reportMessage(RunContext& context, const corvane::Addr& address,
                                                 const std::string& areaName, bool netmail) {
   corvane::Config& config = context.config;
-  auto message = corvane::makeMessage(address, address, context.versionString,
-                                      netmail ? config.sysopName : "All", "New Files",
-                                      netmail ? 1 : 0, config.messageOption);
+  auto message =
+      corvane::makeMessage(address, address, context.versionString,
+                           netmail ? corvane::configTextUtf8(config, config.sysopName) : "All",
+                           "New Files", netmail ? 1 : 0, config.messageOption);
   message->text = corvane::createKludges(config.kludgeOption, netmail ? "" : areaName, address,
                                          address, context.versionString);
   message->text +=
@@ -52,7 +55,8 @@ std::vector<std::vector<const NewFile*>> areasFrom(const std::vector<NewFile>& f
 
 }  // namespace
 
-NewFile makeNewFile(const corvane::FileArea& area, const TicRecord& tic) {
+NewFile makeNewFile(const corvane::Config& config, const corvane::FileArea& area,
+                    const TicRecord& tic) {
   auto parts = [](const corvane::Addr& address, uint32_t(&to)[4]) {
     to[0] = address.zone;
     to[1] = address.net;
@@ -65,10 +69,14 @@ NewFile makeNewFile(const corvane::FileArea& area, const TicRecord& tic) {
   parts(tic.from, f.uploader);
   // A TIC without a Date: the file is dated by its arrival.
   f.date = tic.date ? tic.date : static_cast<uint32_t>(std::time(nullptr));
-  f.areaName = area.name;
-  f.areaDescription = area.description;
-  f.fileName = tic.file;
-  f.descLines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
+  // The report holds UTF-8: each text is converted once, here, from the charset it came in.
+  f.areaName = corvane::configTextUtf8(config, area.name);
+  f.areaDescription = corvane::configTextUtf8(config, area.description);
+  const corvane::TextCharset charset = corvane::descriptionCharset(config, area);
+  corvane::appendUtf8(f.fileName, tic.file, charset);
+  for (const std::string& line : tic.ldesc.empty() ? tic.desc : tic.ldesc) {
+    corvane::appendUtf8(f.descLines.emplace_back(), line, charset);
+  }
   f.size = tic.size;
   return f;
 }
@@ -125,7 +133,7 @@ void reportNewFiles(RunContext& context, const MarkReported& markReported) {
             body.text.size());
     }
     message->text += body.text;
-    finishReport(context, *message);
+    finishReport(context, *message, report.areaName);
     report.messages.push_back(std::move(*message));
     for (NewFile& f : files) {
       if (f.ourAddress == &address) freeNewFile(f);  // in the message now

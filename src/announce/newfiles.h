@@ -14,8 +14,11 @@
 
 namespace movra {
 
-// The record of the file `tic` names, placed in `area`.
-NewFile makeNewFile(const corvane::FileArea& area, const TicRecord& tic);
+// The record of a file for the report, its texts converted to UTF-8: the file's name and
+// description from the area's charset, the area's name and description from the
+// configuration's.
+NewFile makeNewFile(const corvane::Config& config, const corvane::FileArea& area,
+                    const TicRecord& tic);
 void freeNewFile(NewFile& record);
 
 // Area name, then file name, without regard to case.

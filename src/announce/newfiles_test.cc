@@ -34,8 +34,8 @@ class ReportTest : public movra_test::MessageNodeTest,
     tic.desc = std::move(desc);
     corvane::string2addr(origin, &tic.origin);
     std::string err;
-    ASSERT_TRUE(
-        context_->newFiles.add(makeNewFile(*corvane::getFileArea(*config_, area), tic), &err))
+    ASSERT_TRUE(context_->newFiles.add(
+        makeNewFile(*config_, *corvane::getFileArea(*config_, area), tic), &err))
         << err;
   }
 };
@@ -62,6 +62,8 @@ TEST_P(ReportTest, OneMessagePerAddressAreaByArea) {
   EXPECT_NE(std::string::npos, first.control.find("\x01"
                                                   "FLAGS NPD"));
   EXPECT_EQ(std::string::npos, first.control.find("AREA:"));
+  // No charset was given: none is claimed.
+  EXPECT_EQ(std::string::npos, first.control.find("CHRS"));
   EXPECT_EQ("\r>Area : AAREA\r" + kRule + " VERYLONGFILENAME.ZIP\r" + std::string(22, ' ') +
                 "5 \r" + kRule + " 5 bytes in 1 file(s)\r" + "\r>Area : BAREA : Area B\r" + kRule +
                 " B.ZIP               23 first in B\r" + k24 + "second line\r" +
@@ -109,6 +111,58 @@ TEST_P(ReportTest, NamesAndWrapping) {
                 "\r" + k24 + std::string(12, 'w') + " \r" + kRule +
                 " 4296201863 bytes in 2 file(s)\r",
             stored[0].body.substr(0, stored[0].body.find(" \r---")));
+}
+
+// The descriptions of a CP866 area, in a report into an area of each charset: converted once into
+// UTF-8 and then into the area's charset, named by a CHRS kludge; read back through the message
+// base library, and in the JAM header as a CHRS reader finds it.
+TEST_P(ReportTest, ACp866AreaReportedIntoAreasOfOtherCharsets) {
+  loadWith(
+      "FileArea RU $configDir/ru -charset CP866 -d \"Russian files\"\n"
+      "EchoArea UTF $configDir/utf -b jam -charset UTF-8\n"
+      "EchoArea DOS $configDir/dos -b msg -charset CP437\n"
+      "EchoArea RUS $configDir/rus -b jam -charset cp866\n");
+  commandLine_.doAnnounce = true;
+  // "Privet" in CP866, a box, and seven words of five letters: 41 characters, one line.
+  const std::string hello = "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB";
+  std::string words;
+  for (int i = 0; i < 7; ++i) words += i ? " \xA0\xA1\xA2\xA3\xA4" : "\xA0\xA1\xA2\xA3\xA4";
+  struct Case {
+    const char* area;
+    const char* base;
+    int type;
+    std::string entry;
+    std::string chrs;
+  };
+  const Case cases[] = {
+      {"UTF", "utf", msgbase::MSGTYPE_JAM,
+       " R.ZIP                7 Привет ╔═╗\r" + k24 + "абвгд абвгд абвгд абвгд абвгд абвгд абвгд\r",
+       "\001CHRS: UTF-8 4"},
+      {"DOS", "dos", msgbase::MSGTYPE_SDM,
+       " R.ZIP                7 ?????? \xC9\xCD\xBB\r" + k24 +
+           "????? ????? ????? ????? ????? ????? ?????\r",
+       "\001CHRS: CP437 2"},
+      {"RUS", "rus", msgbase::MSGTYPE_JAM,
+       " R.ZIP                7 " + hello + "\r" + k24 + words + "\r", "\001CHRS: CP866 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    commandLine_.announceAreaArg = c.area;
+    add("RU", "R.ZIP", 7, {hello, words});
+    reportNewFiles(*context_, kNoWorkRecords);
+    auto stored = messages(c.base, c.type | msgbase::MSGTYPE_ECHO);
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ("\r>Area : RU : Russian files\r" + kRule + c.entry + kRule +
+                  " 7 bytes in 1 file(s)\r \r--- Movra 1.0.0-stable/lnx\r"
+                  " * Origin: Test Node (2:5020/1)\r",
+              stored[0].body);
+    const std::string& control = stored[0].control;
+    EXPECT_EQ("\001FLAGS NPD" + c.chrs, control.substr(control.find("\001FLAGS")));
+  }
+  // What a JAM reader takes the charset from: an FTSKLUDGE subfield (2000) holding the kludge.
+  const std::string header = movra_test::readFile(dir_.file("rus.jhr"));
+  const std::string subfield = std::string("\xD0\x07\x00\x00\x0D\x00\x00\x00", 8) + "CHRS: CP866 2";
+  EXPECT_NE(std::string::npos, header.find(subfield));
 }
 
 TEST_P(ReportTest, NothingToReportOrNowhereToPost) {

@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: the movra developers
 #include "announce/post.h"
 
+#include "corvane/area_charset.h"
 #include "corvane/charset.h"
 #include "corvane/config_lookup.h"
 #include "corvane/log.h"
 #include "corvane/strings.h"
+#include "mail/message_charset.h"
 #include "mail/netmail.h"
 #include "mail/open_base.h"
 #include "msgbase/api.h"
@@ -79,11 +81,14 @@ int storeMessage(RunContext& context, corvane::MessageArea& area, corvane::Messa
   return result;
 }
 
-void finishReport(const RunContext& context, corvane::Message& message) {
+void finishReport(RunContext& context, corvane::Message& message, const std::string& areaName) {
+  corvane::Config& config = context.config;
   corvane::xscatprintf(&message.text, " \r--- %s\r * Origin: %s (%s)\r",
-                       context.versionString.c_str(), context.config.originLine.c_str(),
+                       context.versionString.c_str(),
+                       corvane::configTextUtf8(config, config.originLine).c_str(),
                        corvane::aka2str(message.origAddr).c_str());
-  message.textLength = static_cast<int>(message.text.size());
+  encodeForArea(config, reportArea(config, message, areaName), corvane::TextCharset::kUtf8,
+                message);
 }
 
 corvane::MessageArea* reportArea(corvane::Config& config, const corvane::Message& message,

@@ -11,8 +11,9 @@
 
 namespace movra {
 
-// Adds the tear and origin lines to a report built with makeMessage and createKludges.
-void finishReport(const RunContext& context, corvane::Message& message);
+// Adds the tear and origin lines to a report built in UTF-8 with makeMessage and createKludges,
+// and puts it into the charset of the area it goes to (reportArea's for `areaName`).
+void finishReport(RunContext& context, corvane::Message& message, const std::string& areaName);
 
 // The area a report for `areaName` goes to: the netmail area (writeNetmail's choice), the echo
 // area of that name or, when there is none, the BadArea; null when there is no such area at

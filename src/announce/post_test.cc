@@ -58,7 +58,7 @@ TEST_F(PostTest, OriginLineAndWhereReportsGo) {
   auto m = corvane::makeMessage(config_->addresses[0], config_->addresses[0], "Movra", "All",
                                 "Report", 0, 0);
   m->text = "AREA:ANN\rHello\r";
-  finishReport(*context_, *m);
+  finishReport(*context_, *m, "ANN");
   EXPECT_EQ(PostResult::kPosted, postReport(*context_, *m, "ANN"));
   auto stored = messages("ann", msgbase::MSGTYPE_SDM | msgbase::MSGTYPE_ECHO);
   ASSERT_EQ(1u, stored.size());

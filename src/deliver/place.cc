@@ -123,7 +123,7 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
     return;
   }
   std::string err;
-  NewFile file = makeNewFile(area, r.tic);
+  NewFile file = makeNewFile(context.config, area, r.tic);
   file.workRecord = r.path;
   if (!context.newFiles.add(std::move(file), &err)) {
     w_log('9', "New files are kept in memory: %s", err.c_str());

@@ -5,6 +5,7 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "filefix/batch.h"
+#include "mail/message_charset.h"
 #include "mail/netmail.h"
 
 namespace movra {
@@ -34,7 +35,9 @@ void finishReply(RunContext& context, const std::string& text, corvane::Message&
       "FLAGS NPD\r";
   reply.text += text;
   corvane::xscatprintf(&reply.text, " \r--- %s FileFix\r", context.versionString.c_str());
-  reply.textLength = static_cast<int>(reply.text.size());
+  // The robot's texts are the configuration's: area names and descriptions, the help file.
+  corvane::Config& config = context.config;
+  encodeForArea(config, netmailAreaFor(config, config.robotArea), config.descCharset, reply);
 }
 
 void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,

@@ -21,7 +21,8 @@ void sendReply(RunContext& context, const corvane::Message& request, const corva
 // the batch takes it and writes it with the batch's replies.
 void sendRobotNetmail(RunContext& context, std::unique_ptr<corvane::Message> message);
 
-// Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line.
+// Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line, and puts
+// the reply, written in descCharset, into the charset of the robot area.
 void finishReply(RunContext& context, const std::string& text, corvane::Message& reply);
 
 // Writes and clears every link's pending request to its uplink robot, in link order.

@@ -52,6 +52,7 @@ TEST_F(WriteNetmailTest, ReplyReachesTheRobotArea) {
   EXPECT_NE(std::string::npos, m.control.find("\x01"
                                               "FLAGS NPD"));
   EXPECT_EQ("Line one\rLine two\r \r--- Movra 1.0.0-stable/lnx FileFix\r", m.body);
+  EXPECT_EQ(std::string::npos, m.control.find("CHRS"));  // no charset given, none claimed
   EXPECT_EQ(1, config_->netmailAreas[1].hasNewMessages);
   EXPECT_EQ(0, config_->netmailAreas[0].hasNewMessages);
   EXPECT_EQ("6 Wrote Netmail to: 2:5020/2.0", logLines().back());
@@ -60,6 +61,36 @@ TEST_F(WriteNetmailTest, ReplyReachesTheRobotArea) {
   config_->robotArea = "NOSUCH";
   sendReply(*context_, request, config_->links[0], "x\r", "s");
   EXPECT_EQ(1u, messages("first", msgbase::MSGTYPE_JAM).size());
+}
+
+// A reply holds the configuration's text, in descCharset: it goes out in the robot area's
+// charset, which its CHRS kludge names.
+TEST_F(WriteNetmailTest, AReplyIsWrittenInTheRobotAreasCharset) {
+  const struct {
+    std::string base;
+    std::string areaOptions;
+    std::string body;
+    std::string chrs;
+  } cases[] = {
+      {"utf", "-charset UTF-8", "Привет ╔═╗\r", "\001CHRS: UTF-8 4"},
+      {"dos", "", "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB\r", "\001CHRS: CP866 2"},
+      {"latin", "-charset latin-1", "?????? ???\r", "\001CHRS: LATIN-1 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chrs);
+    load("descCharset CP866\nNetmailArea ROBOT $configDir/" + c.base + " -b jam " + c.areaOptions +
+         "\n");
+    corvane::Message request;
+    request.fromName = "Ivan Link";
+    sendReply(*context_, request, config_->links[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB\r",
+              "s");
+    auto stored = messages(c.base, msgbase::MSGTYPE_JAM);
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ(c.body + " \r--- Movra 1.0.0-stable/lnx FileFix\r", stored[0].body);
+    const std::string& control = stored[0].control;
+    EXPECT_EQ("\001FLAGS NPD" + c.chrs, control.substr(control.find("\001FLAGS")));
+    corvane::closeLog();
+  }
 }
 
 TEST_F(WriteNetmailTest, UplinkRequestsAreFlushedInLinkOrder) {

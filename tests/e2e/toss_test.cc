@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "msgbase/api.h"
 #include "node.h"
 #include "test_platform.h"
 
@@ -279,6 +280,30 @@ TEST_F(TossTest, AutocreatedAreaIsWrittenAndAnnounced) {
   std::error_code ec;
   EXPECT_TRUE(fs::is_directory(node_.path("msg/announce"), ec));
   EXPECT_GE(filesIn("msg/announce", ".msg").size(), 2u);  // the new area and the new file
+}
+
+// A description received in CP866 stays so in files.bbs, and reaches a UTF-8 report area as
+// UTF-8, named by the report's CHRS kludge.
+TEST_F(TossTest, ACp866DescriptionIsReportedInTheReportAreasCharset) {
+  node_.line("FileArea RU $configDir/files/ru -charset CP866 2:5020/2")
+      .line("EchoArea ANNOUNCE $configDir/msg/ann -b jam -charset UTF-8")
+      .line("announceArea ANNOUNCE");
+  const std::string hello = "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB";  // in CP866
+  fromA("r.tic", "R.ZIP", "seven b", "RU", "Ldesc " + hello + "\r\n");
+  RunResult r = node_.run({"-q", "toss"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("R.ZIP        " + hello + "\n", readFile(node_.path("files/ru/files.bbs")));
+  ASSERT_EQ(0, msgbase::MsgOpenApi({0, 2}));
+  auto area = msgbase::MsgOpenArea(node_.path("msg/ann"), msgbase::MSGAREA_NORMAL,
+                                   msgbase::MSGTYPE_JAM | msgbase::MSGTYPE_ECHO);
+  ASSERT_TRUE(area);
+  ASSERT_EQ(1u, area->numMsg());
+  auto message = area->openMsg(msgbase::MOPEN_READ, 1);
+  ASSERT_TRUE(message);
+  std::string body, control;
+  message->read(nullptr, 0, message->textLength(), &body, &control);
+  EXPECT_NE(std::string::npos, body.find("\r R.ZIP                7 Привет ╔═╗\r")) << body;
+  EXPECT_NE(std::string::npos, control.find("\001CHRS: UTF-8 4")) << control;
 }
 
 // A link's autoCreateFile that does not exist yet is made, with the main file's permission bits,
