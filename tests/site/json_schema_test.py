@@ -121,6 +121,7 @@ def main():
         (areas["ONE"]["files"][0].get("downloads") == 7, "the download counter"),
         ([f["name"] for f in areas["MANY"]["files"]] == ["F1.ZIP", "F2.ZIP", "F3.ZIP", "F4.ZIP",
                                                          "F5.ZIP"], "files in name order"),
+        (areas["MANY"]["files"][0]["description"] == ['Say "hi" \\ there'], "quotes, backslash"),
         (areas["EMPTY"]["fileCount"] == 0 and "newest" not in areas["EMPTY"], "an empty area"),
         (areas["UP/LOADS"]["kind"] == "bbs", "a BbsArea"),
     ]

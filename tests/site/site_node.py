@@ -47,6 +47,8 @@ class SiteNode:
                     TRICKY_BOX_LINE + b"\n")
         for name in ("F1.ZIP", "F2.ZIP", "F3.ZIP", "F4.ZIP", "F5.ZIP"):
             self._write("files/many/" + name, name.encode() * 10)
+        # What JSON must escape.
+        self._write("files/many/files.bbs", b'F1.ZIP       Say "hi" \\ there\n')
         self._write("bbs/up/U.ZIP", b"uu")
 
     def _write(self, relative, data):
