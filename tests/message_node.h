@@ -39,8 +39,7 @@ class MessageNodeTest : public ::testing::Test {
     config_->busyDir = dir_.file("busy.mvr") + corvane::kPathSeparator;  // as start-up makes it
     corvane::openLog(dir_.file("log"), "test", *config_, &err);
     msgbase::MsgOpenApi({0, 2});
-    context_ =
-        std::make_unique<movra::RunContext>(movra::RunContext{*config_, commandLine_, version_});
+    context_ = std::make_unique<movra::RunContext>(*config_, commandLine_, version_);
   }
   void TearDown() override { corvane::closeLog(); }
 

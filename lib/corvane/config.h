@@ -279,6 +279,7 @@ struct Config {
   int refusedDays = 0;         // refused TIC files older than this go on purge; 0 never
   std::string refusedDir;      // where they go, in a directory per day; empty: removed
   int purgeRefusedOnToss = 0;  // the toss does it too
+  int statsDays = 400;         // days the statistics record keeps; 0 keeps none
   int filelistYearDigits = 2;  // digits of the year in the text file list
   int htmlFilesPerPage = 200;  // files on one page of an area in the HTML file list
 

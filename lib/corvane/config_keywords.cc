@@ -76,6 +76,8 @@ const Keyword kKeywords[] = {
   {"refusedDays", S::kGlobal, T::kInt, &Config::refusedDays, 0, 36500, "0"},
   {"refusedDir", S::kGlobal, T::kDirectory, &Config::refusedDir, 0, 0, ""},
   {"purgeRefusedOnToss", S::kGlobal, T::kFlag, &Config::purgeRefusedOnToss, 0, 1, "no"},
+  // Statistics.
+  {"statsDays", S::kGlobal, T::kInt, &Config::statsDays, 0, 36500, "400"},
   // File lists.
   {"filelistYearDigits", S::kGlobal, T::kInt, &Config::filelistYearDigits, 2, 4, "2"},
   {"htmlFilesPerPage", S::kGlobal, T::kInt, &Config::htmlFilesPerPage, 1, 100000, "200"},

@@ -30,6 +30,8 @@ struct Notes {
   // What the first failed sync said. A failed sync may have dropped the data it could not write,
   // and a later sync does not report that loss again: every later commit fails with it.
   std::string failed;
+  BeforeCommit beforeCommit = nullptr;
+  void* writer = nullptr;
 };
 
 Notes& notes() {
@@ -106,12 +108,18 @@ void noteEntryChanged(const std::string& path) {
   note(n.directories, directoryOf(path));
 }
 
+void setBeforeCommit(BeforeCommit hook, void* writer) {
+  notes().beforeCommit = hook;
+  notes().writer = writer;
+}
+
 bool writesPending() {
   return !notes().directories.empty();
 }
 
 bool commitWrites(std::string* err) {
   Notes& n = notes();
+  if (n.beforeCommit) n.beforeCommit(n.writer);
   Notes taken;
   taken.directories.swap(n.directories);
   taken.files.swap(n.files);

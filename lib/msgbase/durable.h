@@ -34,6 +34,12 @@ void noteWritten(const std::string& path);
 // Only the directory entry of `path` changed (the source of a rename, a removal).
 void noteEntryChanged(const std::string& path);
 
+// A writer that holds lines back to write a whole batch of them at once (the statistics of the
+// program) writes them at the start of every commit, so that the commit vouches for them too.
+// One hook at a time; null removes it.
+using BeforeCommit = void (*)(void* writer);
+void setBeforeCommit(BeforeCommit hook, void* writer);
+
 // Whether anything was noted since the last commit.
 bool writesPending();
 

@@ -12,6 +12,7 @@
 #include "deliver/forward.h"
 #include "deliver/place.h"
 #include "deliver/savetic.h"
+#include "deliver/work_stats.h"
 #include "msgbase/file_io.h"
 #include "msgbase/file_system.h"
 #include "run/durable_commit.h"
@@ -33,6 +34,7 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
   // Listed: the work is done. A copy across file systems killed before it removed its source
   // left the inbound's TIC file, which would be passed on again.
   auto listed = [&]() {
+    countWork(context, r, resumed);
     if (sameFile(r.ticPath, r.ticIdentity)) removeWhenDurable(context, r.ticPath);
     journal.close();
     removeWhenDurable(context, r.path);

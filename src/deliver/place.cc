@@ -14,6 +14,7 @@
 #include "deliver/savetic.h"
 #include "deliver/withdraw.h"
 #include "deliver/work_record.h"
+#include "deliver/work_stats.h"
 #include "descr/descr.h"
 #include "msgbase/durable.h"
 #include "msgbase/file_system.h"
@@ -301,12 +302,17 @@ int completeDistribution(RunContext& context, WorkJournal& journal, corvane::Fil
   TicRecord& tic = r.tic;
   if (!r.isDone(WorkStep::kForwarded) && r.linksChosen) {
     int forwarded = forwardChosen(context, journal, r.forwardPath, journal.resumed());
-    tic = r.forwarded;
     if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
     if (forwarded == kForwardNoOutbound) context.outboundError = true;
     // Every link is noted as served: a later run would serve none again.
-    if (forwardedOrParked(forwarded)) journal.noteLater(WorkStep::kForwarded);
+    if (forwardedOrParked(forwarded)) {
+      journal.noteLater(WorkStep::kForwarded);
+      countWork(context, r, journal.resumed());  // while the TIC is the one its sender sent
+    }
+    tic = r.forwarded;
     if (forwardResult) *forwardResult = forwarded;
+  } else if (journal.resumed() && r.isDone(WorkStep::kForwarded)) {
+    countWork(context, r, true);  // the attempt before may not have counted it
   }
   listNewFile(context, journal, area);
   if (!r.isDone(WorkStep::kCommands)) {

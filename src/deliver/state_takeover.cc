@@ -94,7 +94,7 @@ void takeOverEarlierState(RunContext& context) {
   if (config.dupeBase == stateFile(config, "dupes.mvr")) {
     moved = takeOverFile(config.dupeBase, besideBusyDir(config, "dupes.mvr")) || moved;
   }
-  for (const char* record : {"lasttoss.mvr", "lastpurge.mvr"}) {
+  for (const char* record : {"lasttoss.mvr", "lastpurge.mvr", "stats.mvr"}) {
     moved = moveState(besideBusyDir(config, record), stateFile(config, record)) == Move::kMoved ||
             moved;
   }

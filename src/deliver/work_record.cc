@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <limits>
 #include <system_error>
 
@@ -112,6 +113,7 @@ std::string annFromLine(int64_t size) {
 std::string recordText(const WorkRecord& r) {
   std::string text = std::string(kHeader) + "\n";
   text += "pid " + std::to_string(r.pid) + "\n";
+  text += "made " + std::to_string(r.made) + "\n";
   text += "mode " + std::to_string(r.mode) + "\n";
   text += "area " + r.area + "\n";
   if (!r.ticPath.empty()) {
@@ -169,6 +171,7 @@ std::unique_ptr<WorkJournal> WorkJournal::create(const corvane::Config& config, 
   static std::atomic<unsigned> counter{0};
   std::string dir = workDirectory(config);
   record.pid = getpid();
+  record.made = static_cast<int64_t>(std::time(nullptr));
   std::string text = recordText(record);
   for (int attempt = 0; attempt < 2; ++attempt) {
     record.path = dir + kWorkRecordPrefix + std::to_string(record.pid) + "-" +
@@ -314,6 +317,8 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
     std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "pid") {
       record->pid = processId(corvane::parseDecimal(value));
+    } else if (key == "made") {
+      record->made = corvane::parseDecimal(value).value_or(0);
     } else if (key == "mode") {
       record->mode = static_cast<int>(std::clamp<int64_t>(corvane::parseDecimal(value).value_or(0),
                                                           std::numeric_limits<int>::min(),

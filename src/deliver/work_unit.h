@@ -40,6 +40,7 @@ enum class WorkStep { kPlaced, kDescribed, kAnnounced, kForwarded, kCommands, kS
 struct WorkRecord {
   std::string path;  // the record's own file
   pid_t pid = 0;     // the process that made it
+  int64_t made = 0;  // when it was made (seconds since 1970); 0 in a record made before that
   int mode = 0;      // a ForwardMode
   std::string area;
   std::string ticPath;  // toss: the received TIC file

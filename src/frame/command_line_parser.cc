@@ -48,8 +48,10 @@ bool parseCommandLine(int argc, const char* const* argv, std::span<const Command
     if (read != WordsRead::kMissing) cl->*command->asked = true;
     if (read == WordsRead::kRefused) ok = false;
   }
-  if (cl->doStatus && anyStepAsked(table, *cl)) {
-    std::fputs("status runs alone, without other commands\n", err);
+  // The commands that only read: they run beside a toss, without the run's start.
+  const char* alone = cl->doStatus ? "status" : cl->doStats ? "stats" : nullptr;
+  if (alone && (anyStepAsked(table, *cl) || (cl->doStatus && cl->doStats))) {
+    std::fprintf(err, "%s runs alone, without other commands\n", alone);
     ok = false;
   }
   return ok;

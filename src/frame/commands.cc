@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "corvane/decimal.h"
 #include "corvane/files.h"
 #include "corvane/strings.h"
 #include "deliver/busy_retry.h"
@@ -170,12 +171,40 @@ WordsRead readRetoss(CommandWords& words, CommandLine& cl) {
   return WordsRead::kTaken;
 }
 
+// The most days `stats --days` sums: a hundred years.
+constexpr int kMaxStatsDays = 36500;
+
 WordsRead readStatus(CommandWords& words, CommandLine& cl) {
   if (words.peek() == "--json") {
     cl.statusJson = true;
     words.skip();
   }
   return WordsRead::kTaken;
+}
+
+// "--days N" and "--json", in any order.
+WordsRead readStats(CommandWords& words, CommandLine& cl) {
+  WordsRead read = WordsRead::kTaken;
+  for (;;) {
+    if (words.peek() == "--json") {
+      cl.statsJson = true;
+      words.skip();
+    } else if (words.peek() == "--days") {
+      words.skip();
+      std::string value;
+      std::optional<int64_t> days;
+      if (words.take(&value)) days = corvane::parseDecimal(value);
+      if (!days || *days < 1 || *days > kMaxStatsDays) {
+        std::fprintf(words.err(), "Invalid number of days \"%s\" after --days (1 to %d)\n",
+                     value.c_str(), kMaxStatsDays);
+        read = WordsRead::kRefused;
+      } else {
+        cl.statsDays = static_cast<int>(*days);
+      }
+    } else {
+      return read;
+    }
+  }
 }
 
 // The toss, and after it the refused TIC files past refusedDays when the sysop asks for it.
@@ -262,6 +291,10 @@ const Command kCommands[] = {
      " filelist [--html <dir>] [--json <file>] [<file> [<dirlist>]]\n"
      "                         Also or instead: the file areas as a static HTML site\n"
      "                         in <dir>, and as one JSON document\n",
+     0, nullptr},
+    {"stats", &CommandLine::doStats, readStats,
+     " stats [--days N] [--json]\n"
+     "                         Files and bytes in and out per area, link, day, week\n",
      0, nullptr},
 };
 

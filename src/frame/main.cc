@@ -10,6 +10,8 @@
 #include "frame/startup.h"
 #include "frame/version.h"
 #include "os/codepage.h"
+#include "run/stats_record.h"
+#include "stats/stats_command.h"
 #include "status/status.h"
 
 int main(int argc, char** argv) {
@@ -40,12 +42,21 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
+  if (commandLine.doStats) {
+    // Read only too; the record's lines are appended whole, so it is read beside a toss.
+    corvane::Config& config = readConfiguration();
+    fillDefaults(config);
+    return showStats(config, commandLine, stdout, stderr) ? kExitOk : kExitUsage;
+  }
+
   corvane::Config& config = startup(commandLine, versionString);
   if (!openLibraries(config)) exit_movra("MsgApiOpen Error");
   setFileApisToOem();
   RunContext context{config, commandLine, versionString};
   context.reportTemplates = &runState().reportTemplates;
+  context.stats.start(statsRecordPath(config), config.statsDays);
   runCommands(runSequence(commands()), context);
+  context.stats.write();  // lines of work whose record stays: a later run looks for them
   reportFailures(context);
   shutdown();
   if (failureCount(context) > 0) return kExitUnfinished;

@@ -49,6 +49,9 @@ struct CommandLine {
   bool purgeDryRun = false;
   bool doStatus = false;
   bool statusJson = false;
+  bool doStats = false;
+  int statsDays = 0;  // the days to sum; 0: the command's default
+  bool statsJson = false;
 };
 
 }  // namespace movra

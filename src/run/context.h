@@ -20,6 +20,7 @@
 #include "run/link_names.h"
 #include "run/new_file_list.h"
 #include "run/queued_tics.h"
+#include "run/stats_recorder.h"
 #include "run/toss_counts.h"
 
 namespace movra {
@@ -82,6 +83,8 @@ struct RunContext {
   // its end: their ends are checked once, and each forward costs one write.
   std::unordered_map<std::string, corvane::AppendFile> heldFlowFiles = {};
   TossCounts tossCounts = {};  // of the toss of this run
+  // The files this run tossed, hatched and sent, for the statistics record.
+  StatsRecorder stats = {};
   // The TIC files waiting for links, once a replaced file needed them (deliver/withdraw.h).
   QueuedTics queuedTics = {};
 };

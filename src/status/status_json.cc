@@ -1,30 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
-#include "corvane/strings.h"
+#include "corvane/json_string.h"
 #include "status/status_format.h"
 
 namespace movra {
 namespace {
 
-using corvane::strprintf;
-
-// A JSON string. Bytes outside ASCII are taken as Latin-1, so that a path in any code page
-// still gives valid JSON.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      out += strprintf("\\u%04x", byte);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+using corvane::jsonString;
 
 std::string number(int64_t value) {
   return std::to_string(value);
@@ -37,13 +19,13 @@ std::string numberOrNull(int64_t value) {
 
 std::string busyJson(const BusyFileStatus& busy) {
   if (!busy.present) return "null";
-  return "{\"owner\": " + quoted(busy.owner) +
+  return "{\"owner\": " + jsonString(busy.owner) +
          ", \"pid\": " + (busy.pid ? number(busy.pid) : "null") + ", \"age\": " + number(busy.age) +
          "}";
 }
 
 std::string linkJson(const LinkStatus& l) {
-  return "    {\"address\": " + quoted(l.address) + ", \"parked\": " + number(l.parked) +
+  return "    {\"address\": " + jsonString(l.address) + ", \"parked\": " + number(l.parked) +
          ", \"parkedOldestAge\": " + numberOrNull(l.parkedOldestAge) +
          ", \"pendingTics\": " + number(l.pendingTics) + ", \"flowLines\": " + number(l.flowLines) +
          ", \"flowBytes\": " + number(static_cast<int64_t>(l.flowBytes)) +
@@ -52,7 +34,7 @@ std::string linkJson(const LinkStatus& l) {
 }
 
 std::string inboundJson(const InboundStatus& in) {
-  return "    {\"name\": " + quoted(in.name) + ", \"directory\": " + quoted(in.directory) +
+  return "    {\"name\": " + jsonString(in.name) + ", \"directory\": " + jsonString(in.directory) +
          ", \"tic\": " + number(in.tic) + ", \"sec\": " + number(in.sec) +
          ", \"acs\": " + number(in.acs) + ", \"bad\": " + number(in.bad) +
          ", \"ntu\": " + number(in.ntu) + ", \"dup\": " + number(in.dup) + "}";
@@ -70,21 +52,22 @@ std::string lastTossJson(const StatusReport& report) {
 
 // An empty text as null.
 std::string quotedOrNull(const std::string& text) {
-  return text.empty() ? "null" : quoted(text);
+  return text.empty() ? "null" : jsonString(text);
 }
 
 std::string unitJson(const UnfinishedUnit& unit) {
   std::string links = "null";
   if (unit.linksChosen) {
     links = "[";
-    for (size_t i = 0; i < unit.links.size(); ++i) links += (i ? ", " : "") + quoted(unit.links[i]);
+    for (size_t i = 0; i < unit.links.size(); ++i)
+      links += (i ? ", " : "") + jsonString(unit.links[i]);
     links += "]";
   }
-  return "    {\"kind\": " + quoted(unit.kind) + ", \"record\": " + quoted(unit.record) +
+  return "    {\"kind\": " + jsonString(unit.kind) + ", \"record\": " + jsonString(unit.record) +
          ", \"pid\": " + (unit.pid ? number(unit.pid) : "null") +
          ", \"file\": " + quotedOrNull(unit.file) + ", \"area\": " + quotedOrNull(unit.area) +
          ", \"links\": " + links + ", \"age\": " + number(unit.age) +
-         ", \"state\": " + quoted(unit.state) + ", \"problem\": " + quotedOrNull(unit.problem) +
+         ", \"state\": " + jsonString(unit.state) + ", \"problem\": " + quotedOrNull(unit.problem) +
          "}";
 }
 
@@ -97,11 +80,11 @@ std::string lastPurgeJson(const StatusReport& report) {
 }
 
 std::string quarantineJson(const QuarantineStatus& q) {
-  return "    {\"directory\": " + quoted(q.directory) + ", \"files\": " + number(q.files) + "}";
+  return "    {\"directory\": " + jsonString(q.directory) + ", \"files\": " + number(q.files) + "}";
 }
 
 std::string spaceJson(const SpaceStatus& s) {
-  return "    {\"directory\": " + quoted(s.directory) +
+  return "    {\"directory\": " + jsonString(s.directory) +
          ", \"available\": " + number(static_cast<int64_t>(s.available)) +
          ", \"minimum\": " + number(static_cast<int64_t>(s.minimum)) + "}";
 }

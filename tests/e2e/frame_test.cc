@@ -50,6 +50,8 @@ std::string usage() {
          " filelist [--html <dir>] [--json <file>] [<file> [<dirlist>]]\n"
          "                         Also or instead: the file areas as a static HTML site\n"
          "                         in <dir>, and as one JSON document\n"
+         " stats [--days N] [--json]\n"
+         "                         Files and bytes in and out per area, link, day, week\n"
          "\n"
          "Not all features are implemented yet, you are welcome to implement them :)\n";
 }

@@ -66,6 +66,8 @@ TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
   const std::string record = left[0];
   writeFile(node_.path("log/movra.msgid"), "12345678\n");
   writeFile(node_.path("busy/lastpurge.mvr"), "files 2\n");
+  const std::string counted = "1767398400 toss NODELIST 2:5020/2 5 job-1-0.1\n";
+  writeFile(node_.path("busy/stats.mvr"), counted);
   fs::remove(node_.path("out.003"));
 
   node_.line("stateDir $configDir/state");
@@ -75,6 +77,7 @@ TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
                                       moved("busy/dupes.mvr", "state/dupes.mvr"),
                                       moved("busy/lasttoss.mvr", "state/lasttoss.mvr"),
                                       moved("busy/lastpurge.mvr", "state/lastpurge.mvr"),
+                                      moved("busy/stats.mvr", "state/stats.mvr"),
                                       moved("log/movra.msgid", "state/movra.msgid")}),
             moves());
   EXPECT_TRUE(
@@ -82,11 +85,12 @@ TEST_F(StateDirTest, ARunTakesOverWhatEarlierRunsKeptElsewhereOnce) {
   EXPECT_NE("", readFile(node_.path("out.003/00640001.flo")));
   EXPECT_EQ((std::vector<std::string>{}), names("busy/busy.mvr.work"));
   EXPECT_EQ((std::vector<std::string>{"dupes.mvr", "lastpurge.mvr", "lasttoss.mvr", "movra.msgid",
-                                      "work"}),
+                                      "stats.mvr", "work"}),
             names("state"));
   EXPECT_EQ((std::vector<std::string>{}), names("state/work"));
   EXPECT_EQ("12345678\n", readFile(node_.path("state/movra.msgid")));
   EXPECT_EQ("files 2\n", readFile(node_.path("state/lastpurge.mvr")));
+  EXPECT_EQ(0u, readFile(node_.path("state/stats.mvr")).find(counted)) << "appended to";
   EXPECT_FALSE(fs::exists(node_.path("busy/dupes.mvr")));
   EXPECT_FALSE(fs::exists(node_.path("busy/lasttoss.mvr")));
 

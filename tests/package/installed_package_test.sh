@@ -20,7 +20,7 @@ fail() {
 [ "$(/usr/bin/movra --version)" = "Movra $(dpkg-query -W -f='${Version}' movra | sed 's/-[^-]*$//')-stable/lnx" ] ||
   fail "the banner does not name the package's version: $(/usr/bin/movra --version)"
 man -w movra >/dev/null && man -w 5 movra.conf >/dev/null || fail "the man pages are not installed"
-for doc in README.md configuration.md operations.md status.md interrupted-runs.md contrib/movra.service contrib/movra.timer \
+for doc in README.md configuration.md operations.md status.md stats.md interrupted-runs.md contrib/movra.service contrib/movra.timer \
   contrib/movra.logrotate contrib/movra.cron; do
   [ -e "/usr/share/doc/movra/$doc" ] || [ -e "/usr/share/doc/movra/$doc.gz" ] ||
     fail "/usr/share/doc/movra/$doc is not installed"
