@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "corvane/charset_convert.h"
 #include "corvane/file_status.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
@@ -15,11 +16,16 @@
 #include "filelist/site_page.h"
 #include "msgbase/file_io.h"
 #include "msgbase/file_system.h"
+#include "run/stats_record.h"
+#include "stats/stats_command.h"
+#include "stats/stats_page.h"
+#include "stats/stats_summary.h"
 
 namespace movra {
 namespace {
 
 constexpr std::string_view kIndexPage = "index.html";
+constexpr std::string_view kStatsPage = "stats.html";
 
 void appendTime(std::string& out, time_t when) {
   out += "<time datetime=\"" + isoUtcTime(when) + "\">" + isoLocalDate(when) + "</time>";
@@ -133,6 +139,7 @@ void HtmlSite::add(const ListedArea& area) {
 void HtmlSite::finish() {
   updateListFile(context_, directory_ + std::string(kSiteStylesheet), siteStylesheet());
   updateListFile(context_, directory_ + std::string(kIndexPage), indexPage());
+  updateListFile(context_, directory_ + std::string(kStatsPage), statsPage());
   removeStalePages();
 }
 
@@ -162,6 +169,26 @@ std::string HtmlSite::indexPage() const {
   const std::string when = isoUtcTime(written_);
   text +=
       "<p class=\"written\">Listed at <time datetime=\"" + when + "\">" + when + "</time>.</p>\n";
+  return text + sitePageEnd();
+}
+
+// What the statistics record sums to over the last days; its names are the configuration's, in
+// its charset.
+std::string HtmlSite::statsPage() {
+  StatsSummary summary;
+  std::string err;
+  if (!summarizeStats(statsRecordPath(context_.config), kDefaultStatsDays, written_, &summary,
+                      &err)) {
+    corvane::w_log('9', "Cannot read the statistics record: %s", err.c_str());
+    ++context_.failures;
+  }
+  const corvane::TextCharset charset = context_.config.descCharset;
+  std::string text = sitePageStart("Statistics", kStatsPage);
+  text += statsPageBody(summary, [charset](std::string_view name) {
+    std::string utf8;
+    corvane::appendUtf8(utf8, name, charset);
+    return htmlText(utf8);
+  });
   return text + sitePageEnd();
 }
 

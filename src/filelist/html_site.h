@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the movra developers
 // The file list as a static HTML site: index.html with every area, the pages of each area (a
-// page per htmlFilesPerPage files) and the stylesheet, each written beside and renamed. Pages of
+// page per htmlFilesPerPage files), stats.html with the statistics of the last days and the
+// stylesheet, each written beside and renamed. Pages of
 // an earlier run that this one did not write (areas gone, pages past an area's last) go at the
 // end.
 #ifndef MOVRA_FILELIST_HTML_SITE_H_
@@ -42,6 +43,7 @@ class HtmlSite {
   };
 
   std::string indexPage() const;
+  std::string statsPage();
   void writePage(const std::string& fileName, const std::string& text);
   void removeStalePages();
 

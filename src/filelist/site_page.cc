@@ -15,6 +15,7 @@ struct NavigationEntry {
 // The parts of the site, each a page at the top of the site's directory.
 const NavigationEntry kNavigation[] = {
     {"index.html", "File areas"},
+    {"stats.html", "Statistics"},
 };
 
 const char kStylesheet[] = R"(body {

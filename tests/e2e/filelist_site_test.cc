@@ -35,9 +35,9 @@ TEST(FilelistSiteTest, WritesTheIndexAnAreaPageAndTheJsonWithoutTheTextList) {
       node.run({"-q", "filelist", "--html", node.path("site"), "--json", node.path("list.json")});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_FALSE(node.logged("6 Not found output file"));
-  EXPECT_EQ(
-      (std::vector<std::string>{"area-one.html", "area-uploads.html", "index.html", "style.css"}),
-      entryNames(node.path("site")));
+  EXPECT_EQ((std::vector<std::string>{"area-one.html", "area-uploads.html", "index.html",
+                                      "stats.html", "style.css"}),
+            entryNames(node.path("site")));
 
   const std::string index = readFile(node.path("site/index.html"));
   EXPECT_EQ(0u, index.find("<!DOCTYPE html>\n<html lang=\"en\">\n"));
@@ -87,7 +87,7 @@ TEST(FilelistSiteTest, PaginatesAndRemovesThePagesNoLongerListed) {
   ASSERT_EQ(0, node.run({"-q", "filelist", "--html", node.path("site")}).exitCode);
   EXPECT_EQ((std::vector<std::string>{"area-Upper.html", "area-one.2.html", "area-one.3.html",
                                       "area-one.html", "area-two.html", "index.html", "notes.html",
-                                      "style.css"}),
+                                      "stats.html", "style.css"}),
             entryNames(node.path("site")));
   const std::string second = readFile(node.path("site/area-one.2.html"));
   EXPECT_TRUE(holds(second,
@@ -111,7 +111,7 @@ TEST(FilelistSiteTest, PaginatesAndRemovesThePagesNoLongerListed) {
   RunResult r = node.runAsIs({"-q", "filelist", "--html", node.path("site")});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ((std::vector<std::string>{"area-Upper.html", "area-one.html", "index.html",
-                                      "notes.html", "style.css"}),
+                                      "notes.html", "stats.html", "style.css"}),
             entryNames(node.path("site")));
   EXPECT_TRUE(node.logged("C Removed the page area-one.3.html, no longer part of the list"));
   EXPECT_EQ(unchanged, fs::last_write_time(node.path("site/style.css")));
@@ -128,7 +128,7 @@ TEST(FilelistSiteTest, AreaNamesMakeSafeAndDistinctPageNames) {
   ASSERT_EQ(0, node.run({"-q", "filelist", "--html", node.path("site")}).exitCode);
   EXPECT_EQ((std::vector<std::string>{"area-___evil.html", "area-a_b.html", "area-index.html",
                                       "area-net_ann-2.html", "area-net_ann.html", "index.html",
-                                      "style.css"}),
+                                      "stats.html", "style.css"}),
             entryNames(node.path("site")));
   EXPECT_TRUE(
       holds(readFile(node.path("site/index.html")), "<a href=\"area-___evil.html\">../EVIL</a>"));

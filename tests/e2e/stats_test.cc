@@ -179,6 +179,32 @@ TEST_F(StatsTest, JsonReadBackByAnotherReaderHoldsTheSums) {
       readText(node_.path("read.txt")));
 }
 
+// The HTML site has a statistics page, linked from every page's navigation, with the sums and
+// a chart drawn in the page itself.
+TEST_F(StatsTest, TheSiteHasAStatisticsPage) {
+  receive("2:5020/2", "N1.ZIP", "ten bytes!", "NODELIST");
+  ASSERT_EQ(0, node_.run({"-q", "toss"}).exitCode);
+  RunResult r = node_.run({"-q", "filelist", "--html", node_.path("site")});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string page = readFile(node_.path("site/stats.html"));
+  EXPECT_EQ(0u, page.find("<!DOCTYPE html>\n")) << page;
+  EXPECT_NE(std::string::npos, page.find("<a href=\"stats.html\" aria-current=\"page\">"
+                                         "Statistics</a>"))
+      << page;
+  EXPECT_NE(std::string::npos,
+            page.find("<td>NODELIST</td><td class=\"n\">1</td><td class=\"n\">10 B</td>"
+                      "<td class=\"n\">2</td><td class=\"n\">20 B</td>"))
+      << page;
+  EXPECT_NE(std::string::npos,
+            page.find("<td>2:5020/3</td><td class=\"n\">0</td><td class=\"n\">0 B</td>"
+                      "<td class=\"n\">1</td>"));
+  EXPECT_NE(std::string::npos, page.find("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+  EXPECT_EQ(std::string::npos, page.find("<script"));
+  EXPECT_EQ(std::string::npos, page.find("http://", page.find("</svg>"))) << "nothing from outside";
+  EXPECT_NE(std::string::npos,
+            readFile(node_.path("site/index.html")).find("<a href=\"stats.html\">Statistics</a>"));
+}
+
 // Lines of the record `age` seconds old, `files` of them, for what --days and pruning see.
 std::string oldLines(int64_t age, int files, const std::string& area = "NODELIST") {
   std::string text;
