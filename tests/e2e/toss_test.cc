@@ -309,7 +309,8 @@ TEST_F(TossTest, ACp866DescriptionIsReportedInTheReportAreasCharset) {
 // A link's autoCreateFile that does not exist yet is made, with the main file's permission bits,
 // holding the area line; one that cannot be made leaves the TIC waiting for a later run.
 TEST_F(TossTest, AnAutoCreateFileIsMadeWhenMissing) {
-  if (onWindows()) GTEST_SKIP() << "Windows keeps no mode bits";
+  // The new file takes the main file's mode, where files have modes (not on Windows).
+  const bool modes = !onWindows();
   node_.line("Link 2:5020/9")
       .line("  ticPassword pw9")
       .line("  autoCreate")
@@ -317,7 +318,7 @@ TEST_F(TossTest, AnAutoCreateFileIsMadeWhenMissing) {
   node_.receive("in", "n.tic", "NEW.ZIP", "new area file", "BRAND",
                 "From 2:5020/9\r\nPw pw9\r\nDesc d\r\n");
   writeFile(node_.path("movra.conf"), node_.config());
-  fs::permissions(node_.path("movra.conf"), fs::perms(0640));
+  if (modes) fs::permissions(node_.path("movra.conf"), fs::perms(0640));
   EXPECT_EQ(71, node_.runAsIs({"-q", "toss"}).exitCode);
   const std::string areaFile = node_.path("areas/new.conf");
   EXPECT_TRUE(node_.logged("9 FileArea brand not autocreated: " + areaFile +
@@ -328,8 +329,10 @@ TEST_F(TossTest, AnAutoCreateFileIsMadeWhenMissing) {
   fs::create_directory(node_.path("areas"));
   EXPECT_EQ(0, node_.runAsIs({"-q", "toss"}).exitCode);
   EXPECT_EQ("FileArea brand " + node_.path("files/brand") + " -a 2:5020/1 2:5020/9\n",
-            readFile(areaFile));
-  EXPECT_EQ(fs::perms(0640), fs::status(areaFile).permissions());
+            readText(areaFile));
+  if (modes) {
+    EXPECT_EQ(fs::perms(0640), fs::status(areaFile).permissions());
+  }
   EXPECT_EQ("new area file", readFile(node_.path("files/brand/NEW.ZIP")));
   EXPECT_FALSE(exists("in/n.tic"));
 }
