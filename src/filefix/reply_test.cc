@@ -93,6 +93,21 @@ TEST_F(WriteNetmailTest, AReplyIsWrittenInTheRobotAreasCharset) {
   }
 }
 
+// In UTF-8 a name of 20 Cyrillic letters takes 40 bytes; the header holds 35, so it keeps 17
+// letters, never half of one.
+TEST_F(WriteNetmailTest, ANameTooLongForTheHeaderIsCutBetweenCharacters) {
+  load("descCharset CP866\nNetmailArea ROBOT $configDir/robot -charset UTF-8\n");
+  corvane::Message request;
+  request.fromName = std::string(20, '\x80');  // A, in CP866
+  request.toName = "filefix";
+  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  auto stored = messages("robot", msgbase::MSGTYPE_SDM);
+  ASSERT_EQ(1u, stored.size());
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "А";
+  EXPECT_EQ(seventeen, stored[0].header.to);
+}
+
 TEST_F(WriteNetmailTest, UplinkRequestsAreFlushedInLinkOrder) {
   load("NetmailArea NET $configDir/net\nLink 2:5020/3\n");
   for (int i : {1, 0}) {

@@ -3,6 +3,7 @@
 #include "mail/message_charset.h"
 
 #include "corvane/area_charset.h"
+#include "msgbase/xmsg.h"
 
 namespace movra {
 namespace {
@@ -14,6 +15,18 @@ void convert(std::string& text, TextCharset from, TextCharset to) {
   corvane::appendUtf8(utf8, text, from);
   text.clear();
   corvane::appendFromUtf8(text, utf8, to);
+}
+
+// A header field of UTF-8 cut to `bytes` at most, between two characters: the stored header has
+// room for so many bytes, and half a character would show as a wrong one.
+void fitHeaderField(std::string& text, size_t bytes) {
+  size_t fit = 0;
+  for (size_t characters = 1; fit < text.size(); ++characters) {
+    const size_t next = corvane::utf8Offset(text, characters);
+    if (next > bytes) break;
+    fit = next;
+  }
+  text.resize(fit);
 }
 
 // Where the leading kludges of a message's text end: past an echomail's AREA line and every
@@ -38,6 +51,11 @@ void encodeForArea(const corvane::Config& config, const corvane::MessageArea* ar
   const TextCharset to = corvane::messageCharset(config, target);
   for (std::string* text : {&message.fromName, &message.toName, &message.subject, &message.text}) {
     convert(*text, from, to);
+  }
+  if (to == TextCharset::kUtf8) {
+    fitHeaderField(message.fromName, msgbase::kNameSize - 1);
+    fitHeaderField(message.toName, msgbase::kNameSize - 1);
+    fitHeaderField(message.subject, msgbase::kSubjectSize - 1);
   }
   if (corvane::messageCharsetGiven(config, target)) {
     const std::string chrs = "\001CHRS: " + std::string(corvane::chrsKludge(to)) + "\r";
