@@ -45,7 +45,7 @@ class Lists {
       files_ += static_cast<uint32_t>(listed.files.size());
       size_ += listed.size;
       if (site_ || json_) {
-        prepareForUtf8Lists(listed);
+        prepareForUtf8Lists(listed, context_.config.descCharset);
         if (site_) site_->add(listed);
         if (json_) json_->add(listed);
       }

@@ -88,21 +88,21 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
   return true;
 }
 
-void prepareForUtf8Lists(ListedArea& area) {
+void prepareForUtf8Lists(ListedArea& area, corvane::TextCharset configCharset) {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
   std::ranges::sort(area.files, [&](const ListedFile& a, const ListedFile& b) {
     return std::ranges::lexicographical_compare(a.name, b.name, {}, lower, lower);
   });
-  auto convert = [&area](std::string& text) {
+  auto convert = [](std::string& text, corvane::TextCharset from) {
     std::string utf8;
-    corvane::appendUtf8(utf8, text, area.charset);
+    corvane::appendUtf8(utf8, text, from);
     text = std::move(utf8);
   };
-  convert(area.name);
-  convert(area.description);
+  convert(area.name, configCharset);
+  convert(area.description, configCharset);
   for (ListedFile& file : area.files) {
-    convert(file.name);
-    for (std::string& line : file.desc) convert(line);
+    convert(file.name, area.charset);
+    for (std::string& line : file.desc) convert(line, area.charset);
   }
   area.charset = corvane::TextCharset::kUtf8;
 }

@@ -37,7 +37,7 @@ struct ListedArea {
   std::string name;
   std::string description;
   bool bbs = false;
-  corvane::TextCharset charset = corvane::TextCharset::kCp437;  // of its text
+  corvane::TextCharset charset = corvane::TextCharset::kCp437;  // of its files' names and text
   std::vector<ListedFile> files;  // in the order of the directory's listing
   uint64_t size = 0;              // of all its files
   time_t newest = 0;              // the latest time of its files
@@ -48,9 +48,10 @@ struct ListedArea {
 // gone. False, with nothing read, when its directory cannot be listed.
 bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* listed);
 
-// The area for the lists read in UTF-8: its text converted from its charset, its files in the
-// order of their names without regard to case.
-void prepareForUtf8Lists(ListedArea& area);
+// The area for the lists read in UTF-8: its files' names and descriptions converted from its
+// charset, its name and description from `configCharset` (that of the configuration's text),
+// its files in the order of their names without regard to case.
+void prepareForUtf8Lists(ListedArea& area, corvane::TextCharset configCharset);
 
 }  // namespace movra
 

@@ -134,6 +134,26 @@ TEST(FilelistSiteTest, AreaNamesMakeSafeAndDistinctPageNames) {
       holds(readFile(node.path("site/index.html")), "<a href=\"area-___evil.html\">../EVIL</a>"));
 }
 
+// An area's -charset is that of its files.bbs; the configuration's own text (the area's name and
+// -d) is in descCharset.
+TEST(FilelistSiteTest, DescriptionsComeFromTheirAreasCharset) {
+  Node node;
+  node.line("BbsArea RU $configDir/bbs/ru -charset CP866 -d \"Caf\x82 russe\"");
+  writeFile(node.path("bbs/ru/A.ZIP"), "a");
+  writeFile(node.path("bbs/ru/files.bbs"), "A.ZIP        \x8F\xE0\xA8\xA2\xA5\xE2\n");
+  ASSERT_EQ(
+      0, node.run({"-q", "filelist", "--html", node.path("site"), "--json", node.path("list.json")})
+             .exitCode);
+  const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string cafe = "Caf\xC3\xA9 russe";  // CP437 0x82; in CP866 it is a Cyrillic letter
+  const std::string page = readFile(node.path("site/area-ru.html"));
+  EXPECT_TRUE(holds(page, "<td class=\"desc\">" + privet + "</td>")) << page;
+  EXPECT_TRUE(holds(page, "<p class=\"area-desc\">" + cafe + "</p>")) << page;
+  const std::string json = readFile(node.path("list.json"));
+  EXPECT_TRUE(holds(json, "\"description\":\"" + cafe + "\"")) << json;
+  EXPECT_TRUE(holds(json, "\"description\":[\"" + privet + "\"]")) << json;
+}
+
 TEST(FilelistSiteTest, DownloadCountersShowWhenFilesBbsKeepsThem) {
   Node node;
   node.line("downloadCounter yes").line("FileArea ONE $configDir/files/one");
