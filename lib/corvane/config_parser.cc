@@ -8,6 +8,7 @@
 
 #include "corvane/config_keywords.h"
 #include "corvane/config_lookup.h"
+#include "corvane/config_statements.h"
 #include "corvane/strings.h"
 
 namespace corvane {
@@ -133,12 +134,15 @@ Place ConfigParser::place(size_t wordIndex) {
   return {static_cast<uint32_t>(keptLines_.size() - 1), static_cast<uint32_t>(columnOf(wordIndex))};
 }
 
+std::string ConfigParser::keptText(const KeptLine& kept) const {
+  if (kept.text) return keptTexts_[kept.text - 1];
+  return rereadConfigLine(keptFiles_[kept.file], kept.start, kept.start + kept.length);
+}
+
 std::string ConfigParser::errorAt(const Place& where, const std::string& message) const {
   const KeptLine& kept = keptLines_[where.line];
-  const std::string& file = keptFiles_[kept.file];
-  const std::string text = kept.text ? keptTexts_[kept.text - 1]
-                                     : rereadConfigLine(file, kept.start, kept.start + kept.length);
-  return formatConfigError(file, kept.lineNumber, text, where.column, message);
+  return formatConfigError(keptFiles_[kept.file], kept.lineNumber, keptText(kept), where.column,
+                           message);
 }
 
 std::string ConfigParser::error(size_t wordIndex, const std::string& message) const {
@@ -337,16 +341,30 @@ void ConfigParser::subscribeListed(FileArea& area) {
 }
 
 void ConfigParser::addWaitingArea(FileArea& area) {
-  waitingAreas_.push_back({&area, place(listedLinks.front().wordIndex).line,
-                           static_cast<uint32_t>(waitingColumns_.size())});
+  const bool keepsColumns = line->text.find('$') != std::string::npos;
+  waitingAreas_.push_back(
+      {&area, place(listedLinks.front().wordIndex).line,
+       keepsColumns ? static_cast<uint32_t>(waitingColumns_.size()) : kColumnsFromText});
   area.subscribers.reserve(area.subscribers.size() + listedLinks.size());
   for (const ListedLink& listed : listedLinks) {
     static_assert(kMaxConfigLine <= 0x10000, "a word's column must fit in 16 bits");
-    waitingColumns_.push_back(static_cast<uint16_t>(columnOf(listed.wordIndex)));
+    if (keepsColumns) waitingColumns_.push_back(static_cast<uint16_t>(columnOf(listed.wordIndex)));
     // Only finish() reads the pointer, and turns it back into the waiting address it is.
     Link* waiting = reinterpret_cast<Link*>(waitingAddress(listed.address));
     area.subscribers.push_back({waiting, listed.canExport, listed.canImport, listed.mandatory});
   }
+}
+
+uint32_t ConfigParser::linkColumn(const WaitingArea& waiting, size_t index) const {
+  if (waiting.columns != kColumnsFromText) return waitingColumns_[waiting.columns + index];
+  std::vector<ConfigWord> words;
+  WordError unused;
+  splitConfigWords(
+      keptText(keptLines_[waiting.line]),
+      [](std::string_view) { return std::optional<std::string>(""); }, &words, &unused);
+  const std::vector<size_t> links = fileAreaLinkWords(words);
+  // A file changed since it was read may no longer hold the link.
+  return index < links.size() ? static_cast<uint32_t>(words[links[index]].column) : 0;
 }
 
 ConfigParser::WaitingAddress* ConfigParser::waitingAddress(const Addr& address) {
@@ -425,14 +443,14 @@ bool ConfigParser::resolveSubscribers(std::string* err) {
       Subscriber& s = area.subscribers[i];
       WaitingAddress& address = *reinterpret_cast<WaitingAddress*>(s.link());
       resolve(address);
-      const Place where{waiting.line, waitingColumns_[waiting.columns + i]};
-      if (!address.link) {
-        *err = errorAt(where, "no \"Link\" is defined for " + aka2str(addressOf(address)));
+      // The column only for an error: it may have to be found again in the line's file.
+      auto fail = [&](const std::string& message) {
+        *err = errorAt({waiting.line, linkColumn(waiting, i)}, message);
         return false;
-      }
+      };
+      if (!address.link) return fail("no \"Link\" is defined for " + aka2str(addressOf(address)));
       if (!listed.insert(address.link)) {
-        *err = errorAt(where, "link " + aka2str(addressOf(address)) + " is listed twice");
-        return false;
+        return fail("link " + aka2str(addressOf(address)) + " is listed twice");
       }
       s = subscriptionOf(*address.link, area, address.settled, s.canExport(), s.canImport(),
                          s.mandatory());

@@ -93,6 +93,7 @@ class ConfigParser {
 
   size_t columnOf(size_t wordIndex) const;
   Place place(size_t wordIndex);
+  std::string keptText(const KeptLine& kept) const;
   std::string errorAt(const Place& where, const std::string& message) const;
 
   // The first of each kind of second definition, in the order finish() reports them.
@@ -143,16 +144,21 @@ class ConfigParser {
   uint32_t* waitingSlot(const WaitingAddress& key);  // the key's slot, or the free one for it
   Addr addressOf(const WaitingAddress& waiting) const;
   void resolve(WaitingAddress& waiting);
-  // An area whose subscriptions all wait, in the order of the lines. A link's column fits in 16
-  // bits, as no line is longer than kMaxConfigLine bytes.
+  // An area whose subscriptions all wait, in the order of the lines. The columns of its links,
+  // for the errors finish() may find, are kept only for a line that holds a variable: any other
+  // line splits again into the words it was read as, and a hub's area lines name millions of
+  // links. A link's column fits in 16 bits, as no line is longer than kMaxConfigLine bytes.
+  static constexpr uint32_t kColumnsFromText = UINT32_MAX;
   struct WaitingArea {
     FileArea* area;
     uint32_t line;     // in keptLines_
-    uint32_t columns;  // index of its first link's column in waitingColumns_
+    uint32_t columns;  // index of its first link's column in waitingColumns_, or kColumnsFromText
   };
   std::vector<WaitingArea> waitingAreas_;
-  std::vector<uint16_t> waitingColumns_;  // for the errors finish() may find
+  std::vector<uint16_t> waitingColumns_;
   void addWaitingArea(FileArea& area);
+  // The column of the waiting area's link `index` (among the links its line names).
+  uint32_t linkColumn(const WaitingArea& waiting, size_t index) const;
   // A link listed twice on a line whose links were all known: reported by finish() among the
   // waiting areas' errors, after those of earlier lines.
   std::string repeatedLink_;

@@ -339,6 +339,11 @@ TEST_F(ConfigReaderTest, ErrorsFoundAfterTheLastLineComeInAFixedOrder) {
   }
   const size_t repeatedAt = manyLinks.size() + 1;
   manyLinks += " 2:5021/30";
+  // Links after options with values, and after a variable that stands for an option: the caret
+  // stays under the link named, found again from the line as written.
+  const std::string afterOptions =
+      "FileArea A /a -d \"two  words\" -g G 2:5020/2 -noExport -scanCommand \"x -y\" 2:5020/9";
+  const std::string afterVariable = "FileArea A /a 2:5020/2 $OPT 2:5020/9 -export";
   struct Case {
     std::string text;
     std::string error;  // after "<main>:"
@@ -366,6 +371,12 @@ TEST_F(ConfigReaderTest, ErrorsFoundAfterTheLastLineComeInAFixedOrder) {
       {"address 2:5020/1\nLink 2:5020/2\nFileArea B /b 2:5020/2 2:5020/2\nFileArea A /a 2:5020/3\n",
        "3: link 2:5020/2 is listed twice\nFileArea B /b 2:5020/2 2:5020/2\n"
        "                       ^\n"},
+      {"address 2:5020/1\n" + afterOptions + "\nLink 2:5020/2\n",
+       "2: no \"Link\" is defined for 2:5020/9\n" + afterOptions + "\n" +
+           std::string(afterOptions.find("2:5020/9"), ' ') + "^\n"},
+      {"address 2:5020/1\nset OPT -noExport\n" + afterVariable + "\nLink 2:5020/2\n",
+       "3: no \"Link\" is defined for 2:5020/9\n" + afterVariable + "\n" +
+           std::string(afterVariable.find("2:5020/9"), ' ') + "^\n"},
       {"address 2:5020/1\nFileArea A /a 2:5020/3 2:5020/3@fidonet\nLink 2:5020/3\n",
        "2: link 2:5020/3@fidonet is listed twice\nFileArea A /a 2:5020/3 2:5020/3@fidonet\n"
        "                       ^\n"},

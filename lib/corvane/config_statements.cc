@@ -245,6 +245,21 @@ bool parseHexBytes(std::string_view text, std::string* bytes) {
   return true;
 }
 
+// On a FileArea line, from its fourth word on, every word that is no option names a link.
+bool namesLink(std::string_view word) {
+  return word.empty() || word[0] != '-';
+}
+
+// How many words the option `word` of a FileArea line takes with its value.
+size_t areaOptionWords(std::string_view word) {
+  auto words = [](const auto* option) { return option->kind == OptionKind::kFlag ? 1 : 2; };
+  if (const Option<FileArea>* option = findOption(kFileAreaOptions, word)) return words(option);
+  if (const Option<AreaPolicy>* option = findOption(kAreaPolicyOptions, word)) {
+    return words(option);
+  }
+  return 1;  // a subscriber option
+}
+
 // Reads the options of a FileArea line and the links it names (into parser.listedLinks), from
 // w[3] on.
 bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, std::string* err) {
@@ -252,7 +267,7 @@ bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, std::st
   listed.clear();
   for (size_t i = 3; i < w.size();) {
     const std::string& word = w[i].text;
-    if (word.empty() || word[0] != '-') {
+    if (namesLink(word)) {
       ConfigParser::ListedLink& link = listed.emplace_back();
       if (!string2addr(word, &link.address)) {
         *err = parser.error(i, "bad link address \"" + word + "\"");
@@ -287,6 +302,18 @@ bool readAreaWords(ConfigParser& parser, FileArea& area, const Words& w, std::st
 }
 
 }  // namespace
+
+std::vector<size_t> fileAreaLinkWords(const std::vector<ConfigWord>& words) {
+  std::vector<size_t> links;
+  for (size_t i = 3; i < words.size();) {
+    if (namesLink(words[i].text)) {
+      links.push_back(i++);
+    } else {
+      i += areaOptionWords(words[i].text);
+    }
+  }
+  return links;
+}
 
 bool statementLink(ConfigParser& parser, const ConfigLine& line, std::string* err) {
   const Words& w = line.words;

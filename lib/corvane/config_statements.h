@@ -7,6 +7,9 @@
 
 #include <span>
 #include <string>
+#include <vector>
+
+#include "corvane/config_words.h"
 
 namespace corvane {
 
@@ -22,6 +25,10 @@ bool statementBadArea(ConfigParser& parser, const ConfigLine& line, std::string*
 bool statementUnpacker(ConfigParser& parser, const ConfigLine& line, std::string* err);
 bool statementFileCommand(ConfigParser& parser, const ConfigLine& line, std::string* err);
 bool statementTicCopy(ConfigParser& parser, const ConfigLine& line, std::string* err);
+
+// The indexes of the words that name links on a FileArea line that was applied without error,
+// in their order.
+std::vector<size_t> fileAreaLinkWords(const std::vector<ConfigWord>& words);
 
 // The option names of each statement, for the documentation check.
 std::span<const char* const> fileAreaOptionNames();
