@@ -174,14 +174,18 @@ void removeBusyFile(RunContext& context, const std::string& busyFile) {
 
 }  // namespace
 
+void holdLinkOutbound(RunContext& context, corvane::Link& link) {
+  if (!link.busyFile.empty()) context.heldOutbounds[&link] = {link.flowFile, link.busyFile};
+  link.flowFile.clear();
+  link.busyFile.clear();
+}
+
 void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
-  if (held && !link.busyFile.empty()) {  // empty: released already
-    if (context.holdOutbounds) {
-      context.heldOutbounds[&link] = {link.flowFile, link.busyFile};
-    } else {
-      removeBusyFile(context, link.busyFile);
-    }
+  if (held && (context.holdOutbounds || context.heldOutbounds.count(&link) > 0)) {
+    holdLinkOutbound(context, link);
+    return;
   }
+  if (held && !link.busyFile.empty()) removeBusyFile(context, link.busyFile);  // empty: released
   link.flowFile.clear();
   link.busyFile.clear();
 }
@@ -231,8 +235,8 @@ std::string writeLinkTic(const std::string& dir, const std::string& text, bool f
   return corvane::writeUniqueDosFile(dir, "tic", text, err);
 }
 
-// Appends `lines` to the link's flow file: while the batch holds the link's outbound, through the
-// file held open for it.
+}  // namespace
+
 int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
                     std::string* err) {
   if (!context.holdOutbounds) return corvane::appendLines(link.flowFile, lines, err);
@@ -240,6 +244,8 @@ int appendFlowLines(RunContext& context, const corvane::Link& link, const std::s
   if (!flow.isOpen() && flow.open(link.flowFile, err) != 0) return -1;
   return flow.appendLines(lines, err);
 }
+
+namespace {
 
 bool listed(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -59,8 +59,15 @@ corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& lin
 // Gives the outbound back: the busy file goes when `held` (openLinkOutbound gave
 // OutboundResult::kOutboundFree). A busy file that stays is logged at level '9' and counted as a
 // failure; a later run removes it. While context.holdOutbounds is set a busy file held is kept for
-// the next forwarding to the link, until releaseHeldOutbounds.
+// the next forwarding to the link, until releaseHeldOutbounds; so is one holdLinkOutbound kept.
 void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
+// Keeps the busy file of the link's outbound (given free by openLinkOutbound) until
+// releaseHeldOutbounds, whatever releases it before.
+void holdLinkOutbound(RunContext& context, corvane::Link& link);
+// Appends `lines` to the link's flow file: while the batch holds the link's outbound, through the
+// file held open for it. 0, or -1 with `err`.
+int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
+                    std::string* err);
 // Closes the flow files held open, makes what was written durable and removes the busy files
 // kept; ends holding them.
 void releaseHeldOutbounds(RunContext& context);

@@ -50,9 +50,8 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
     journal.remove();  // the TIC file, where it is still, waits in the inbound
     return ticWait;
   }
-  if (corvane::appendLines(link.flowFile,
-                           "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
-                           &err) != 0) {
+  if (appendFlowLines(context, link, "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
+                      &err) != 0) {
     w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
     ++context.failures;
     // Back into the inbound, so that a later toss passes it on; else the record does.
@@ -69,8 +68,8 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
 
 }  // namespace
 
-int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to) {
-  corvane::Config& config = context.config;
+int recordPassOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+                 std::unique_ptr<WorkJournal>* journal) {
   corvane::OutboundResult outbound =
       openLinkOutbound(context, to, to.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::OutboundResult::kOutboundError) {
@@ -91,25 +90,29 @@ int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corv
   std::string name = corvane::GetFilenameFromPathname(record.destination);
   record.addLink(aka2str(to.address), name.substr(0, name.find('.')));
   record.tic = tic;
-  std::unique_ptr<WorkJournal> journal;
   if (record.ticPath.empty() || record.destination.empty()) {
     err = ticPath + ": no TIC file name free in the outbound";
   } else {
-    journal = WorkJournal::create(config, std::move(record), &err);
+    *journal = WorkJournal::create(context.config, std::move(record), &err);
   }
-  if (!journal) {
-    w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
-    ++context.failures;
-  } else if (!commitWork(context, "the pass-on")) {
-    journal->remove();  // nothing has left the inbound
-    journal.reset();
-  }
-  if (!journal) {
-    releaseLinkOutbound(context, to);
+  // Held also without a record: the batch's end gives it back with the others.
+  holdLinkOutbound(context, to);
+  if (*journal) return ticPending;
+  w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
+  ++context.failures;
+  return ticWait;
+}
+
+int servePassOn(RunContext& context, WorkJournal& journal, corvane::Link& to) {
+  corvane::OutboundResult outbound =
+      openLinkOutbound(context, to, to.fileFlavour, corvane::kFlowFile);
+  if (outbound != corvane::OutboundResult::kOutboundFree) {  // held since its record was made
+    journal.remove();
     return ticWait;
   }
-  saveTic(config, ticPath, tic, nullptr);
-  int result = finishPassOn(context, *journal, to, false);
+  const WorkRecord& record = journal.record();
+  saveTic(context.config, record.ticPath, record.tic, nullptr);
+  int result = finishPassOn(context, journal, to, false);
   releaseLinkOutbound(context, to);
   return result;
 }

@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: the movra developers
 // Passing on a TIC file addressed to another node: the TIC file and its file go into the
 // addressee's outbound, both to be deleted once sent. A work record covers the move of the TIC
-// file out of the inbound until its flow lines are written.
+// file out of the inbound until its flow lines are written; the toss makes it durable with the
+// other records of its batch.
 #ifndef MOVRA_DELIVER_PASS_ON_H_
 #define MOVRA_DELIVER_PASS_ON_H_
 
+#include <memory>
 #include <string>
 
 #include "corvane/config.h"
@@ -15,9 +17,15 @@
 
 namespace movra {
 
-// A TicResult (deliver/place.h): ticWait when the addressee `to` is busy or nothing could be
-// passed on, else ticDone.
-int passOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to);
+// Writes the record of passing the TIC file on to the addressee `to` into `journal`, holding
+// `to`'s outbound until the batch's end (holdLinkOutbound): ticPending, for servePassOn once the
+// record is durable, or a TicResult (deliver/place.h), ticWait when `to` is busy or no record
+// could be written.
+int recordPassOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+                 std::unique_ptr<WorkJournal>* journal);
+// Passes on the TIC file of a durable record of recordPassOn: a TicResult, ticDone once the TIC
+// file is in the flow file.
+int servePassOn(RunContext& context, WorkJournal& journal, corvane::Link& to);
 
 // Finishes the pass-on of a record an interrupted or failing run left: the TIC file goes into
 // the outbound (unless it is there already) and into the flow file (unless it is listed).

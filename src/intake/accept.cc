@@ -214,9 +214,10 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
   return std::nullopt;
 }
 
-// A TIC file addressed to another node: passed on when its file name is usable and the
-// addressee takes foreign TICs from this inbound (`mode`); ticNtu when it does not.
-int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& tic, int mode) {
+// A TIC file addressed to another node: its pass-on joins the batch when its file name is usable
+// and the addressee takes foreign TICs from this inbound (`mode`); ticNtu when it does not.
+int passOnForeign(RunContext& context, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
+                  int mode) {
   ReceivedFile file;
   if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
     return refuse(context, ticPath, why, file.mayPass());
@@ -229,7 +230,10 @@ int passOnForeign(RunContext& context, const std::string& ticPath, TicRecord& ti
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
     return ticNtu;
   }
-  return passOn(context, ticPath, tic, *to);
+  std::unique_ptr<WorkJournal> journal;
+  int result = recordPassOn(context, ticPath, tic, *to, &journal);
+  if (result == ticPending) batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
+  return result;
 }
 
 // The sending link, known and with the right password.
@@ -446,7 +450,7 @@ int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
   TicRecord tic;
   if (Verdict v = readAndLog(context, batch, ticPath, &tic)) return *v;
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
-    return passOnForeign(context, ticPath, tic, mode);
+    return passOnForeign(context, batch, ticPath, tic, mode);
   }
   corvane::Link* link = nullptr;
   if (Verdict v = checkSender(config, tic, &link)) return *v;

@@ -11,6 +11,7 @@
 #include "corvane/log.h"
 #include "corvane/strings.h"
 #include "deliver/forward.h"
+#include "deliver/pass_on.h"
 #include "deliver/place.h"
 #include "deliver/recover.h"
 #include "dupe/dupe_base.h"
@@ -76,11 +77,25 @@ void settleTic(RunContext& context, const std::string& ticPath, int result) {
   }
 }
 
+// Serves the links of a file whose record is durable, once the batch's placing is durable too
+// (`chosen`); else, or when the outbound cannot take files, the record does the rest and removes
+// the TIC file once its copies are saved.
+void serveLinks(RunContext& context, PendingFile& file, bool chosen) {
+  if (!chosen || context.outboundError) {
+    context.unfinishedWork.push_back(file.journal->record().path);
+    return;
+  }
+  int result = file.passOnTo ? servePassOn(context, *file.journal, *file.passOnTo)
+                             : forwardReceivedFile(context, file);
+  settleTic(context, file.ticPath, result);
+  corvane::flushLog();
+}
+
 // The batch's records are made durable; then its files are placed and described and the links
-// to serve chosen, which is made durable; then the links are served, and once that is durable
-// too the TIC files and finished records go. When the records cannot be made durable nothing
-// has moved: they go, and the TIC files wait for a later run; when the second commit fails, the
-// records stay for the end of the toss or a later run.
+// to serve chosen, which is made durable; then the links are served (the TIC files passed on
+// among them), and once that is durable too the TIC files and finished records go. When the
+// records cannot be made durable nothing has moved: they go, and the TIC files wait for a later
+// run; when the second commit fails, the records stay for the end of the toss or a later run.
 void settleBatch(RunContext& context, TossBatch& batch) {
   std::vector<PendingFile> files = batch.take();
   const char* const work = "the received files";
@@ -89,7 +104,12 @@ void settleBatch(RunContext& context, TossBatch& batch) {
     files.clear();
   }
   std::vector<PendingFile*> placed;
+  std::vector<PendingFile*> passedOn;
   for (PendingFile& file : files) {
+    if (file.passOnTo) {
+      passedOn.push_back(&file);  // nothing to place
+      continue;
+    }
     int result = placeReceivedFile(context, file);
     if (result == ticDone) {
       placed.push_back(&file);
@@ -99,15 +119,9 @@ void settleBatch(RunContext& context, TossBatch& batch) {
   }
   const bool chosen = placed.empty() || commitWork(context, work);
   context.holdOutbounds = true;
-  for (PendingFile* file : placed) {
-    if (!chosen || context.outboundError) {
-      // The record does the rest, and removes the TIC file once its copies are saved.
-      context.unfinishedWork.push_back(file->journal->record().path);
-      continue;
-    }
-    settleTic(context, file->ticPath, forwardReceivedFile(context, *file));
-    corvane::flushLog();
-  }
+  // A pass-on needs only its record, but after a failed commit nothing more leaves the inbound.
+  placed.insert(placed.end(), passedOn.begin(), passedOn.end());
+  for (PendingFile* file : placed) serveLinks(context, *file, chosen);
   releaseHeldOutbounds(context);
   settleDoneFiles(context, work);
 }

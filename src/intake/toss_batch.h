@@ -21,12 +21,14 @@
 
 namespace movra {
 
-// An accepted file whose record is written and whose file still lies in the inbound.
+// An accepted file whose record is written and whose file still lies in the inbound: one for
+// its area, or, with passOnTo set and no area, one whose TIC file is passed on to that link.
 struct PendingFile {
   std::unique_ptr<WorkJournal> journal;
   corvane::FileArea* area = nullptr;
   std::string ticPath;
   std::optional<uint64_t> dupeKey;  // remembered in the dupe base once the file is tossed
+  corvane::Link* passOnTo = nullptr;
 };
 
 class TossBatch {

@@ -406,6 +406,40 @@ TEST(FaultTest, AfterAFailedSyncNoReceivedTicFileGoes) {
   }
 }
 
+// TIC files addressed to another node are passed on within the batch's commits: a toss passing
+// on five makes as many syncs as one passing on one, and every one reaches the flow file once.
+TEST(FaultTest, PassOnsShareTheSyncsOfTheirBatch) {
+  if (!msgbase::canSyncFileSystems()) {
+    GTEST_SKIP() << "files are synced one by one here: the syncs grow with the files";
+  }
+  auto syncsPassingOn = [](int tics) {
+    Node node;
+    node.line("outbound $configDir/out")
+        .line("screenLogLevels \"\"")
+        .line("Link 2:5020/7")
+        .line("  forwardForeignTics 1");
+    for (int i = 0; i < tics; ++i) {
+      const std::string file = "FOR" + std::to_string(i) + ".ZIP";
+      node.receive("in", "f" + std::to_string(i) + ".tic", file, "content of " + file, "ELSEWHERE",
+                   "From 2:5020/2\r\nTo 2:5020/7\r\n");
+    }
+    const std::string countFile = node.path("counts");
+    EXPECT_EQ(0, runWithFault(node, {"-q", "toss"}, "", countFile, true).exitCode);
+    const std::string flow = readText(node.path("out/139c0007.flo"));
+    for (int i = 0; i < tics; ++i) {
+      const std::string line = "^" + node.path("in/FOR" + std::to_string(i) + ".ZIP") + "\n";
+      EXPECT_NE(std::string::npos, flow.find(line)) << flow;
+      EXPECT_EQ(flow.find(line), flow.rfind(line)) << flow;
+      EXPECT_FALSE(fs::exists(node.path("in/f" + std::to_string(i) + ".tic")));
+    }
+    EXPECT_FALSE(fs::exists(node.path("out/139c0007.bsy")));
+    return readFaultCounts(countFile)["syncfs"];
+  };
+  const long one = syncsPassingOn(1);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(one, syncsPassingOn(5));
+}
+
 // The busy-directory retry failing or killed at any call: the parked forwardings of a link that
 // was busy reach its flow file once.
 TEST(FaultTest, EveryFailingCallOfTheRetryIsMadeGood) {

@@ -490,6 +490,65 @@ INSTANTIATE_TEST_SUITE_P(Cuts, HatchPowerCutTest,
                                            NamedStep{"AfterItsRecordIsRemoved", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A toss of two TIC files addressed to E 2:5020/7, which are passed on to it, and one file of
+// FILES, cut off at one of its steps; one more toss then leaves each TIC file passed on once:
+// listed once in E's flow file with its file, the TIC file out of the inbound and naming it.
+class PassOnPowerCutTest : public PowerCutTest, public ::testing::WithParamInterface<NamedStep> {
+ public:
+  void SetUp() override {
+    PowerCutTest::SetUp();
+    if (IsSkipped()) return;
+    node().line("Link 2:5020/7").line("  forwardForeignTics 1");
+    receive("t1.tic", "F1.ZIP");
+    for (const char* file : {"P1.ZIP", "P2.ZIP"}) {
+      node().receive("in", std::string("p") + file[1] + ".tic", file,
+                     "content of " + std::string(file), "ELSEWHERE",
+                     "From 2:5020/2\r\nTo 2:5020/7\r\n");
+    }
+  }
+  // How often E's flow file lists `file` with a TIC file that names it.
+  int passedOn(const std::string& file) const {
+    std::vector<std::string> flow = linesOf(readFile(node_->path("out/139c0007.flo")));
+    int n = 0;
+    for (size_t i = 0; i + 1 < flow.size(); ++i) {
+      if (flow[i] != "^" + node_->path("in/" + file) || flow[i + 1].rfind("^", 0) != 0) continue;
+      n += readFile(flow[i + 1].substr(1)).find("File " + file + "\r\n") != std::string::npos;
+    }
+    return n;
+  }
+  bool passOnReached(int step) {
+    switch (step) {
+      case 0:  // a TIC file moved out of the inbound
+        return count("in", ".tic", "p") < 2;
+      case 1:  // the first listed
+        return passedOn("P1.ZIP") + passedOn("P2.ZIP") == 1;
+      default:  // a record removed
+        mostRecords_ = std::max(mostRecords_, workRecords());
+        return workRecords() < mostRecords_;
+    }
+  }
+
+ private:
+  int mostRecords_ = 0;
+};
+
+TEST_P(PassOnPowerCutTest, EveryTicFileIsPassedOnOnce) {
+  const int step = GetParam().step;
+  cutAt(toss(), [&] { return passOnReached(step); });
+  if (HasFailure() || IsSkipped()) return;
+  recover(toss());
+  EXPECT_EQ(1, passedOn("P1.ZIP"));
+  EXPECT_EQ(1, passedOn("P2.ZIP"));
+  EXPECT_EQ(0, ticsInInbound());
+  EXPECT_EQ(std::vector<std::string>{}, distributionDamage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PassOnPowerCutTest,
+                         ::testing::Values(NamedStep{"AfterATicFileLeavesTheInbound", 0},
+                                           NamedStep{"AfterTheFirstIsListed", 1},
+                                           NamedStep{"AfterARecordIsRemoved", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A scan of three robot requests (A links OPEN, B links OPEN, A unlinks it) cut off at one of
 // its steps; one more scan then leaves each request applied once, in order, answered once and
 // marked received.
