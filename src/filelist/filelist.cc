@@ -49,6 +49,8 @@ class Lists {
         if (site_) site_->add(listed);
         if (json_) json_->add(listed);
       }
+    } else if (site_) {
+      site_->keepPagesOf(utf8AreaName(area, context_.config.descCharset));
     }
     if (dirlist_) dirlist_->file.writeLines(area.directory + "\n");
   }

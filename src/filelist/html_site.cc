@@ -136,6 +136,10 @@ void HtmlSite::add(const ListedArea& area) {
                     area.size, area.newest});
 }
 
+void HtmlSite::keepPagesOf(const std::string& areaName) {
+  keptStems_.insert(names_.stemFor(areaName));
+}
+
 void HtmlSite::finish() {
   updateListFile(context_, directory_ + std::string(kSiteStylesheet), siteStylesheet());
   updateListFile(context_, directory_ + std::string(kIndexPage), indexPage());
@@ -201,7 +205,8 @@ void HtmlSite::removeStalePages() {
   std::vector<corvane::DirectoryEntry> entries;
   if (!corvane::listDirectoryStatus(directory_, &entries)) return;
   for (const corvane::DirectoryEntry& entry : entries) {
-    if (!entry.status.regular || !isAreaPageName(entry.name) || pages_.contains(entry.name)) {
+    if (!entry.status.regular || !isAreaPageName(entry.name) || pages_.contains(entry.name) ||
+        keptStems_.contains(std::string(areaPageStem(entry.name)))) {
       continue;
     }
     if (msgbase::removeFile(directory_ + entry.name)) {

@@ -29,7 +29,10 @@ class HtmlSite {
   bool open();
   // Writes the pages of an area prepared for UTF-8 lists.
   void add(const ListedArea& area);
-  // Writes the stylesheet and the index and removes the pages this run did not write.
+  // Leaves the pages of an area that could not be read as they are, rather than remove them
+  // as those of an area no longer listed. `areaName` is in UTF-8, as `add` takes it.
+  void keepPagesOf(const std::string& areaName);
+  // Writes the stylesheet and the index and removes the pages this run did not write or keep.
   void finish();
 
  private:
@@ -53,7 +56,8 @@ class HtmlSite {
   size_t filesPerPage_;
   PageNames names_;
   std::vector<AreaSummary> areas_;
-  std::unordered_set<std::string> pages_;  // the file names of the pages this run wrote
+  std::unordered_set<std::string> pages_;      // the file names of the pages this run wrote
+  std::unordered_set<std::string> keptStems_;  // of the areas whose pages stay as they are
 };
 
 }  // namespace movra

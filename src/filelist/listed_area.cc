@@ -16,6 +16,12 @@
 namespace movra {
 namespace {
 
+std::string utf8Copy(std::string_view text, corvane::TextCharset from) {
+  std::string utf8;
+  corvane::appendUtf8(utf8, text, from);
+  return utf8;
+}
+
 using corvane::w_log;
 
 // A files.bbs that could not be tidied leaves the run's exit non-zero: the sysop's file base is
@@ -60,7 +66,13 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
   std::string bbsPath = dir + "files.bbs";
   corvane::adaptcase(bbsPath);
   std::vector<corvane::DirectoryEntry> entries;
-  if (!corvane::listDirectoryStatus(dir, &entries)) return false;
+  if (!corvane::listDirectoryStatus(dir, &entries)) {
+    // Counted as a failure: a list without the area would pass for one of an area gone.
+    w_log('9', "Could not read the directory %s of area %s; it is left out of this list",
+          dir.c_str(), area.name.c_str());
+    ++context.failures;
+    return false;
+  }
   w_log('C', "Processing: %s", area.name.c_str());
   *listed = ListedArea{area.name, area.description, area.bbs, area.charset, {}, 0, 0};
   const std::string bbsName = corvane::GetFilenameFromPathname(bbsPath);
@@ -88,16 +100,16 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
   return true;
 }
 
+std::string utf8AreaName(const AreaToList& area, corvane::TextCharset configCharset) {
+  return utf8Copy(area.name, configCharset);
+}
+
 void prepareForUtf8Lists(ListedArea& area, corvane::TextCharset configCharset) {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
   std::ranges::sort(area.files, [&](const ListedFile& a, const ListedFile& b) {
     return std::ranges::lexicographical_compare(a.name, b.name, {}, lower, lower);
   });
-  auto convert = [](std::string& text, corvane::TextCharset from) {
-    std::string utf8;
-    corvane::appendUtf8(utf8, text, from);
-    text = std::move(utf8);
-  };
+  auto convert = [](std::string& text, corvane::TextCharset from) { text = utf8Copy(text, from); };
   convert(area.name, configCharset);
   convert(area.description, configCharset);
   for (ListedFile& file : area.files) {

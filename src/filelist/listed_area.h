@@ -45,8 +45,12 @@ struct ListedArea {
 
 // Reads the area's files and their descriptions into `listed`, giving a file without an entry
 // in files.bbs the entry "Description not avaliable", and removes the entries whose files are
-// gone. False, with nothing read, when its directory cannot be listed.
+// gone. False, with nothing read, when its directory cannot be listed (logged, counted as a
+// failure).
 bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* listed);
+
+// The area's name as prepareForUtf8Lists gives it with `configCharset`.
+std::string utf8AreaName(const AreaToList& area, corvane::TextCharset configCharset);
 
 // The area for the lists read in UTF-8: its files' names and descriptions converted from its
 // charset, its name and description from `configCharset` (that of the configuration's text),

@@ -52,4 +52,8 @@ bool isAreaPageName(std::string_view fileName) {
          std::ranges::all_of(page, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string_view areaPageStem(std::string_view fileName) {
+  return fileName.substr(0, fileName.find('.'));
+}
+
 }  // namespace movra

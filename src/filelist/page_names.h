@@ -29,6 +29,9 @@ std::string areaPageName(const std::string& stem, size_t page);
 // Whether `fileName` is one areaPageName gives, for any stem: the pages a run may remove.
 bool isAreaPageName(std::string_view fileName);
 
+// The stem of `fileName`, one isAreaPageName takes: "area-net" of "area-net.2.html".
+std::string_view areaPageStem(std::string_view fileName);
+
 }  // namespace movra
 
 #endif  // MOVRA_FILELIST_PAGE_NAMES_H_

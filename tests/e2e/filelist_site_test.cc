@@ -172,6 +172,30 @@ TEST(FilelistSiteTest, DownloadCountersShowWhenFilesBbsKeepsThem) {
   EXPECT_TRUE(holds(json, "\"description\":[\"not\"]}")) << json;
 }
 
+// An area whose directory cannot be read this time is an error, not an area gone: the run ends
+// non-zero and the pages it had stay where links and search engines find them.
+TEST(FilelistSiteTest, AnAreaThatCannotBeReadKeepsItsPagesAndFailsTheRun) {
+  Node node;
+  node.line("htmlFilesPerPage 1")
+      .line("FileArea ONE $configDir/files/one")
+      .line("FileArea TWO $configDir/files/two");
+  writeFile(node.path("files/one/A.ZIP"), "a");
+  writeFile(node.path("files/two/B.ZIP"), "b");
+  writeFile(node.path("files/two/C.ZIP"), "c");
+  ASSERT_EQ(0, node.run({"-q", "filelist", "--html", node.path("site")}).exitCode);
+  fs::remove_all(node.path("files/two"));
+  writeFile(node.path("files/two"), "a file where the area's directory was");
+  RunResult r =
+      node.runAsIs({"-q", "filelist", node.path("list.txt"), "--html", node.path("site")});
+  EXPECT_EQ(71, r.exitCode);
+  EXPECT_TRUE(node.logged("9 Could not read the directory " + node.path("files/two/") +
+                          " of area TWO; it is left out of this list"));
+  EXPECT_EQ((std::vector<std::string>{"area-one.html", "area-two.2.html", "area-two.html",
+                                      "index.html", "stats.html", "style.css"}),
+            entryNames(node.path("site")));
+  EXPECT_TRUE(holds(readText(node.path("list.txt")), "Total files in filelist:    1,"));
+}
+
 // A site or JSON list that cannot be written ends the run non-zero, and the other lists are
 // still written.
 TEST(FilelistSiteTest, AListThatCannotBeWrittenEndsTheRunNonZero) {
