@@ -138,6 +138,15 @@ TEST(CommandLineTest, FilelistFormatsGoAnywhereAmongItsWords) {
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(std::string(option) + " needs a value\n", p.err);
   }
+  // A mistyped format is no name of a list: taken as one, the run would write a text list named
+  // after it and end well without the list asked for.
+  for (const char* option : {"--htm", "--JSON"}) {
+    Parsed p = parse({"filelist", option, "site"});
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(0u, p.err.find("Unrecognized Commandline Option " + std::string(option) + "!\n"))
+        << p.err;
+    EXPECT_EQ("", p.cl.filelistFile);
+  }
 }
 
 TEST(CommandLineTest, FfixJoinsCommandsAndKeepsTheLastAddress) {

@@ -95,9 +95,11 @@ const ListFormat* listFormat(std::string_view word) {
 
 bool isCommandWord(std::string_view word);
 
-// The text list and its dirlist, up to two words whatever they say; "--html DIR" and "--json
-// FILE" before, between or after them. Once one of those is given, a command's word ends the
-// list's words, so that "filelist --html DIR clean" cleans rather than writing a list "clean".
+// The text list and its dirlist, up to two words whatever they say but an option; "--html DIR"
+// and "--json FILE" before, between or after them. Once one of those is given, a command's word
+// ends the list's words, so that "filelist --html DIR clean" cleans rather than writing a list
+// "clean". Another word of "--" ends them too, to be refused as an option of no command: a
+// mistyped format would otherwise name the text list.
 WordsRead readFilelist(CommandWords& words, CommandLine& cl) {
   WordsRead read = WordsRead::kTaken;
   std::string* const lists[] = {&cl.filelistFile, &cl.dirlistFile};
@@ -111,7 +113,8 @@ WordsRead readFilelist(CommandWords& words, CommandLine& cl) {
         std::fprintf(words.err(), "%s needs a value\n", std::string(format->option).c_str());
         read = WordsRead::kRefused;
       }
-    } else if (taken < std::size(lists) && !(formatGiven && isCommandWord(words.peek()))) {
+    } else if (taken < std::size(lists) && !words.peek().starts_with("--") &&
+               !(formatGiven && isCommandWord(words.peek()))) {
       words.take(lists[taken++]);
     } else {
       break;
