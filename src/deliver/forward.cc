@@ -190,7 +190,7 @@ void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
   link.busyFile.clear();
 }
 
-void releaseHeldOutbounds(RunContext& context) {
+void releaseHeldOutbounds(RunContext& context, const std::vector<WorkJournal*>& journals) {
   context.holdOutbounds = false;
   for (auto& [path, flow] : context.heldFlowFiles) {
     if (std::string err; flow.close(&err) != 0) {
@@ -199,9 +199,14 @@ void releaseHeldOutbounds(RunContext& context) {
     }
   }
   context.heldFlowFiles.clear();
-  if (context.heldOutbounds.empty()) return;
-  // Released also when the commit fails: the links must not stay blocked.
-  commitWork(context, "the forwarding");
+  // The served lines only once the flow lines and TIC files are durable, and the busy files
+  // only once those lines are: a mailer may send and remove what the lines vouch for.
+  if (commitWork(context, "the forwarding")) {
+    bool written = true;
+    for (WorkJournal* journal : journals) written = journal->writeServed() && written;
+    if (written) commitWork(context, "the forwarding");
+  }
+  // Released also when a commit fails: the links must not stay blocked.
   for (const auto& [link, names] : context.heldOutbounds) removeBusyFile(context, names.second);
   context.heldOutbounds.clear();
 }

@@ -68,9 +68,9 @@ void holdLinkOutbound(RunContext& context, corvane::Link& link);
 // file held open for it. 0, or -1 with `err`.
 int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
                     std::string* err);
-// Closes the flow files held open, makes what was written durable and removes the busy files
-// kept; ends holding them.
-void releaseHeldOutbounds(RunContext& context);
+// Closes the flow files held open, makes what was written durable, then the served lines of
+// `journals` (the batch's records), and removes the busy files kept; ends holding them.
+void releaseHeldOutbounds(RunContext& context, const std::vector<WorkJournal*>& journals);
 
 // What became of a file forwarded to one link, worst last.
 enum ForwardResult : int {

@@ -240,7 +240,7 @@ bool WorkJournal::note(WorkStep step) {
 
 void WorkJournal::noteLater(WorkStep step) {
   if (!record_.isDone(step)) record_.done.push_back(step);
-  later_ += std::string("done ") + stepName(step) + "\n";
+  (served_.empty() ? later_ : served_) += std::string("done ") + stepName(step) + "\n";
 }
 
 bool WorkJournal::chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& links) {
@@ -260,7 +260,17 @@ bool WorkJournal::served(const std::string& address) {
 
 void WorkJournal::servedLater(const std::string& address) {
   record_.links[address].served = true;
-  later_ += "S " + address + "\n";
+  served_ += "S " + address + "\n";
+}
+
+bool WorkJournal::writeServed() {
+  if (served_.empty()) return true;
+  std::string lines;
+  lines.swap(served_);
+  bool written = append(lines);
+  msgbase::noteWritten(record_.path);  // the commit after the forwarding's must take it
+  close();
+  return written;
 }
 
 bool WorkJournal::noteAnnFrom(int64_t size) {
@@ -281,6 +291,7 @@ void WorkJournal::close() {
 
 void WorkJournal::remove() {
   later_.clear();  // nothing of it is needed any more
+  served_.clear();
   close();
   if (!msgbase::removeFile(record_.path)) {
     // A later run takes it up, finds the work done and removes it.

@@ -58,16 +58,21 @@ class WorkJournal {
   bool note(WorkStep step);
   // As note, for a step that does no harm when a later run does it again (it did nothing, or
   // doing it twice gives the same result): its line goes out with the next line written, or
-  // not at all when the record is removed first.
+  // not at all when the record is removed first. While served lines wait (servedLater), it
+  // waits with them: a "done forwarded" must not outlive a lost flow line either.
   void noteLater(WorkStep step);
   // The TIC as sent and the links to serve, with a TIC file name for each.
   bool chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& addresses);
   // A new TIC file name for a link, when the chosen one was taken.
   bool renameTic(const std::string& address, const std::string& ticName);
   bool served(const std::string& address);
-  // As served, while the link's busy file is held until after the record is closed: no mailer
-  // can take the flow file before the line is written, so it goes out with the next line.
+  // As served, while the link's busy file is held for the batch: the line waits for
+  // writeServed, since a power loss may keep a record line written now and lose the flow line
+  // and TIC file it vouches for, and a later run would not serve the link again.
   void servedLater(const std::string& address);
+  // Writes the lines servedLater kept back, once what they vouch for is durable; true when
+  // there were none or they are written.
+  bool writeServed();
   // The size of the announcement list before its entry is written (-1: there is none yet).
   bool noteAnnFrom(int64_t size);
 
@@ -86,7 +91,8 @@ class WorkJournal {
 
   WorkRecord record_;
   int fd_ = -1;
-  std::string later_;  // lines of noteLater not written yet
+  std::string later_;   // lines of noteLater not written yet
+  std::string served_;  // lines of servedLater, kept back until writeServed
   bool resumed_ = false;
 };
 

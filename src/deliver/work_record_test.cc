@@ -53,10 +53,10 @@ TEST(WorkRecordTest, LinesAPowerLossCutShortAreIgnoredAndTheOnesAfterThemCount) 
   EXPECT_EQ("F.ZIP", r.tic.file);
 }
 
-// While a batch holds the links' busy files, the served lines wait for the next line of the
-// record: written by the time it is closed, also when it was closed before, they read back as
-// served.
-TEST(WorkRecordTest, ServedLinesNotedLaterAreInTheRecordOnceItIsClosed) {
+// While a batch holds the links' busy files, the served lines and the "done forwarded" after
+// them wait until the forwarding is durable: closing the record does not write them,
+// writeServed does, also when the record was closed before.
+TEST(WorkRecordTest, ServedLinesNotedLaterWaitForWriteServed) {
   movra_test::ScopedTempDir dir;
   std::unique_ptr<corvane::Config> config = nodeConfig(dir);
   ASSERT_NE(nullptr, config);
@@ -75,13 +75,24 @@ TEST(WorkRecordTest, ServedLinesNotedLaterAreInTheRecordOnceItIsClosed) {
   journal->close();  // as after placing: a batch holds many records
   journal->servedLater("2:5020/2");
   journal->servedLater("2:5020/3");
+  journal->noteLater(WorkStep::kForwarded);
   const std::string path = journal->record().path;
+  // Closed before the flow lines are durable: a power loss may keep what the record says now
+  // and lose the flow lines, so it must not say the links are served yet.
   journal->close();
   WorkRecord r;
   ASSERT_EQ(kRecordRead, readWorkRecord(*config, path, &r, &err)) << err;
   EXPECT_TRUE(r.linksChosen);
+  EXPECT_FALSE(r.links["2:5020/2"].served);
+  EXPECT_FALSE(r.links["2:5020/3"].served);
+  EXPECT_FALSE(r.isDone(WorkStep::kForwarded));
+
+  ASSERT_TRUE(journal->writeServed());
+  r = WorkRecord();
+  ASSERT_EQ(kRecordRead, readWorkRecord(*config, path, &r, &err)) << err;
   EXPECT_TRUE(r.links["2:5020/2"].served);
   EXPECT_TRUE(r.links["2:5020/3"].served);
+  EXPECT_TRUE(r.isDone(WorkStep::kForwarded));
 }
 
 }  // namespace

@@ -121,8 +121,12 @@ void settleBatch(RunContext& context, TossBatch& batch) {
   context.holdOutbounds = true;
   // A pass-on needs only its record, but after a failed commit nothing more leaves the inbound.
   placed.insert(placed.end(), passedOn.begin(), passedOn.end());
-  for (PendingFile* file : placed) serveLinks(context, *file, chosen);
-  releaseHeldOutbounds(context);
+  std::vector<WorkJournal*> journals;
+  for (PendingFile* file : placed) {
+    serveLinks(context, *file, chosen);
+    journals.push_back(file->journal.get());
+  }
+  releaseHeldOutbounds(context, journals);
   settleDoneFiles(context, work);
 }
 
