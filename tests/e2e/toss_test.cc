@@ -292,7 +292,7 @@ TEST_F(TossTest, ACp866DescriptionIsReportedInTheReportAreasCharset) {
   fromA("r.tic", "R.ZIP", "seven b", "RU", "Ldesc " + hello + "\r\n");
   RunResult r = node_.run({"-q", "toss"});
   ASSERT_EQ(0, r.exitCode) << r.err;
-  EXPECT_EQ("R.ZIP        " + hello + "\n", readFile(node_.path("files/ru/files.bbs")));
+  EXPECT_EQ("R.ZIP        " + hello + "\n", readText(node_.path("files/ru/files.bbs")));
   ASSERT_EQ(0, msgbase::MsgOpenApi({0, 2}));
   auto area = msgbase::MsgOpenArea(node_.path("msg/ann"), msgbase::MSGAREA_NORMAL,
                                    msgbase::MSGTYPE_JAM | msgbase::MSGTYPE_ECHO);
