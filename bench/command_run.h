@@ -9,9 +9,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "corvane/config.h"
 #include "corvane/config_reader.h"
+#include "deliver/delivery.h"
 #include "frame/startup.h"
 #include "run/command_line.h"
 #include "run/context.h"
@@ -40,12 +42,18 @@ class CommandRun {
     return true;
   }
 
-  // The seconds `command` takes.
-  double timed(void (*command)(movra::RunContext&)) {
+  // The seconds `command` takes; it works with the run context or with the delivery.
+  template <typename WorksWith>
+  double timed(void (*command)(WorksWith&)) {
     const auto start = std::chrono::steady_clock::now();
     {
       movra::RunContext context{*config, commandLine, version_};
-      command(context);
+      movra::Delivery delivery{context};
+      if constexpr (std::is_same_v<WorksWith, movra::Delivery>) {
+        command(delivery);
+      } else {
+        command(context);
+      }
     }
     return secondsSince(start);
   }

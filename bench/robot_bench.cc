@@ -77,7 +77,8 @@ double timeScan(const Node& node, std::string* err) {
   auto start = std::chrono::steady_clock::now();
   {
     movra::RunContext context{*config, commandLine, version};
-    movra::filefixScan(context);
+    movra::Delivery delivery{context};
+    movra::scanCommand(delivery);
   }
   double seconds = secondsSince(start);
   corvane::disposeConfig(config);

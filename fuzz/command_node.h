@@ -14,6 +14,7 @@
 
 #include "corvane/config.h"
 #include "corvane/log.h"
+#include "deliver/delivery.h"
 #include "frame/startup.h"
 #include "fuzz_support.h"
 #include "msgbase/api.h"
@@ -45,14 +46,15 @@ class CommandNode {
 
   // Runs `command` on the node as it is now, with start-up's defaults (without them ticOutDir
   // is empty, and a resend's TIC lands in the working directory).
-  void run(void (*command)(movra::RunContext&)) {
+  void run(void (*command)(movra::Delivery&)) {
     std::unique_ptr<corvane::Config> config =
         readNodeConfig(conf, "the node's configuration does not load");
     movra::fillDefaults(*config);
     openLogToNowhere(*config);
     {
       movra::RunContext context{*config, commandLine_, version_};
-      command(context);
+      movra::Delivery delivery{context};
+      command(delivery);
     }
     corvane::closeLog();
   }

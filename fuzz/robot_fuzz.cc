@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Request> requests =
       requestsOf(std::string_view(reinterpret_cast<const char*>(data), size));
   store(ws.netmail(), requests);
-  ws.run(movra::filefixScan);
+  ws.run(movra::scanCommand);
   const std::unique_ptr<corvane::Config> after =
       ws.configLeft("the robot left a configuration that does not read");
   check(after->fileAreas.size() >= 2, "the robot lost an area");

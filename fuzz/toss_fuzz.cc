@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tic.append(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::ofstream(ws.node + "/in/fuzz.tic", std::ios::binary) << tic;
 
-  ws.run(movra::tossInbound);
+  ws.run([](movra::Delivery& delivery) { movra::tossInbound(delivery); });
   ws.configLeft("the toss left a configuration that does not read");
   check(ws.onlyTheNode(), "something was written outside the node");
   // Both delivered files: each is still in the inbound or went somewhere in the node.

@@ -10,6 +10,8 @@
 #include "corvane/config_reader.h"
 #include "corvane/log.h"
 #include "corvane/paths.h"
+#include "deliver/delivery.h"
+#include "filefix/robot.h"
 #include "msgbase/api.h"
 #include "msgbase/control.h"
 #include "run/context.h"
@@ -40,6 +42,8 @@ class MessageNodeTest : public ::testing::Test {
     corvane::openLog(dir_.file("log"), "test", *config_, &err);
     msgbase::MsgOpenApi({0, 2});
     context_ = std::make_unique<movra::RunContext>(*config_, commandLine_, version_);
+    delivery_ = std::make_unique<movra::Delivery>(movra::Delivery{*context_});
+    robot_ = std::make_unique<movra::Robot>(movra::Robot{*delivery_});
   }
   void TearDown() override { corvane::closeLog(); }
 
@@ -67,6 +71,8 @@ class MessageNodeTest : public ::testing::Test {
   movra::CommandLine commandLine_;
   std::string version_ = "Movra 1.0.0-stable/lnx";
   std::unique_ptr<movra::RunContext> context_;
+  std::unique_ptr<movra::Delivery> delivery_;
+  std::unique_ptr<movra::Robot> robot_;  // without a batch: edits and replies are made at once
 };
 
 }  // namespace movra_test

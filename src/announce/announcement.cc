@@ -115,17 +115,13 @@ std::unique_ptr<Announcement> Announcement::takeUp(RunContext& context, const st
 
 void Announcement::markCovered(RunContext& context, const MarkReported& markReported) {
   if (record_.covered || record_.covers.empty()) return;
-  if (markReported(context, record_.covers)) {
+  if (markReported(record_.covers)) {
     // Without the line a later run marks them once more, which does no harm.
     corvane::appendToFile(record_.path, kAnnouncementCovered);
     record_.covered = true;
     return;
   }
   ++context.failures;
-  std::vector<std::string>& listed = context.listedWork;
-  for (const std::string& work : record_.covers) {
-    if (std::find(listed.begin(), listed.end(), work) == listed.end()) listed.push_back(work);
-  }
 }
 
 bool Announcement::postMessages(RunContext& context, bool lookFirst) {

@@ -23,8 +23,9 @@
 namespace movra {
 
 // Takes the points of no return of the work records whose files a recorded report lists (marks
-// them reported, or removes them); false when one could not be taken.
-using MarkReported = std::function<bool(RunContext&, const std::vector<std::string>& records)>;
+// them reported, or removes them); false when one could not be taken, and then they are kept
+// off this run's report as listed already.
+using MarkReported = std::function<bool(const std::vector<std::string>& records)>;
 
 class Announcement {
  public:
@@ -37,8 +38,7 @@ class Announcement {
   static std::unique_ptr<Announcement> takeUp(RunContext& context, const std::string& path);
 
   // Marks the covered work records reported through `markReported` and notes that they are.
-  // When they cannot all be marked, the record keeps naming them (counted as a failure), and
-  // they are kept off this run's report as listed already.
+  // When they cannot all be marked, the record keeps naming them (counted as a failure).
   void markCovered(RunContext& context, const MarkReported& markReported);
   // Posts the messages and appends the list entries; with `lookFirst` (a run cut short may have
   // done some) only those not in place yet. Then adds the report area to postedAreasLog, makes

@@ -12,9 +12,7 @@ namespace {
 
 const std::string k24(24, ' ');
 // The reports of these tests list files without work records.
-const MarkReported kNoWorkRecords = [](RunContext&, const std::vector<std::string>&) {
-  return true;
-};
+const MarkReported kNoWorkRecords = [](const std::vector<std::string>&) { return true; };
 const std::string kRule = " " + std::string(77, '-') + "\r";
 
 // Each report is made once from records held in memory and once from records that all went

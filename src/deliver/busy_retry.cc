@@ -58,7 +58,8 @@ bool placeParked(const std::string& parked, const std::string& target, std::stri
 
 }  // namespace
 
-void retryBusyTics(RunContext& context) {
+void retryBusyTics(Delivery& delivery) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   w_log('6', "Checking tmp dir");
   std::vector<std::string> names;
@@ -78,21 +79,21 @@ void retryBusyTics(RunContext& context) {
     corvane::Link* link = corvane::getLinkFromAddr(config, tic.to);
     if (!link) continue;
     corvane::OutboundResult outbound =
-        openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+        openLinkOutbound(delivery, *link, link->fileFlavour, corvane::kFlowFile);
     if (outbound == corvane::OutboundResult::kOutboundError) ++context.failures;
     if (outbound != corvane::OutboundResult::kOutboundFree) {
-      releaseLinkOutbound(context, *link, false);
+      releaseLinkOutbound(delivery, *link, false);
       continue;
     }
     // A run beside this one served it while we waited for the link's busy file; now that we
     // hold it, nobody else can.
     if (!msgbase::fexist(parked)) {
-      releaseLinkOutbound(context, *link);
+      releaseLinkOutbound(delivery, *link);
       continue;
     }
     corvane::FileArea* area = corvane::getFileArea(config, tic.area);
     if (!area) {
-      releaseLinkOutbound(context, *link);
+      releaseLinkOutbound(delivery, *link);
       continue;
     }
     // A link that takes 8.3 names only gets the file under the alias its TIC names.
@@ -114,7 +115,7 @@ void retryBusyTics(RunContext& context) {
     if (!err.empty()) {
       w_log('9', "File %s not found or not moveable: %s", parked.c_str(), err.c_str());
       ++context.failures;
-      releaseLinkOutbound(context, *link);
+      releaseLinkOutbound(delivery, *link);
       continue;
     }
     // A run killed after attaching it left the parked TIC file: it is not attached twice.
@@ -135,10 +136,10 @@ void retryBusyTics(RunContext& context) {
       // A retry that finds it attached only removes it.
       removeWhenDurable(context, parked);
     }
-    releaseLinkOutbound(context, *link);
+    releaseLinkOutbound(delivery, *link);
   }
   settleDoneFiles(context, "the busy-directory retry");
-  context.queuedTics.forget();  // parked ones moved to the outbound
+  delivery.queuedTics.forget();  // parked ones moved to the outbound
 }
 
 }  // namespace movra

@@ -4,12 +4,12 @@
 #ifndef MOVRA_DELIVER_BUSY_RETRY_H_
 #define MOVRA_DELIVER_BUSY_RETRY_H_
 
-#include "run/context.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
 // Runs at every start: each waiting TIC file whose link is free now goes into the outbound.
-void retryBusyTics(RunContext& context);
+void retryBusyTics(Delivery& delivery);
 
 }  // namespace movra
 

@@ -74,7 +74,8 @@ bool collect(RunContext& context, const std::string& dir, ReferencedNames& names
 
 }  // namespace
 
-void cleanPassthroughDir(RunContext& context) {
+void cleanPassthroughDir(Delivery& delivery) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   w_log('U', "cleanPassthroughDir(): begin");
   w_log('C', "Start clean (purging files in passthrough dir)...");
@@ -86,11 +87,11 @@ void cleanPassthroughDir(RunContext& context) {
   if (config.ticDirPerLink) {
     for (corvane::Link& link : config.links) {
       // Reading a busy link's TIC files is harmless: the busy mark guards its flow files.
-      bool busy = openLinkOutbound(context, link, corvane::flNormal, corvane::kFlowFile) !=
+      bool busy = openLinkOutbound(delivery, link, corvane::flNormal, corvane::kFlowFile) !=
                   corvane::OutboundResult::kOutboundFree;
       std::string dir = separateTicDir(link);
       if (!collect(context, dir, names)) unread.push_back(dir);
-      releaseLinkOutbound(context, link, !busy);
+      releaseLinkOutbound(delivery, link, !busy);
     }
   }
   if (!collect(context, config.ticOutDir, names)) unread.push_back(config.ticOutDir);

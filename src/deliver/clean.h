@@ -4,12 +4,12 @@
 #ifndef MOVRA_DELIVER_CLEAN_H_
 #define MOVRA_DELIVER_CLEAN_H_
 
-#include "run/context.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
 // When a place of pending TIC files cannot be read, nothing is removed in this run.
-void cleanPassthroughDir(RunContext& context);
+void cleanPassthroughDir(Delivery& delivery);
 
 }  // namespace movra
 

@@ -46,12 +46,12 @@ bool sameAddress(const corvane::Addr& a, const corvane::Addr& b) {
 }
 
 // The forwarded file's absolute path: one file goes to many links in a row.
-const std::string& absoluteFilePath(RunContext& context, const std::string& path) {
-  if (path != context.forwardedPath) {
-    context.forwardedPath = path;
-    context.forwardedAbsolutePath = corvane::absolutePath(path);
+const std::string& absoluteFilePath(Delivery& delivery, const std::string& path) {
+  if (path != delivery.forwardedPath) {
+    delivery.forwardedPath = path;
+    delivery.forwardedAbsolutePath = corvane::absolutePath(path);
   }
-  return context.forwardedAbsolutePath;
+  return delivery.forwardedAbsolutePath;
 }
 
 std::string ticDirectory(RunContext& context, const corvane::Link& link, bool busy) {
@@ -62,21 +62,22 @@ std::string ticDirectory(RunContext& context, const corvane::Link& link, bool bu
 
 }  // namespace
 
-const std::string& absoluteDirectory(RunContext& context, const std::string& dir) {
-  auto found = context.absoluteDirectories.find(dir);
-  if (found == context.absoluteDirectories.end()) {
+const std::string& absoluteDirectory(Delivery& delivery, const std::string& dir) {
+  auto found = delivery.absoluteDirectories.find(dir);
+  if (found == delivery.absoluteDirectories.end()) {
     std::string absolute = corvane::absolutePath(dir);
     corvane::addTrailingSeparator(absolute);
-    found = context.absoluteDirectories.emplace(dir, std::move(absolute)).first;
+    found = delivery.absoluteDirectories.emplace(dir, std::move(absolute)).first;
   }
   return found->second;
 }
 
-const LinkNames& linkNamesOf(RunContext& context, const corvane::Link& link) {
-  auto found = context.linkNames.find(&link);
-  if (found == context.linkNames.end()) {
+const LinkNames& linkNamesOf(Delivery& delivery, const corvane::Link& link) {
+  RunContext& context = delivery.context;
+  auto found = delivery.linkNames.find(&link);
+  if (found == delivery.linkNames.end()) {
     LinkNames names{aka2str(link.address), corvane::outboundNames(context.config, link.address)};
-    found = context.linkNames.emplace(&link, std::move(names)).first;
+    found = delivery.linkNames.emplace(&link, std::move(names)).first;
   }
   return found->second;
 }
@@ -92,9 +93,10 @@ std::string separateTicDir(const std::string& flowFile) {
   return dir + ".sep" + corvane::kPathSeparator;
 }
 
-void ensureDirectory(RunContext& context, const std::string& dir) {
-  if (context.madeDirectories.count(dir)) return;
-  if (corvane::makeOwnDirectory(context.config, dir) == 0) context.madeDirectories.insert(dir);
+void ensureDirectory(Delivery& delivery, const std::string& dir) {
+  RunContext& context = delivery.context;
+  if (delivery.madeDirectories.count(dir)) return;
+  if (corvane::makeOwnDirectory(context.config, dir) == 0) delivery.madeDirectories.insert(dir);
 }
 
 int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
@@ -139,23 +141,24 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
                             static_cast<unsigned long>(now), calendar, versionString.c_str());
 }
 
-corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& link, int flavour,
+corvane::OutboundResult openLinkOutbound(Delivery& delivery, corvane::Link& link, int flavour,
                                          int kind) {
-  if (auto held = context.heldOutbounds.find(&link); held != context.heldOutbounds.end()) {
+  RunContext& context = delivery.context;
+  if (auto held = delivery.heldOutbounds.find(&link); held != delivery.heldOutbounds.end()) {
     link.flowFile = held->second.first;
     link.busyFile = held->second.second;
     return corvane::OutboundResult::kOutboundFree;
   }
-  if (!context.busyMark) {
-    context.busyMark = std::make_unique<corvane::BusyMark>(
+  if (!delivery.busyMark) {
+    delivery.busyMark = std::make_unique<corvane::BusyMark>(
         markDirectory(context.config) + "owner-" + std::to_string(getpid()),
         corvane::mailerDirectories(context.config));
   }
   std::string err;
   corvane::OutboundResult result = corvane::NCreateOutboundFileName(
-      linkNamesOf(context, link).outbound, link, flavour, kind, &err, context.busyMark.get());
+      linkNamesOf(delivery, link).outbound, link, flavour, kind, &err, delivery.busyMark.get());
   if (result == corvane::OutboundResult::kOutboundError) {
-    w_log('9', "Outbound of %s: %s", linkNamesOf(context, link).address.c_str(), err.c_str());
+    w_log('9', "Outbound of %s: %s", linkNamesOf(delivery, link).address.c_str(), err.c_str());
     link.flowFile.clear();
     link.busyFile.clear();
   }
@@ -164,9 +167,10 @@ corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& lin
 
 namespace {
 
-void removeBusyFile(RunContext& context, const std::string& busyFile) {
+void removeBusyFile(Delivery& delivery, const std::string& busyFile) {
+  RunContext& context = delivery.context;
   std::string err;
-  if (!context.busyMark->release(busyFile, &err)) {
+  if (!delivery.busyMark->release(busyFile, &err)) {
     w_log('9', "Cannot remove busy file: %s", err.c_str());
     ++context.failures;
   }
@@ -174,31 +178,32 @@ void removeBusyFile(RunContext& context, const std::string& busyFile) {
 
 }  // namespace
 
-void holdLinkOutbound(RunContext& context, corvane::Link& link) {
-  if (!link.busyFile.empty()) context.heldOutbounds[&link] = {link.flowFile, link.busyFile};
+void holdLinkOutbound(Delivery& delivery, corvane::Link& link) {
+  if (!link.busyFile.empty()) delivery.heldOutbounds[&link] = {link.flowFile, link.busyFile};
   link.flowFile.clear();
   link.busyFile.clear();
 }
 
-void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held) {
-  if (held && (context.holdOutbounds || context.heldOutbounds.count(&link) > 0)) {
-    holdLinkOutbound(context, link);
+void releaseLinkOutbound(Delivery& delivery, corvane::Link& link, bool held) {
+  if (held && (delivery.holdOutbounds || delivery.heldOutbounds.count(&link) > 0)) {
+    holdLinkOutbound(delivery, link);
     return;
   }
-  if (held && !link.busyFile.empty()) removeBusyFile(context, link.busyFile);  // empty: released
+  if (held && !link.busyFile.empty()) removeBusyFile(delivery, link.busyFile);  // empty: released
   link.flowFile.clear();
   link.busyFile.clear();
 }
 
-void releaseHeldOutbounds(RunContext& context, const std::vector<WorkJournal*>& journals) {
-  context.holdOutbounds = false;
-  for (auto& [path, flow] : context.heldFlowFiles) {
+void releaseHeldOutbounds(Delivery& delivery, const std::vector<WorkJournal*>& journals) {
+  RunContext& context = delivery.context;
+  delivery.holdOutbounds = false;
+  for (auto& [path, flow] : delivery.heldFlowFiles) {
     if (std::string err; flow.close(&err) != 0) {
       w_log('9', "Cannot append to flow file %s: %s", path.c_str(), err.c_str());
       ++context.failures;
     }
   }
-  context.heldFlowFiles.clear();
+  delivery.heldFlowFiles.clear();
   // The served lines only once the flow lines and TIC files are durable, and the busy files
   // only once those lines are: a mailer may send and remove what the lines vouch for.
   if (commitWork(context, "the forwarding")) {
@@ -207,8 +212,8 @@ void releaseHeldOutbounds(RunContext& context, const std::vector<WorkJournal*>& 
     if (written) commitWork(context, "the forwarding");
   }
   // Released also when a commit fails: the links must not stay blocked.
-  for (const auto& [link, names] : context.heldOutbounds) removeBusyFile(context, names.second);
-  context.heldOutbounds.clear();
+  for (const auto& [link, names] : delivery.heldOutbounds) removeBusyFile(delivery, names.second);
+  delivery.heldOutbounds.clear();
 }
 
 namespace {
@@ -242,10 +247,10 @@ std::string writeLinkTic(const std::string& dir, const std::string& text, bool f
 
 }  // namespace
 
-int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
+int appendFlowLines(Delivery& delivery, const corvane::Link& link, const std::string& lines,
                     std::string* err) {
-  if (!context.holdOutbounds) return corvane::appendLines(link.flowFile, lines, err);
-  corvane::AppendFile& flow = context.heldFlowFiles[link.flowFile];
+  if (!delivery.holdOutbounds) return corvane::appendLines(link.flowFile, lines, err);
+  corvane::AppendFile& flow = delivery.heldFlowFiles[link.flowFile];
   if (!flow.isOpen() && flow.open(link.flowFile, err) != 0) return -1;
   return flow.appendLines(lines, err);
 }
@@ -304,15 +309,15 @@ std::string linkTicText(const TicTextParts& parts, TicRecord tic, const corvane:
 
 // The name a link gets the file under: its own, or for a link that takes 8.3 names only an
 // alias after the TIC file name chosen for it, which the TIC then names in File.
-struct Delivery {
+struct SentName {
   std::string fileName;
   bool alias = false;
   TicRecord aliasTic;
 };
 
-Delivery deliveryFor(const corvane::Link& link, const TicRecord& tic, const WorkJournal* journal,
+SentName sentNameFor(const corvane::Link& link, const TicRecord& tic, const WorkJournal* journal,
                      const std::string& address) {
-  Delivery d;
+  SentName d;
   d.fileName = tic.file;
   if (!needsShortAlias(link, tic.file)) return d;
   std::string ticName = journal ? journal->ticNameFor(address) : "";
@@ -325,29 +330,30 @@ Delivery deliveryFor(const corvane::Link& link, const TicRecord& tic, const Work
 
 }  // namespace
 
-int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
                   corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   addressTo(link, tic);
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, link, link.fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(delivery, link, link.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::OutboundResult::kOutboundError) return kForwardNoOutbound;
   bool busy = outbound == corvane::OutboundResult::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
   if (fileBox && link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
   const std::string dir = fileBox ? link.fileBoxDir : ticDirectory(context, link, busy);
-  ensureDirectory(context, dir);
-  const std::string& address = linkNamesOf(context, link).address;
-  const Delivery delivery = deliveryFor(link, tic, journal, address);
+  ensureDirectory(delivery, dir);
+  const std::string& address = linkNamesOf(delivery, link).address;
+  const SentName sent = sentNameFor(link, tic, journal, address);
 
   // A busy link's forwarding waits as a TIC file in busyDir, also for a link that gets no TIC
   // files: the retry attaches the file (under its alias) and drops the TIC then.
   std::string ticPath;
   if (!link.sendWithoutTic || (busy && !fileBox)) {
     std::string err;
-    std::string text = delivery.alias ? ticText(delivery.aliasTic)
-                       : parts        ? ticText(*parts, tic)
-                                      : ticText(tic);
+    std::string text = sent.alias ? ticText(sent.aliasTic)
+                       : parts    ? ticText(*parts, tic)
+                                  : ticText(tic);
     ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);
     if (ticPath.empty() && corvane::makeOwnDirectory(config, dir) == 0) {
       ticPath = writeLinkTic(dir, text, fileBox, address, journal, &err);  // the directory went
@@ -355,23 +361,23 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     if (ticPath.empty()) {
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
-      releaseLinkOutbound(context, link, !busy);
+      releaseLinkOutbound(delivery, link, !busy);
       return kForwardFailed;
     }
   }
 
   int result = busy && !fileBox ? kForwardParked : kForwarded;
   // The alias lies beside the TIC file; the flow file has it removed once sent.
-  const std::string aliasPath = delivery.alias && !busy && !fileBox ? dir + delivery.fileName : "";
+  const std::string aliasPath = sent.alias && !busy && !fileBox ? dir + sent.fileName : "";
   if (!aliasPath.empty() && !makeShortAlias(filePath, aliasPath)) {
     w_log('9', "File %s not found or not copyable to %s: %s", filePath.c_str(), aliasPath.c_str(),
           std::strerror(errno));
     if (!ticPath.empty()) msgbase::removeFile(ticPath);
-    releaseLinkOutbound(context, link, !busy);
+    releaseLinkOutbound(delivery, link, !busy);
     return kForwardFailed;
   }
   if (fileBox) {
-    std::string target = link.fileBoxDir + delivery.fileName;
+    std::string target = link.fileBoxDir + sent.fileName;
     if (makeHardLink(filePath, target)) {
       msgbase::noteWritten(target);
       w_log('S', "Linked: %s", filePath.c_str());
@@ -383,19 +389,19 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
       w_log('9', "File %s not found or not copyable: %s", filePath.c_str(), err.c_str());
       // A TIC file without its file would be fetched alone, and the file is sent again later.
       if (!ticPath.empty()) msgbase::removeFile(ticPath);
-      releaseLinkOutbound(context, link, !busy);
+      releaseLinkOutbound(delivery, link, !busy);
       return kForwardFailed;
     }
   } else if (!busy) {
-    std::string lines = (aliasPath.empty() ? absoluteFilePath(context, filePath)
+    std::string lines = (aliasPath.empty() ? absoluteFilePath(delivery, filePath)
                                            : "^" + corvane::absolutePath(aliasPath)) +
                         "\n";
     if (!ticPath.empty()) {
       lines +=
-          "^" + absoluteDirectory(context, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
+          "^" + absoluteDirectory(delivery, dir) + corvane::GetFilenameFromPathname(ticPath) + "\n";
     }
     std::string err;
-    if (appendFlowLines(context, link, lines, &err) != 0) {
+    if (appendFlowLines(delivery, link, lines, &err) != 0) {
       // The TIC file waits in busyDir, so that a later run attaches it again.
       w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
       std::string parkedPath = config.busyDir + corvane::GetFilenameFromPathname(ticPath);
@@ -403,13 +409,13 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
                     corvane::move_file(ticPath, parkedPath) == 0;
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
       if (!aliasPath.empty()) msgbase::removeFile(aliasPath);  // the retry makes it again
-      releaseLinkOutbound(context, link, !busy);
+      releaseLinkOutbound(delivery, link, !busy);
       if (!parked) return kForwardFailed;
       ticPath = parkedPath;
       result = kForwardDeferred;
     }
   }
-  if (journal && context.holdOutbounds) {
+  if (journal && delivery.holdOutbounds) {
     journal->servedLater(address);
   } else if (journal) {
     journal->served(address);
@@ -418,13 +424,13 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
     QueuedPlace place = fileBox                ? QueuedPlace::kFileBox
                         : result == kForwarded ? QueuedPlace::kOutbound
                                                : QueuedPlace::kParked;
-    context.queuedTics.note(tic.area, {ticPath, tic.file, delivery.fileName, address, place});
+    delivery.queuedTics.note(tic.area, {ticPath, tic.file, sent.fileName, address, place});
   }
   if (result == kForwardParked) {
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
           link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());
   } else if (result == kForwarded) {
-    ++context.tossCounts.forwarded;
+    ++delivery.forwarded;
     if (ticPath.empty()) {
       w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
     } else {
@@ -432,7 +438,7 @@ int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& t
             corvane::GetFilenameFromPathname(ticPath).c_str(), address.c_str());
     }
   }
-  releaseLinkOutbound(context, link, !busy);
+  releaseLinkOutbound(delivery, link, !busy);
   return result;
 }
 
@@ -527,8 +533,9 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
 
 }  // namespace
 
-int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& forwardPath,
+int forwardChosen(Delivery& delivery, WorkJournal& journal, const std::string& forwardPath,
                   bool checkOutbound) {
+  RunContext& context = delivery.context;
   TicRecord& tic = journal.record().forwarded;
   int worst = kForwarded;
   const TicTextParts parts = ticTextParts(tic);
@@ -547,13 +554,14 @@ int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& 
       journal.served(address);
       continue;
     }
-    worst = std::max(worst, forwardToLink(context, forwardPath, tic, *link, &parts, &journal));
+    worst = std::max(worst, forwardToLink(delivery, forwardPath, tic, *link, &parts, &journal));
   }
   return worst;
 }
 
-bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& area,
+bool chooseForwarding(Delivery& delivery, int mode, const corvane::FileArea& area,
                       const TicRecord& accepted, WorkJournal& journal) {
+  RunContext& context = delivery.context;
   TicRecord tic = accepted;
   bool toss = mode == kForwardToss;
   size_t needed = toss ? 2 : 1;
@@ -573,7 +581,7 @@ bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& ar
   }
   std::vector<corvane::Link*> links = recipients(area, tic, toss, keptFrom, keptTo, receivedSeenby);
   std::vector<std::string> addresses;
-  for (const corvane::Link* link : links) addresses.push_back(linkNamesOf(context, *link).address);
+  for (const corvane::Link* link : links) addresses.push_back(linkNamesOf(delivery, *link).address);
   keepLongName(tic);
   return journal.chooseLinks(tic, addresses);
 }

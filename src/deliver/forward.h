@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "deliver/delivery.h"
 #include "deliver/work_record.h"
-#include "run/context.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -37,10 +37,10 @@ std::string makePathLine(const corvane::Addr& address, const std::string& versio
 // The absolute form of the directory `dir` (with a trailing separator), worked out once a run:
 // flow lines hold absolute paths, since the mailer resolves a relative one against its own
 // directory, not ours.
-const std::string& absoluteDirectory(RunContext& context, const std::string& dir);
+const std::string& absoluteDirectory(Delivery& delivery, const std::string& dir);
 
 // The link's address text and outbound names, worked out once a run.
-const LinkNames& linkNamesOf(RunContext& context, const corvane::Link& link);
+const LinkNames& linkNamesOf(Delivery& delivery, const corvane::Link& link);
 
 // The directory beside a link's flow file that holds its TIC files with ticDirPerLink: the flow
 // file's path without its extension, ".sep" and the separator.
@@ -48,29 +48,29 @@ std::string separateTicDir(const corvane::Link& link);
 std::string separateTicDir(const std::string& flowFile);
 
 // Creates `dir` with its missing parents, once a run (a directory made is not made again).
-void ensureDirectory(RunContext& context, const std::string& dir);
+void ensureDirectory(Delivery& delivery, const std::string& dir);
 
 // Asks for the link's outbound: OutboundResult::kOutboundFree (the busy file is ours until the flow
 // lines are written), OutboundResult::kOutboundBusy, or OutboundResult::kOutboundError when the
 // busy file cannot be created (logged at level '9'; the caller decides what that means for its
 // work).
-corvane::OutboundResult openLinkOutbound(RunContext& context, corvane::Link& link, int flavour,
+corvane::OutboundResult openLinkOutbound(Delivery& delivery, corvane::Link& link, int flavour,
                                          int kind);
 // Gives the outbound back: the busy file goes when `held` (openLinkOutbound gave
 // OutboundResult::kOutboundFree). A busy file that stays is logged at level '9' and counted as a
-// failure; a later run removes it. While context.holdOutbounds is set a busy file held is kept for
+// failure; a later run removes it. While delivery.holdOutbounds is set a busy file held is kept for
 // the next forwarding to the link, until releaseHeldOutbounds; so is one holdLinkOutbound kept.
-void releaseLinkOutbound(RunContext& context, corvane::Link& link, bool held = true);
+void releaseLinkOutbound(Delivery& delivery, corvane::Link& link, bool held = true);
 // Keeps the busy file of the link's outbound (given free by openLinkOutbound) until
 // releaseHeldOutbounds, whatever releases it before.
-void holdLinkOutbound(RunContext& context, corvane::Link& link);
+void holdLinkOutbound(Delivery& delivery, corvane::Link& link);
 // Appends `lines` to the link's flow file: while the batch holds the link's outbound, through the
 // file held open for it. 0, or -1 with `err`.
-int appendFlowLines(RunContext& context, const corvane::Link& link, const std::string& lines,
+int appendFlowLines(Delivery& delivery, const corvane::Link& link, const std::string& lines,
                     std::string* err);
 // Closes the flow files held open, makes what was written durable, then the served lines of
 // `journals` (the batch's records), and removes the busy files kept; ends holding them.
-void releaseHeldOutbounds(RunContext& context, const std::vector<WorkJournal*>& journals);
+void releaseHeldOutbounds(Delivery& delivery, const std::vector<WorkJournal*>& journals);
 
 // What became of a file forwarded to one link, worst last.
 enum ForwardResult : int {
@@ -89,18 +89,18 @@ inline bool forwardedOrParked(int result) {
 // to a copy of `accepted`, and notes the TIC as sent and the links with a TIC file name each in
 // the journal; nothing is written into an outbound yet. False when the journal could not be
 // written.
-bool chooseForwarding(RunContext& context, int mode, const corvane::FileArea& area,
+bool chooseForwarding(Delivery& delivery, int mode, const corvane::FileArea& area,
                       const TicRecord& accepted, WorkJournal& journal);
 // Serves the links the journal chose that are not served yet, noting each once it is served; the
 // worst ForwardResult (kForwarded when none was served). With `checkOutbound` (a record an
 // interrupted run may have served in part) each link's outbound is looked at first
 // (hasForward).
-int forwardChosen(RunContext& context, WorkJournal& journal, const std::string& forwardPath,
+int forwardChosen(Delivery& delivery, WorkJournal& journal, const std::string& forwardPath,
                   bool checkOutbound);
 // A ForwardResult; every failure is logged at level '9'. `parts`, when given, is
 // ticTextParts(tic) made by the caller for many links; `journal` gives the TIC file's name and
 // hears that the link is served.
-int forwardToLink(RunContext& context, const std::string& filePath, TicRecord& tic,
+int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
                   corvane::Link& link, const TicTextParts* parts = nullptr,
                   WorkJournal* journal = nullptr);
 

@@ -59,6 +59,7 @@ class ForwardTest : public ::testing::Test {
     CommandLine cl;
     std::string version = "Movra test";
     RunContext context{*config_, cl, version};
+    Delivery delivery{context};
     WorkRecord record;
     record.mode = mode;
     record.area = "AREA";
@@ -66,8 +67,8 @@ class ForwardTest : public ::testing::Test {
     std::unique_ptr<WorkJournal> journal = WorkJournal::create(*config_, record, &err);
     ASSERT_TRUE(journal) << err;
     ASSERT_TRUE(
-        chooseForwarding(context, mode, *corvane::getFileArea(*config_, "AREA"), tic, *journal));
-    forwardChosen(context, *journal, dir_.file("files/F.ZIP"), false);
+        chooseForwarding(delivery, mode, *corvane::getFileArea(*config_, "AREA"), tic, *journal));
+    forwardChosen(delivery, *journal, dir_.file("files/F.ZIP"), false);
     tic = journal->record().forwarded;
     journal->remove();
   }

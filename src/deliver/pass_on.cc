@@ -27,7 +27,8 @@ using corvane::w_log;
 // interrupted run moved it) and listed in the flow file (unless it is listed). A TicResult:
 // ticDone once listed (the record is gone), ticWait when the TIC file is back in the inbound and
 // the record gone, ticAcs when the record stays for a later run.
-int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link, bool resumed) {
+int finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link, bool resumed) {
+  RunContext& context = delivery.context;
   const WorkRecord& r = journal.record();
   const std::string& newTic = r.destination;
   const std::string ticLine = "^" + corvane::absolutePath(newTic);
@@ -50,7 +51,7 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
     journal.remove();  // the TIC file, where it is still, waits in the inbound
     return ticWait;
   }
-  if (appendFlowLines(context, link, "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
+  if (appendFlowLines(delivery, link, "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
                       &err) != 0) {
     w_log('9', "Cannot append to flow file %s: %s", link.flowFile.c_str(), err.c_str());
     ++context.failures;
@@ -59,7 +60,7 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
       journal.remove();
       return ticWait;
     }
-    context.unfinishedWork.push_back(r.path);
+    delivery.unfinishedWork.push_back(r.path);
     journal.close();
     return ticAcs;
   }
@@ -68,13 +69,14 @@ int finishPassOn(RunContext& context, WorkJournal& journal, corvane::Link& link,
 
 }  // namespace
 
-int recordPassOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
                  std::unique_ptr<WorkJournal>* journal) {
+  RunContext& context = delivery.context;
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, to, to.fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(delivery, to, to.fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::OutboundResult::kOutboundError) {
     ++context.failures;
-    context.outboundError = true;
+    delivery.outboundError = true;
   }
   if (outbound != corvane::OutboundResult::kOutboundFree) return ticWait;
   std::string filePath = std::string(corvane::directoryPart(ticPath)) + tic.file;
@@ -96,28 +98,30 @@ int recordPassOn(RunContext& context, const std::string& ticPath, TicRecord& tic
     *journal = WorkJournal::create(context.config, std::move(record), &err);
   }
   // Held also without a record: the batch's end gives it back with the others.
-  holdLinkOutbound(context, to);
+  holdLinkOutbound(delivery, to);
   if (*journal) return ticPending;
   w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
   ++context.failures;
   return ticWait;
 }
 
-int servePassOn(RunContext& context, WorkJournal& journal, corvane::Link& to) {
+int servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to) {
+  RunContext& context = delivery.context;
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, to, to.fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(delivery, to, to.fileFlavour, corvane::kFlowFile);
   if (outbound != corvane::OutboundResult::kOutboundFree) {  // held since its record was made
     journal.remove();
     return ticWait;
   }
   const WorkRecord& record = journal.record();
   saveTic(context.config, record.ticPath, record.tic, nullptr);
-  int result = finishPassOn(context, journal, to, false);
-  releaseLinkOutbound(context, to);
+  int result = finishPassOn(delivery, journal, to, false);
+  releaseLinkOutbound(delivery, to);
   return result;
 }
 
-void resumePassOn(RunContext& context, WorkRecord record) {
+void resumePassOn(Delivery& delivery, WorkRecord record) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   const std::string address = record.linkOrder.empty() ? "" : record.linkOrder.front();
   // Nothing left the inbound: the toss passes the TIC file on as it finds it.
@@ -143,15 +147,15 @@ void resumePassOn(RunContext& context, WorkRecord record) {
     return;
   }
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(delivery, *link, link->fileFlavour, corvane::kFlowFile);
   if (outbound == corvane::OutboundResult::kOutboundError) {
     ++context.failures;
-    context.outboundError = true;
+    delivery.outboundError = true;
   }
   if (outbound != corvane::OutboundResult::kOutboundFree)
     return;  // a later run, when the link is free
-  finishPassOn(context, *journal, *link, true);
-  releaseLinkOutbound(context, *link);
+  finishPassOn(delivery, *journal, *link, true);
+  releaseLinkOutbound(delivery, *link);
 }
 
 }  // namespace movra

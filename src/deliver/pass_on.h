@@ -11,8 +11,8 @@
 #include <string>
 
 #include "corvane/config.h"
+#include "deliver/delivery.h"
 #include "deliver/work_record.h"
-#include "run/context.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -21,15 +21,15 @@ namespace movra {
 // `to`'s outbound until the batch's end (holdLinkOutbound): ticPending, for servePassOn once the
 // record is durable, or a TicResult (deliver/place.h), ticWait when `to` is busy or no record
 // could be written.
-int recordPassOn(RunContext& context, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
                  std::unique_ptr<WorkJournal>* journal);
 // Passes on the TIC file of a durable record of recordPassOn: a TicResult, ticDone once the TIC
 // file is in the flow file.
-int servePassOn(RunContext& context, WorkJournal& journal, corvane::Link& to);
+int servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to);
 
 // Finishes the pass-on of a record an interrupted or failing run left: the TIC file goes into
 // the outbound (unless it is there already) and into the flow file (unless it is listed).
-void resumePassOn(RunContext& context, WorkRecord record);
+void resumePassOn(Delivery& delivery, WorkRecord record);
 
 }  // namespace movra
 

@@ -112,9 +112,10 @@ bool placeAgain(RunContext& context, int mode, const corvane::FileArea& area,
 
 // The file goes into the new-files report once: a record taken up again in the same run, or
 // one whose file an earlier run announced, adds nothing.
-void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileArea& area) {
+void listNewFile(Delivery& delivery, WorkJournal& journal, const corvane::FileArea& area) {
+  RunContext& context = delivery.context;
   WorkRecord& r = journal.record();
-  std::vector<std::string>& listed = context.listedWork;
+  std::vector<std::string>& listed = delivery.listedWork;
   if (r.isDone(WorkStep::kReported) ||
       std::find(listed.begin(), listed.end(), r.path) != listed.end()) {
     return;
@@ -130,8 +131,10 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
     w_log('9', "New files are kept in memory: %s", err.c_str());
   }
   if (r.mode == kForwardHatch) {
-    reportNewFiles(context, [&journal](RunContext&, const std::vector<std::string>&) {
-      return journal.note(WorkStep::kReported);
+    reportNewFiles(context, [&](const std::vector<std::string>& records) {
+      if (journal.note(WorkStep::kReported)) return true;
+      delivery.keepListed(records);
+      return false;
     });
   } else {
     listed.push_back(r.path);
@@ -141,12 +144,13 @@ void listNewFile(RunContext& context, WorkJournal& journal, const corvane::FileA
 // The files a received file replaces go just before it is placed, so that a file placed before it
 // in the same batch is replaced as it would be had the two come one by one; the TIC files
 // still queued for them go first.
-void removeFilesReplaced(RunContext& context, const corvane::FileArea& area, const WorkRecord& r) {
+void removeFilesReplaced(Delivery& delivery, const corvane::FileArea& area, const WorkRecord& r) {
+  RunContext& context = delivery.context;
   const corvane::Config& config = context.config;
   const TicRecord& tic = r.tic;
   if (r.mode != kForwardToss || tic.replaces.empty() || area.passthrough || area.noReplace) return;
   std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
-  withdrawQueuedTics(context, area, mask);
+  withdrawQueuedTics(delivery, area, mask);
   int removed = removeReplacedFiles(config, destinationDir(config, area), mask);
   if (removed > 0) w_log('6', "Removed %d file[s]. Filemask: %s", removed, mask.c_str());
 }
@@ -182,13 +186,14 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
   return removed;
 }
 
-int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
                        const std::string& sourcePath, const std::string& ticPath,
                        std::unique_ptr<WorkJournal>* journal) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   std::string dir = destinationDir(config, area);
-  ensureDirectory(context, dir);
+  ensureDirectory(delivery, dir);
   applyNameCase(config, tic.file);
   std::string destination = dir + tic.file;
   if (!area.passthrough && area.noReplace && msgbase::fexist(destination)) {
@@ -221,33 +226,36 @@ int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, T
   return ticDone;
 }
 
-int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+int distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
                    const std::string& sourcePath, const std::string& ticPath) {
+  RunContext& context = delivery.context;
   std::unique_ptr<WorkJournal> journal;
-  int result = recordDistribution(context, mode, area, tic, sourcePath, ticPath, &journal);
+  int result = recordDistribution(delivery, mode, area, tic, sourcePath, ticPath, &journal);
   if (result != ticDone) return result;
   if (!commitWork(context, tic.file.c_str())) {
     journal->remove();  // nothing has moved yet
     return ticWait;
   }
-  result = finishDistribution(context, *journal, area);
+  result = finishDistribution(delivery, *journal, area);
   tic = journal->record().tic;
   return result;
 }
 
-int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+int finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
                        int* forwardResult) {
-  int result = prepareDistribution(context, journal, area);
+  RunContext& context = delivery.context;
+  int result = prepareDistribution(delivery, journal, area);
   if (result != ticDone) return result;
   if (!commitWork(context, journal.record().tic.file.c_str())) {
     // Nothing is sent before the links chosen are on disk: the record does it later.
-    context.unfinishedWork.push_back(journal.record().path);
+    delivery.unfinishedWork.push_back(journal.record().path);
     return ticDone;
   }
-  return completeDistribution(context, journal, area, forwardResult);
+  return completeDistribution(delivery, journal, area, forwardResult);
 }
 
-int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area) {
+int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
   TicRecord& tic = r.tic;
@@ -258,9 +266,9 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
     // The file replaces one of its name (or a killed run placed it): no TIC file still queued
     // for that one may go out beside the new bytes. None of this record's is written yet.
     if (!r.linksChosen && (msgbase::fexist(r.destination) || msgbase::fexist(r.forwardPath))) {
-      withdrawQueuedTics(context, area, tic.file);
+      withdrawQueuedTics(delivery, area, tic.file);
     }
-    if (!moved) removeFilesReplaced(context, area, r);
+    if (!moved) removeFilesReplaced(delivery, area, r);
     if (!moved && !placeAgain(context, r.mode, area, r.source, r.destination)) {
       journal.remove();
       ++context.failures;
@@ -283,7 +291,7 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
   }
   if (!r.annFile.empty() && !r.isDone(WorkStep::kAnnounced)) listInAnnFile(context, journal, lines);
   if (!r.isDone(WorkStep::kForwarded) && !r.linksChosen &&
-      !chooseForwarding(context, r.mode, area, tic, journal)) {
+      !chooseForwarding(delivery, r.mode, area, tic, journal)) {
     w_log('9', "Cannot note the links that get %s in %s", tic.file.c_str(), r.path.c_str());
     ++context.failures;
     // None is served before they are noted: the record is taken up again.
@@ -295,15 +303,16 @@ int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::File
   return ticDone;
 }
 
-int completeDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+int completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
                          int* forwardResult) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
   TicRecord& tic = r.tic;
   if (!r.isDone(WorkStep::kForwarded) && r.linksChosen) {
-    int forwarded = forwardChosen(context, journal, r.forwardPath, journal.resumed());
+    int forwarded = forwardChosen(delivery, journal, r.forwardPath, journal.resumed());
     if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
-    if (forwarded == kForwardNoOutbound) context.outboundError = true;
+    if (forwarded == kForwardNoOutbound) delivery.outboundError = true;
     // Every link is noted as served: a later run would serve none again.
     if (forwardedOrParked(forwarded)) {
       journal.noteLater(WorkStep::kForwarded);
@@ -314,7 +323,7 @@ int completeDistribution(RunContext& context, WorkJournal& journal, corvane::Fil
   } else if (journal.resumed() && r.isDone(WorkStep::kForwarded)) {
     countWork(context, r, true);  // the attempt before may not have counted it
   }
-  listNewFile(context, journal, area);
+  listNewFile(delivery, journal, area);
   if (!r.isDone(WorkStep::kCommands)) {
     if (runFileCommands(context, area, tic)) {
       journal.note(WorkStep::kCommands);
@@ -332,7 +341,7 @@ int completeDistribution(RunContext& context, WorkJournal& journal, corvane::Fil
     journal.close();
     removeWhenDurable(context, r.path);
   } else {
-    (finished ? context.finishedWork : context.unfinishedWork).push_back(r.path);
+    (finished ? delivery.finishedWork : delivery.unfinishedWork).push_back(r.path);
     journal.close();
   }
   return ticDone;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "deliver/delivery.h"
 #include "deliver/forward.h"
-#include "run/context.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -39,21 +39,21 @@ enum TicResult : int {
 //
 // From before the file leaves its source, the work is kept in a work record (work_record.h)
 // that a later run finishes when this one does not.
-int distributeFile(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+int distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
                    const std::string& sourcePath, const std::string& ticPath = "");
 
 // The first half of distributeFile: the work record, made (not yet durable) in `journal`; the
 // file has not moved. ticDone when made, else a result as distributeFile gives it.
-int recordDistribution(RunContext& context, int mode, corvane::FileArea& area, TicRecord& tic,
+int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
                        const std::string& sourcePath, const std::string& ticPath,
                        std::unique_ptr<WorkJournal>* journal);
 
 // Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
 // gives it, and in `forwarded` (when given) the worst ForwardResult of the links served now.
-// The journal is closed afterwards; the record stays in context.finishedWork (to be removed
-// once its file is announced) or in context.unfinishedWork, or goes once the work is durable
+// The journal is closed afterwards; the record stays in delivery.finishedWork (to be removed
+// once its file is announced) or in delivery.unfinishedWork, or goes once the work is durable
 // (context.doneFiles).
-int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+int finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
                        int* forwarded = nullptr);
 
 // finishDistribution in two halves, with a commit between them that the caller makes: the
@@ -61,8 +61,8 @@ int finishDistribution(RunContext& context, WorkJournal& journal, corvane::FileA
 // forwarding and the rest. Between them the journal is closed (a batch holds many). A link is
 // served only once the names chosen for its TIC files are on disk, so that a later run finds
 // what was sent by those names and never sends it again under others.
-int prepareDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area);
-int completeDistribution(RunContext& context, WorkJournal& journal, corvane::FileArea& area,
+int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area);
+int completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
                          int* forwarded = nullptr);
 
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The

@@ -49,7 +49,8 @@ void removeBusyFilesOf(RunContext& context, const std::string& markPath, pid_t p
   if (!left) msgbase::removeFile(markPath);
 }
 
-void finishRecord(RunContext& context, const std::string& path) {
+void finishRecord(Delivery& delivery, const std::string& path) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord record;
   std::string err;
@@ -64,7 +65,7 @@ void finishRecord(RunContext& context, const std::string& path) {
     return;
   }
   if (read == kRecordRead && record.mode == kForwardPassOn) {
-    resumePassOn(context, std::move(record));
+    resumePassOn(delivery, std::move(record));
     return;
   }
   corvane::FileArea* area =
@@ -78,7 +79,8 @@ void finishRecord(RunContext& context, const std::string& path) {
   w_log('6', "Taking up the unfinished work for %s in filearea %s", record.tic.file.c_str(),
         record.area.c_str());
   if (record.mode == kForwardHatch) {
-    context.takenUpHatches.push_back({record.source, record.area, record.tic.size, record.tic.crc});
+    delivery.takenUpHatches.push_back(
+        {record.source, record.area, record.tic.size, record.tic.crc});
   }
   std::unique_ptr<WorkJournal> journal = WorkJournal::resume(std::move(record), &err);
   if (!journal) {
@@ -89,7 +91,7 @@ void finishRecord(RunContext& context, const std::string& path) {
   const WorkRecord& r = journal->record();
   std::string ticPath = r.ticPath;
   FileIdentity ticIdentity = r.ticIdentity;
-  int result = finishDistribution(context, *journal, *area);
+  int result = finishDistribution(delivery, *journal, *area);
   // The received TIC file, while it is the one the record was made for.
   if (!ticPath.empty() && result == ticDone && sameFile(ticPath, ticIdentity)) {
     removeWhenDurable(context, ticPath);
@@ -103,9 +105,33 @@ std::vector<std::string> namesIn(const std::string& dir) {
   return names;
 }
 
+// The work records `reported` lists: done ones removed, the others noted reported.
+bool removeFinished(Delivery& delivery, const std::vector<std::string>& reported) {
+  RunContext& context = delivery.context;
+  bool all = true;
+  for (const std::string& path : reported) {
+    auto finished = std::find(delivery.finishedWork.begin(), delivery.finishedWork.end(), path);
+    if (finished != delivery.finishedWork.end()) {
+      delivery.finishedWork.erase(finished);
+      if (msgbase::removeFile(path)) continue;
+    }
+    // A record that stays: its file is announced, a later run must not announce it again.
+    all = markWorkReported(context.config, path) && all;
+  }
+  if (!all) {
+    delivery.keepListed(reported);
+    return false;
+  }
+  std::erase_if(delivery.listedWork, [&](const std::string& path) {
+    return std::find(reported.begin(), reported.end(), path) != reported.end();
+  });
+  return true;
+}
+
 }  // namespace
 
-void finishInterruptedWork(RunContext& context) {
+void finishInterruptedWork(Delivery& delivery) {
+  RunContext& context = delivery.context;
   takeOverEarlierState(context);
   const std::string markDir = markDirectory(context.config);
   const std::string dir = workDirectory(context.config);
@@ -120,40 +146,29 @@ void finishInterruptedWork(RunContext& context) {
   for (const std::string& name : names) {
     interrupted = interrupted || runIsOver(workFileOwner(name, kJobPrefix));
   }
-  if (interrupted) repairTornTails(context);
+  if (interrupted) repairTornTails(delivery);
   // Announcements first: the work records they cover are marked before they are taken up.
   for (const std::string& name : names) {
     if (runIsOver(workFileOwner(name, kAnnouncementPrefix))) {
-      finishAnnouncement(context, dir + name, removeFinishedWork);
+      finishAnnouncement(context, dir + name, removeFinishedWork(delivery));
     }
   }
   for (const std::string& name : names) {
-    if (runIsOver(workFileOwner(name, kJobPrefix))) finishRecord(context, dir + name);
+    if (runIsOver(workFileOwner(name, kJobPrefix))) finishRecord(delivery, dir + name);
   }
-  reportNewFiles(context, removeFinishedWork);
+  reportNewFiles(context, removeFinishedWork(delivery));
 }
 
-void retryUnfinishedWork(RunContext& context) {
+void retryUnfinishedWork(Delivery& delivery) {
   std::vector<std::string> paths;
-  paths.swap(context.unfinishedWork);
-  for (const std::string& path : paths) finishRecord(context, path);
+  paths.swap(delivery.unfinishedWork);
+  for (const std::string& path : paths) finishRecord(delivery, path);
 }
 
-bool removeFinishedWork(RunContext& context, const std::vector<std::string>& reported) {
-  bool all = true;
-  for (const std::string& path : reported) {
-    auto finished = std::find(context.finishedWork.begin(), context.finishedWork.end(), path);
-    if (finished != context.finishedWork.end()) {
-      context.finishedWork.erase(finished);
-      if (msgbase::removeFile(path)) continue;
-    }
-    // A record that stays: its file is announced, a later run must not announce it again.
-    all = markWorkReported(context.config, path) && all;
-  }
-  std::erase_if(context.listedWork, [&](const std::string& path) {
-    return std::find(reported.begin(), reported.end(), path) != reported.end();
-  });
-  return all;
+MarkReported removeFinishedWork(Delivery& delivery) {
+  return [&delivery](const std::vector<std::string>& reported) {
+    return removeFinished(delivery, reported);
+  };
 }
 
 }  // namespace movra

@@ -8,23 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "run/context.h"
+#include "announce/announcement.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
 // At start-up, under the lock and before the busy-directory retry: removes the busy files of
 // runs that died (never a peer's), then finishes every work record they left, announcing what
 // they placed.
-void finishInterruptedWork(RunContext& context);
+void finishInterruptedWork(Delivery& delivery);
 
 // Takes up again the records of this run that a failure left unfinished: the fault may have
 // been transient.
-void retryUnfinishedWork(RunContext& context);
+void retryUnfinishedWork(Delivery& delivery);
 
-// Takes the points of no return of the work records whose files a recorded report lists (a
-// MarkReported, announce/announcement.h): removes those whose work is done, notes the others
-// reported. False when one of them could not be removed or noted.
-bool removeFinishedWork(RunContext& context, const std::vector<std::string>& reported);
+// What takes the points of no return of the work records whose files a recorded report lists:
+// removes those whose work is done, notes the others reported; when one of them could not be
+// removed or noted, it answers false and keeps them off this run's report as listed.
+MarkReported removeFinishedWork(Delivery& delivery);
 
 }  // namespace movra
 

@@ -20,12 +20,13 @@ void repair(RunContext& context, const std::string& path,
   ++context.failures;
 }
 
-void repairFlowFiles(RunContext& context, corvane::Link& link) {
+void repairFlowFiles(Delivery& delivery, corvane::Link& link) {
+  RunContext& context = delivery.context;
   for (int flavour = corvane::flNormal; flavour <= corvane::flImmediate; ++flavour) {
     // Only a flow file that is there: taking the outbound would make the link's directories.
-    if (!msgbase::fexist(linkNamesOf(context, link).outbound.flowFiles[flavour])) continue;
+    if (!msgbase::fexist(linkNamesOf(delivery, link).outbound.flowFiles[flavour])) continue;
     const corvane::OutboundResult outbound =
-        openLinkOutbound(context, link, flavour, corvane::kFlowFile);
+        openLinkOutbound(delivery, link, flavour, corvane::kFlowFile);
     if (outbound == corvane::OutboundResult::kOutboundError) {
       ++context.failures;
       continue;
@@ -33,19 +34,20 @@ void repairFlowFiles(RunContext& context, corvane::Link& link) {
     if (outbound == corvane::OutboundResult::kOutboundBusy) {
       w_log('6', "Flow file %s is busy: its end is looked at when it is next appended to",
             link.flowFile.c_str());
-      releaseLinkOutbound(context, link, false);
+      releaseLinkOutbound(delivery, link, false);
       continue;
     }
     repair(context, link.flowFile);
-    releaseLinkOutbound(context, link);
+    releaseLinkOutbound(delivery, link);
   }
 }
 
 }  // namespace
 
-void repairTornTails(RunContext& context) {
+void repairTornTails(Delivery& delivery) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
-  for (corvane::Link& link : config.links) repairFlowFiles(context, link);
+  for (corvane::Link& link : config.links) repairFlowFiles(delivery, link);
   for (const corvane::FileArea& area : config.fileAreas) {
     if (!area.directory.empty()) {
       repair(context, area.directory + "files.bbs", corvane::PartialLine::kKeepText);

@@ -6,7 +6,7 @@
 #ifndef MOVRA_DELIVER_TORN_TAILS_H_
 #define MOVRA_DELIVER_TORN_TAILS_H_
 
-#include "run/context.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
@@ -14,7 +14,7 @@ namespace movra {
 // file; a busy link's is left to its next append), of the files.bbs of every area and of the
 // announcement lists; each cut is logged at level '9', a file that cannot be cut too (counted
 // as a failure).
-void repairTornTails(RunContext& context);
+void repairTornTails(Delivery& delivery);
 
 }  // namespace movra
 

@@ -27,8 +27,9 @@ namespace {
 
 using corvane::w_log;
 
-void readDirectory(RunContext& context, const std::string& dir, QueuedPlace place,
+void readDirectory(Delivery& delivery, const std::string& dir, QueuedPlace place,
                    const std::string& owner) {
+  RunContext& context = delivery.context;
   std::vector<std::string> names;
   if (!msgbase::direxist(dir) || !corvane::listDirectory(dir, "*.TIC", &names)) return;
   for (const std::string& name : names) {
@@ -40,24 +41,25 @@ void readDirectory(RunContext& context, const std::string& dir, QueuedPlace plac
     // A link that takes 8.3 names only has its TIC name the alias in File, the file in Lfile.
     const corvane::Link* link = corvane::getLink(context.config, address);
     bool alias = link && !tic.lfile.empty() && needsShortAlias(*link, tic.lfile);
-    context.queuedTics.note(tic.area,
-                            {dir + name, alias ? tic.lfile : tic.file, tic.file, address, place});
+    delivery.queuedTics.note(tic.area,
+                             {dir + name, alias ? tic.lfile : tic.file, tic.file, address, place});
   }
 }
 
 // Every directory a TIC file waits in, each read once: busyDir and ticOutDir (their TIC files
 // name the link in To), the links' .sep directories of every flavour and their fileboxes.
-void readQueuedTics(RunContext& context) {
+void readQueuedTics(Delivery& delivery) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
-  context.queuedTics.read = true;
+  delivery.queuedTics.read = true;
   std::unordered_set<std::string> seen;
   auto read = [&](const std::string& dir, QueuedPlace place, const std::string& owner) {
-    if (!dir.empty() && seen.insert(dir).second) readDirectory(context, dir, place, owner);
+    if (!dir.empty() && seen.insert(dir).second) readDirectory(delivery, dir, place, owner);
   };
   read(config.busyDir, QueuedPlace::kParked, "");
   read(config.ticOutDir, QueuedPlace::kOutbound, "");
   for (corvane::Link& link : config.links) {
-    const LinkNames& names = linkNamesOf(context, link);
+    const LinkNames& names = linkNamesOf(delivery, link);
     if (config.ticDirPerLink) {
       for (const std::string& flow : names.outbound.flowFiles) {
         if (!flow.empty()) read(separateTicDir(flow), QueuedPlace::kOutbound, names.address);
@@ -146,8 +148,9 @@ void withdrawFromFileBox(const corvane::Link& link, const QueuedTic& queued) {
 }
 
 // Withdraws the link's `tics` that its outbound lets go.
-void withdrawForLink(RunContext& context, const std::string& address,
+void withdrawForLink(Delivery& delivery, const std::string& address,
                      const std::vector<QueuedTic>& tics) {
+  RunContext& context = delivery.context;
   std::vector<QueuedTic> listed;
   std::vector<QueuedTic> inFileBox;
   for (const QueuedTic& queued : tics) {
@@ -161,7 +164,7 @@ void withdrawForLink(RunContext& context, const std::string& address,
   corvane::Link* link = corvane::getLink(context.config, address);
   if (!link || (listed.empty() && inFileBox.empty())) return;
   corvane::OutboundResult outbound =
-      openLinkOutbound(context, *link, link->fileFlavour, corvane::kFlowFile);
+      openLinkOutbound(delivery, *link, link->fileFlavour, corvane::kFlowFile);
   if (outbound != corvane::OutboundResult::kOutboundFree) {
     if (outbound == corvane::OutboundResult::kOutboundBusy) {
       for (const std::vector<QueuedTic>* kept : {&listed, &inFileBox}) {
@@ -171,11 +174,11 @@ void withdrawForLink(RunContext& context, const std::string& address,
         }
       }
     }
-    releaseLinkOutbound(context, *link, false);
+    releaseLinkOutbound(delivery, *link, false);
     return;
   }
   for (const QueuedTic& queued : inFileBox) withdrawFromFileBox(*link, queued);
-  if (!listed.empty() && unlist(linkNamesOf(context, *link), listed)) {
+  if (!listed.empty() && unlist(linkNamesOf(delivery, *link), listed)) {
     for (const QueuedTic& queued : listed) {
       removeWhenDurable(context, queued.path);
       if (std::string alias = aliasBeside(queued); !alias.empty()) {
@@ -184,16 +187,16 @@ void withdrawForLink(RunContext& context, const std::string& address,
       logWithdrawn(queued);
     }
   }
-  releaseLinkOutbound(context, *link);
+  releaseLinkOutbound(delivery, *link);
 }
 
 }  // namespace
 
-void withdrawQueuedTics(RunContext& context, const corvane::FileArea& area,
+void withdrawQueuedTics(Delivery& delivery, const corvane::FileArea& area,
                         const std::string& mask) {
-  if (!context.queuedTics.read) readQueuedTics(context);
-  auto found = context.queuedTics.byArea.find(corvane::lowerCopy(area.name));
-  if (found == context.queuedTics.byArea.end()) return;
+  if (!delivery.queuedTics.read) readQueuedTics(delivery);
+  auto found = delivery.queuedTics.byArea.find(corvane::lowerCopy(area.name));
+  if (found == delivery.queuedTics.byArea.end()) return;
   std::vector<QueuedTic>& queued = found->second;
   auto replaced = std::stable_partition(queued.begin(), queued.end(), [&](const QueuedTic& q) {
     return !corvane::patimat(q.file, mask);
@@ -202,7 +205,7 @@ void withdrawQueuedTics(RunContext& context, const corvane::FileArea& area,
   for (auto it = replaced; it != queued.end(); ++it) byLink[it->address].push_back(*it);
   // What a busy link keeps is not asked for again: its newer TIC file follows it.
   queued.erase(replaced, queued.end());
-  for (const auto& [address, tics] : byLink) withdrawForLink(context, address, tics);
+  for (const auto& [address, tics] : byLink) withdrawForLink(delivery, address, tics);
 }
 
 }  // namespace movra

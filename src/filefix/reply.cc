@@ -40,33 +40,36 @@ void finishReply(RunContext& context, const std::string& text, corvane::Message&
   encodeForArea(config, netmailAreaFor(config, config.robotArea), config.descCharset, reply);
 }
 
-void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,
+void sendReply(Robot& robot, const corvane::Message& request, const corvane::Link& link,
                const std::string& text, const std::string& subject) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
   corvane::Addr origin = link.ourAddress ? *link.ourAddress : corvane::Addr();
   auto reply = corvane::makeMessage(origin, link.address, request.toName, request.fromName, subject,
                                     1, config.messageOption);
   finishReply(context, text, *reply);
-  sendRobotNetmail(context, std::move(reply));
+  sendRobotNetmail(robot, std::move(reply));
 }
 
-void sendRobotNetmail(RunContext& context, std::unique_ptr<corvane::Message> message) {
-  if (context.robotBatch) {
-    context.robotBatch->replies.push_back(std::move(message));
+void sendRobotNetmail(Robot& robot, std::unique_ptr<corvane::Message> message) {
+  RunContext& context = robot.delivery.context;
+  if (robot.batch) {
+    robot.batch->replies.push_back(std::move(message));
     return;
   }
   // A command-line request has nothing to take it up again: the run says it failed.
   if (!writeNetmail(context, *message, context.config.robotArea)) ++context.failures;
 }
 
-void flushUplinkRequests(RunContext& context) {
+void flushUplinkRequests(Robot& robot) {
+  RunContext& context = robot.delivery.context;
   for (corvane::Link& link : context.config.links) {
     if (!link.pendingRequest) continue;
     corvane::Message& request = *link.pendingRequest;
     corvane::xscatprintf(&request.text, " \r--- %s Filefix\r", context.versionString.c_str());
     request.textLength = static_cast<int>(request.text.size());
     w_log('8', "Filefix: write netmail msg for %s", corvane::aka2str(link.address).c_str());
-    sendRobotNetmail(context, std::move(link.pendingRequest));
+    sendRobotNetmail(robot, std::move(link.pendingRequest));
   }
 }
 

@@ -8,25 +8,26 @@
 #include <string>
 
 #include "corvane/message.h"
+#include "filefix/robot.h"
 #include "run/context.h"
 
 namespace movra {
 
 // Answers `request` from `link`: a netmail from the name the request was addressed to, with
 // `text` as its body and the FileFix tear line, into the robot area.
-void sendReply(RunContext& context, const corvane::Message& request, const corvane::Link& link,
+void sendReply(Robot& robot, const corvane::Message& request, const corvane::Link& link,
                const std::string& text, const std::string& subject);
 
 // Writes a finished netmail of the robot into the robot area; while the scan holds a batch,
 // the batch takes it and writes it with the batch's replies.
-void sendRobotNetmail(RunContext& context, std::unique_ptr<corvane::Message> message);
+void sendRobotNetmail(Robot& robot, std::unique_ptr<corvane::Message> message);
 
 // Sets the reply's text: kludge lines, the FLAGS NPD line, `text` and the tear line, and puts
 // the reply, written in descCharset, into the charset of the robot area.
 void finishReply(RunContext& context, const std::string& text, corvane::Message& reply);
 
 // Writes and clears every link's pending request to its uplink robot, in link order.
-void flushUplinkRequests(RunContext& context);
+void flushUplinkRequests(Robot& robot);
 
 // The heading of the status table of a combined reply.
 std::string statusHeader();

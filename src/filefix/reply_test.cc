@@ -39,7 +39,7 @@ TEST_F(WriteNetmailTest, ReplyReachesTheRobotArea) {
   corvane::Message request;
   request.fromName = "Ivan Link";
   request.toName = "AllFix";
-  sendReply(*context_, request, config_->links[0], "Line one\rLine two\r", "FileFix reply");
+  sendReply(*robot_, request, config_->links[0], "Line one\rLine two\r", "FileFix reply");
   auto stored = messages("robot", msgbase::MSGTYPE_SDM);
   ASSERT_EQ(1u, stored.size());
   const auto& m = stored[0];
@@ -59,7 +59,7 @@ TEST_F(WriteNetmailTest, ReplyReachesTheRobotArea) {
 
   // An unknown area name falls back to the first netmail area.
   config_->robotArea = "NOSUCH";
-  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  sendReply(*robot_, request, config_->links[0], "x\r", "s");
   EXPECT_EQ(1u, messages("first", msgbase::MSGTYPE_JAM).size());
 }
 
@@ -82,8 +82,7 @@ TEST_F(WriteNetmailTest, AReplyIsWrittenInTheRobotAreasCharset) {
          "\n");
     corvane::Message request;
     request.fromName = "Ivan Link";
-    sendReply(*context_, request, config_->links[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB\r",
-              "s");
+    sendReply(*robot_, request, config_->links[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xCD\xBB\r", "s");
     auto stored = messages(c.base, msgbase::MSGTYPE_JAM);
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(c.body + " \r--- Movra 1.0.0-stable/lnx FileFix\r", stored[0].body);
@@ -100,7 +99,7 @@ TEST_F(WriteNetmailTest, ANameTooLongForTheHeaderIsCutBetweenCharacters) {
   corvane::Message request;
   request.fromName = std::string(20, '\x80');  // A, in CP866
   request.toName = "filefix";
-  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  sendReply(*robot_, request, config_->links[0], "x\r", "s");
   auto stored = messages("robot", msgbase::MSGTYPE_SDM);
   ASSERT_EQ(1u, stored.size());
   std::string seventeen;
@@ -116,7 +115,7 @@ TEST_F(WriteNetmailTest, UplinkRequestsAreFlushedInLinkOrder) {
         corvane::makeMessage(*link.ourAddress, link.address, "Jane", "filefix", "pw", 1, 0);
     link.pendingRequest->text = "+AREA" + std::to_string(i) + "\r";
   }
-  flushUplinkRequests(*context_);
+  flushUplinkRequests(*robot_);
   auto stored = messages("net", msgbase::MSGTYPE_SDM);
   ASSERT_EQ(2u, stored.size());
   EXPECT_EQ("+AREA0\r \r--- Movra 1.0.0-stable/lnx Filefix\r", stored[0].body);
@@ -132,7 +131,7 @@ TEST_F(WriteNetmailTest, AreaThatCannotBeOpenedIsLoggedAndLeftAlone) {
   movra_test::writeFile(dir_.file("net.jhr"), "not a JAM header");
   load("NetmailArea NET $configDir/net -b jam\n");
   corvane::Message request;
-  sendReply(*context_, request, config_->links[0], "x\r", "s");
+  sendReply(*robot_, request, config_->links[0], "x\r", "s");
   EXPECT_EQ("9 Could not open netmailarea ", logLines().back());
   EXPECT_EQ("not a JAM header", movra_test::readFile(dir_.file("net.jhr")));
 }

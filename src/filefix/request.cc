@@ -50,9 +50,9 @@ const char* subjectOf(CommandKind kind) {
   }
 }
 
-RequestResult refuse(RunContext& context, const corvane::Message& request,
-                     const corvane::Link& link, const char* text) {
-  sendReply(context, request, link, text, "security violation");
+RequestResult refuse(Robot& robot, const corvane::Message& request, const corvane::Link& link,
+                     const char* text) {
+  sendReply(robot, request, link, text, "security violation");
   w_log('8', "FileFix: security violation from %s", aka2str(link.address).c_str());
   return RequestResult::kRequestRefused;
 }
@@ -108,28 +108,28 @@ std::string errorLine(const std::string& line) {
   return line + " Error line\r";
 }
 
-std::string dispatchCommand(RunContext& context, corvane::Link& link,
-                            const corvane::Message& request, const std::string& line,
-                            CommandKind kind) {
+std::string dispatchCommand(Robot& robot, corvane::Link& link, const corvane::Message& request,
+                            const std::string& line, CommandKind kind) {
+  RunContext& context = robot.delivery.context;
   switch (kind) {
     case CommandKind::kCommandList:
       return availableList(context, request, link);
     case CommandKind::kCommandHelp:
       return helpText(context, link);
     case CommandKind::kCommandAdd:
-      return subscribe(context, link, request, line);
+      return subscribe(robot, link, request, line);
     case CommandKind::kCommandRemove:
-      return unsubscribe(context, link, request, line);
+      return unsubscribe(robot, link, request, line);
     case CommandKind::kCommandAvail:
       return availFromUplinks(context, link);
     case CommandKind::kCommandUnlinked:
       return unlinkedList(context, request, link);
     case CommandKind::kCommandPause:
-      return pauseLink(context, request, link);
+      return pauseLink(robot, request, link);
     case CommandKind::kCommandResume:
-      return resumeLink(context, request, link);
+      return resumeLink(robot, request, link);
     case CommandKind::kCommandResend:
-      return resendFile(context, link, request, line.substr(7));
+      return resendFile(robot, link, request, line.substr(7));
     case CommandKind::kCommandLinked:
       return linkedList(context, request, link, true);
     case CommandKind::kCommandError:
@@ -139,7 +139,8 @@ std::string dispatchCommand(RunContext& context, corvane::Link& link,
   }
 }
 
-RequestResult processRequest(RunContext& context, corvane::Message& request) {
+RequestResult processRequest(Robot& robot, corvane::Message& request) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
   corvane::Link* link = corvane::getLinkFromAddr(config, request.origAddr);
   if (!link) {
@@ -148,27 +149,27 @@ RequestResult processRequest(RunContext& context, corvane::Message& request) {
     stranger.address = request.origAddr;
     stranger.address.domain.clear();
     stranger.ourAddress = &request.destAddr;
-    return refuse(context, request, stranger, " \r your system is unknown\r");
+    return refuse(robot, request, stranger, " \r your system is unknown\r");
   }
   if (!link->ourAddress || corvane::addrComp(request.destAddr, *link->ourAddress) != 0) {
     return RequestResult::kRequestNotForUs;
   }
-  if (link->robotAccess != 1) return refuse(context, request, *link, " \r filefix is turned off\r");
+  if (link->robotAccess != 1) return refuse(robot, request, *link, " \r filefix is turned off\r");
   if (link->robotPassword.empty()) {
-    return refuse(context, request, *link, " \r your system is unknown\r");
+    return refuse(robot, request, *link, " \r your system is unknown\r");
   }
   if (!corvane::iequals(link->robotPassword, request.subject)) {
-    return refuse(context, request, *link, " \r password error\r");
+    return refuse(robot, request, *link, " \r password error\r");
   }
   std::string collected;
   size_t pos = 0;
   std::string line;
   while (nextLine(request.text, &pos, &line)) {
     CommandKind kind = classifyLine(line);
-    std::string reply = dispatchCommand(context, *link, request, line, kind);
+    std::string reply = dispatchCommand(robot, *link, request, line, kind);
     if (reply.empty()) continue;
     if (const char* subject = subjectOf(kind)) {
-      sendReply(context, request, *link, reply, subject);
+      sendReply(robot, request, *link, reply, subject);
       if (kind == CommandKind::kCommandLinked) {
         w_log('8', "FileFix: linked fileareas list sent to %s", aka2str(link->address).c_str());
       }
@@ -179,10 +180,10 @@ RequestResult processRequest(RunContext& context, corvane::Message& request) {
   }
   if (!collected.empty()) {
     collected += linkedList(context, request, *link, false);
-    sendReply(context, request, *link, collected, "node change request");
+    sendReply(robot, request, *link, collected, "node change request");
   }
   w_log('8', "FileFix: sucessfully done for %s", aka2str(link->address).c_str());
-  flushUplinkRequests(context);
+  flushUplinkRequests(robot);
   return RequestResult::kRequestDone;
 }
 

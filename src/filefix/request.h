@@ -7,7 +7,7 @@
 #include <string>
 
 #include "corvane/message.h"
-#include "run/context.h"
+#include "filefix/robot.h"
 
 namespace movra {
 
@@ -36,9 +36,9 @@ enum class RequestResult {
 // The kind of one line; a line that does not begin with "%" is cut at its first blank or tab.
 CommandKind classifyLine(std::string& line);
 std::string errorLine(const std::string& line);
-std::string dispatchCommand(RunContext& context, corvane::Link& link,
-                            const corvane::Message& request, const std::string& line, int kind);
-RequestResult processRequest(RunContext& context, corvane::Message& request);
+std::string dispatchCommand(Robot& robot, corvane::Link& link, const corvane::Message& request,
+                            const std::string& line, int kind);
+RequestResult processRequest(Robot& robot, corvane::Message& request);
 
 }  // namespace movra
 

@@ -23,8 +23,9 @@ bool isSubscriber(const corvane::FileArea& area, const corvane::Addr& address) {
 
 }  // namespace
 
-std::string resendFile(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string resendFile(Robot& robot, corvane::Link& link, const corvane::Message& request,
                        const std::string& text) {
+  RunContext& context = robot.delivery.context;
   std::string_view rest = corvane::stripLeadingChars(text, " \t");
   size_t end = rest.find_first_of(" \t");
   if (rest.empty() || end == std::string_view::npos) return kFormatError;
@@ -47,7 +48,7 @@ std::string resendFile(RunContext& context, corvane::Link& link, const corvane::
   }
   const std::string address = corvane::aka2str(link.address);
   // sendToLink takes only a plain name of a file in the area's directory.
-  SendResult result = sendToLink(context, fileName, areaName, address);
+  SendResult result = sendToLink(robot.delivery, fileName, areaName, address);
   switch (result) {
     case SendResult::kSent:
       corvane::xscatprintf(&reply, "Send %s from %s for %s\r", fileName.c_str(), areaName.c_str(),

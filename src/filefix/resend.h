@@ -7,12 +7,12 @@
 #include <string>
 
 #include "corvane/message.h"
-#include "run/context.h"
+#include "filefix/robot.h"
 
 namespace movra {
 
 // `text` is what follows "%resend" on the line. The reply body, or empty for none.
-std::string resendFile(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string resendFile(Robot& robot, corvane::Link& link, const corvane::Message& request,
                        const std::string& text);
 
 }  // namespace movra

@@ -89,7 +89,7 @@ TEST_F(ResendTest, Replies) {
   size_t tics = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.reply, resendFile(*context_, link(), request_, c.text));
+    EXPECT_EQ(c.reply, resendFile(*robot_, link(), request_, c.text));
     if (c.sent) ++tics;
     EXPECT_EQ(tics, ticCount());
     if (!c.log.empty()) {
@@ -102,7 +102,7 @@ TEST_F(ResendTest, FormatErrors) {
   for (const char* text : {"", " ", " \t ", " F.ZIP", " F.ZIP ", " F.ZIP    ", "\tF.ZIP\t"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ("Error in line! Format: %Resend <file> <filearea>\r",
-              resendFile(*context_, link(), request_, text));
+              resendFile(*robot_, link(), request_, text));
   }
   EXPECT_EQ(0u, ticCount());
 }
@@ -111,27 +111,27 @@ TEST_F(ResendTest, AccessFollowsTheRequestsSender) {
   // The restricted rule looks at who sent the request, the file goes to the link.
   request_.origAddr = config_->links[1].address;
   EXPECT_EQ("Send F.ZIP from RESTRICTED for 2:5020/2\r",
-            resendFile(*context_, link(), request_, " F.ZIP RESTRICTED"));
+            resendFile(*robot_, link(), request_, " F.ZIP RESTRICTED"));
   request_.origAddr = link().address;
   EXPECT_EQ("Error: You don't have access for filearea RESTRICTED!\r",
-            resendFile(*context_, link(), request_, " F.ZIP RESTRICTED"));
+            resendFile(*robot_, link(), request_, " F.ZIP RESTRICTED"));
 }
 
 TEST_F(ResendTest, ASendThatQueuedNothingSaysSo) {
   writeFile(dir_.file("blocker"), "");
   config_->ticOutDir = dir_.file("blocker") + "/ticout/";
   EXPECT_EQ("Error: File F.ZIP could not be sent!\r",
-            resendFile(*context_, link(), request_, " F.ZIP MINE"));
+            resendFile(*robot_, link(), request_, " F.ZIP MINE"));
   EXPECT_EQ("8 FileFix %Resend: File F.ZIP could not be sent", logLines().back());
   // Its work record stays for a later run, and counts as work left undone.
-  EXPECT_EQ(1u, context_->unfinishedWork.size());
+  EXPECT_EQ(1u, delivery_->unfinishedWork.size());
 }
 
 TEST_F(ResendTest, UnknownLinkGetsNoReply) {
   corvane::Link stranger;
   corvane::string2addr("2:5020/99", &stranger.address);
   request_.origAddr = stranger.address;
-  EXPECT_EQ("", resendFile(*context_, stranger, request_, " F.ZIP PUBLIC"));
+  EXPECT_EQ("", resendFile(*robot_, stranger, request_, " F.ZIP PUBLIC"));
   EXPECT_EQ(0u, ticCount());
 }
 

@@ -169,7 +169,8 @@ bool finishRecord(RunContext& context, msgbase::MsgArea& base, const corvane::Me
 
 // Takes up the records earlier scans left, oldest first. False when one stays: its requests
 // come before any other, so the scan waits.
-bool takeUpRecords(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area) {
+bool takeUpRecords(Robot& robot, msgbase::MsgArea& base, const corvane::MessageArea& area) {
+  RunContext& context = robot.delivery.context;
   for (const std::string& path : robotRecordsLeft(context.config)) {
     RobotRecord record;
     std::string err;
@@ -205,10 +206,11 @@ bool takeUpRecords(RunContext& context, msgbase::MsgArea& base, const corvane::M
 // anywhere leaves either nothing done but what reads back the same when done again (a pause
 // changed), or the record, which the next scan finishes. False when the scan must stop: the
 // batch's requests (and every later one) wait for a later scan.
-bool flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::MessageArea& area,
+bool flushBatch(Robot& robot, msgbase::MsgArea& base, const corvane::MessageArea& area,
                 RobotBatch& batch) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
-  context.robotBatch = nullptr;
+  robot.batch = nullptr;
   RobotBatch held = std::move(batch);
   batch = RobotBatch();
   if (held.requests.empty()) return true;
@@ -233,17 +235,17 @@ bool flushBatch(RunContext& context, msgbase::MsgArea& base, const corvane::Mess
       !finishRecord(context, base, area, record, held.requests, 0)) {
     return false;
   }
-  context.robotBatch = &batch;
+  robot.batch = &batch;
   return true;
 }
 
 // `what` (a message, or the base's list of messages) may hold requests and cannot be read now:
 // the requests before it are carried out, those in it and after it wait for a later scan. Always
 // false.
-bool waitForUnreadable(RunContext& context, msgbase::MsgArea& base,
-                       const corvane::MessageArea& area, RobotBatch& batch,
-                       const std::string& what) {
-  if (!flushBatch(context, base, area, batch)) return false;
+bool waitForUnreadable(Robot& robot, msgbase::MsgArea& base, const corvane::MessageArea& area,
+                       RobotBatch& batch, const std::string& what) {
+  RunContext& context = robot.delivery.context;
+  if (!flushBatch(robot, base, area, batch)) return false;
   w_log('9', "FileFix: cannot read %s in %s; the requests from there wait for a later scan",
         what.c_str(), area.name.c_str());
   ++context.failures;
@@ -252,7 +254,8 @@ bool waitForUnreadable(RunContext& context, msgbase::MsgArea& base,
 
 }  // namespace
 
-void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
+void scanRobotArea(Robot& robot, const corvane::MessageArea& area) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
   // A robot area nobody has written to yet is an empty area, not an error.
   auto base = openBaseForWriting(context, area.basePath, area.baseType & 0xffff);
@@ -262,13 +265,13 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     ++context.failures;
     return;
   }
-  if (!takeUpRecords(context, *base, area)) {
+  if (!takeUpRecords(robot, *base, area)) {
     settleDoneFiles(context, "the robot's requests");
     return;
   }
   w_log('1', "Scanning %s", area.name.c_str());
   RobotBatch batch;
-  context.robotBatch = &batch;
+  robot.batch = &batch;
   bool goOn = true;
   for (uint32_t number = base->nextMsg(0); goOn && number != 0; number = base->nextMsg(number)) {
     // Opened for a rewrite at once, for the mark that an answered request gets; a message that
@@ -279,7 +282,7 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
     // A message that cannot be read is passed over, or the scan stops before it.
     auto stopsHere = [&](msgbase::MsgStatus why) {
       if (passedOver(why)) return false;
-      goOn = waitForUnreadable(context, *base, area, batch, "message " + std::to_string(number));
+      goOn = waitForUnreadable(robot, *base, area, batch, "message " + std::to_string(number));
       return true;
     };
     msgbase::XMSG header;
@@ -298,24 +301,25 @@ void scanRobotArea(RunContext& context, const corvane::MessageArea& area) {
       if (stopsHere(msg->status())) break;
       continue;
     }
-    bool answered = processRequest(context, request) != RequestResult::kRequestNotForUs;
+    bool answered = processRequest(robot, request) != RequestResult::kRequestNotForUs;
     // A handle holds its message whole: kept only for a request of a robot request's size, so
     // that a batch of big messages is not held at once (the others are reopened for the mark).
     const bool kept = writable && msg->textLength() + msg->controlLength() <= kHeldRequest;
     batch.requests.push_back({number, answered, kept ? std::move(msg) : nullptr, header});
     if (batch.requests.size() >= RobotBatch::kBatchRequests || batch.unfinished) {
-      goOn = flushBatch(context, *base, area, batch);
+      goOn = flushBatch(robot, *base, area, batch);
     }
   }
   if (goOn && !passedOver(base->status())) {
-    goOn = waitForUnreadable(context, *base, area, batch, "the list of messages");
+    goOn = waitForUnreadable(robot, *base, area, batch, "the list of messages");
   }
-  if (goOn) flushBatch(context, *base, area, batch);
-  context.robotBatch = nullptr;
+  if (goOn) flushBatch(robot, *base, area, batch);
+  robot.batch = nullptr;
   settleDoneFiles(context, "the robot's requests");
 }
 
-void filefixScan(RunContext& context) {
+void filefixScan(Robot& robot) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
   w_log('C', "Start filefix scan...");
   corvane::MessageArea* area = corvane::getNetMailArea(config, config.robotArea);
@@ -324,13 +328,14 @@ void filefixScan(RunContext& context) {
     w_log('9', "Could not open %s", config.robotArea.c_str());
     return;
   }
-  scanRobotArea(context, *area);
+  scanRobotArea(robot, *area);
 }
 
-void filefixCommand(RunContext& context, const corvane::Addr& address, const std::string& command) {
+void filefixCommand(Robot& robot, const corvane::Addr& address, const std::string& command) {
+  RunContext& context = robot.delivery.context;
   corvane::Config& config = context.config;
   if (command.empty()) {
-    filefixScan(context);
+    filefixScan(robot);
     return;
   }
   corvane::Link* link = corvane::getLinkFromAddr(config, address);
@@ -346,9 +351,9 @@ void filefixCommand(RunContext& context, const corvane::Addr& address, const std
   request->text = command;
   request->textLength = static_cast<int>(command.size());
   RobotBatch batch;
-  context.robotBatch = &batch;
-  processRequest(context, *request);
-  context.robotBatch = nullptr;
+  robot.batch = &batch;
+  processRequest(robot, *request);
+  robot.batch = nullptr;
   corvane::freeMsgBuffers(*request);
   // Nothing takes a request of the command line up again: one whose changes cannot be made is
   // not answered, and the run says so.
@@ -363,12 +368,15 @@ void filefixCommand(RunContext& context, const corvane::Addr& address, const std
   }
 }
 
-void scanCommand(RunContext& context) {
-  filefixScan(context);
+void scanCommand(Delivery& delivery) {
+  Robot robot{delivery};
+  filefixScan(robot);
 }
 
-void ffixCommand(RunContext& context) {
-  filefixCommand(context, context.commandLine.ffixAddress, context.commandLine.ffixCommand);
+void ffixCommand(Delivery& delivery) {
+  const CommandLine& cl = delivery.context.commandLine;
+  Robot robot{delivery};
+  filefixCommand(robot, cl.ffixAddress, cl.ffixCommand);
 }
 
 }  // namespace movra

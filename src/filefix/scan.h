@@ -7,20 +7,20 @@
 
 #include <string>
 
-#include "run/context.h"
+#include "filefix/robot.h"
 
 namespace movra {
 
 // The "scan" command.
-void filefixScan(RunContext& context);
-void scanRobotArea(RunContext& context, const corvane::MessageArea& area);
+void filefixScan(Robot& robot);
+void scanRobotArea(Robot& robot, const corvane::MessageArea& area);
 // The "ffix" command: `command` as a request of the link at `address`; without a command the
 // scan runs.
-void filefixCommand(RunContext& context, const corvane::Addr& address, const std::string& command);
+void filefixCommand(Robot& robot, const corvane::Addr& address, const std::string& command);
 
 // The run-sequence entries.
-void scanCommand(RunContext& context);
-void ffixCommand(RunContext& context);
+void scanCommand(Delivery& delivery);
+void ffixCommand(Delivery& delivery);
 
 }  // namespace movra
 

@@ -22,15 +22,16 @@ namespace {
 using corvane::w_log;
 
 // The edits of one request: made now, or held for the scan's batch.
-void makeAreaEdits(RunContext& context, std::vector<AreaEdit> edits) {
-  if (!context.robotBatch) {
+void makeAreaEdits(Robot& robot, std::vector<AreaEdit> edits) {
+  RunContext& context = robot.delivery.context;
+  if (!robot.batch) {
     if (editAreaLines(context, corvane::getConfigFileName(context.config), edits) ==
         EditResult::kEditsNotWritten) {
       ++context.failures;
     }
     return;
   }
-  std::vector<AreaEdit>& held = context.robotBatch->edits;
+  std::vector<AreaEdit>& held = robot.batch->edits;
   held.insert(held.end(), std::make_move_iterator(edits.begin()),
               std::make_move_iterator(edits.end()));
 }
@@ -138,8 +139,9 @@ AreaAccess rightsOf(RunContext& context, const corvane::FileArea& area,
   return subscriber && subscriber->mandatory() ? AreaAccess::kMandatory : rights;
 }
 
-std::string switchPause(RunContext& context, const corvane::Message& request, corvane::Link& link,
+std::string switchPause(Robot& robot, const corvane::Message& request, corvane::Link& link,
                         bool pause) {
+  RunContext& context = robot.delivery.context;
   const bool paused = (link.pauseFlags & corvane::kFileEchoPause) != 0;
   std::string err;
   if (paused != pause && !corvane::Changepause(corvane::getConfigFileName(context.config), link, 0,
@@ -147,8 +149,8 @@ std::string switchPause(RunContext& context, const corvane::Message& request, co
     // Not done, so not answered: the request is carried out again by a later run.
     w_log('9', "FileFix: cannot change the pause state of %s: %s",
           corvane::aka2str(link.address).c_str(), err.c_str());
-    if (context.robotBatch) {
-      context.robotBatch->unfinished = true;
+    if (robot.batch) {
+      robot.batch->unfinished = true;
     } else {
       ++context.failures;
     }
@@ -166,8 +168,9 @@ EditResult editAreaLine(RunContext& context, const std::string& fileName,
   return editAreaLines(context, fileName, {{area.name, link.address, action}});
 }
 
-std::string subscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string subscribe(Robot& robot, corvane::Link& link, const corvane::Message& request,
                       const std::string& line) {
+  RunContext& context = robot.delivery.context;
   std::string mask = !line.empty() && line[0] == '+' ? line.substr(1) : line;
   const std::string address = corvane::aka2str(link.address);
   const char* who = address.c_str();
@@ -204,7 +207,7 @@ std::string subscribe(RunContext& context, corvane::Link& link, const corvane::M
         break;  // left out above
     }
   }
-  makeAreaEdits(context, std::move(edits));
+  makeAreaEdits(robot, std::move(edits));
 
   if (!matched && !link.denyForwardRequests) {
     switch (forwardRequest(context, mask, link)) {
@@ -227,8 +230,9 @@ std::string subscribe(RunContext& context, corvane::Link& link, const corvane::M
   return reply;
 }
 
-std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string unsubscribe(Robot& robot, corvane::Link& link, const corvane::Message& request,
                         const std::string& line) {
+  RunContext& context = robot.delivery.context;
   const std::string mask = line.empty() ? line : line.substr(1);
   // "---" and what follows is the tear line, no command.
   if (!mask.empty() && mask[0] == '-') return "";
@@ -264,7 +268,7 @@ std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane:
         break;
     }
   }
-  makeAreaEdits(context, std::move(edits));
+  makeAreaEdits(robot, std::move(edits));
   if (reply.empty()) {
     corvane::xscatprintf(&reply, "%s Not found\r", mask.c_str());
     w_log('8', "FileFix: area %s is not found", mask.c_str());
@@ -272,12 +276,12 @@ std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane:
   return reply;
 }
 
-std::string pauseLink(RunContext& context, const corvane::Message& request, corvane::Link& link) {
-  return switchPause(context, request, link, true);
+std::string pauseLink(Robot& robot, const corvane::Message& request, corvane::Link& link) {
+  return switchPause(robot, request, link, true);
 }
 
-std::string resumeLink(RunContext& context, const corvane::Message& request, corvane::Link& link) {
-  return switchPause(context, request, link, false);
+std::string resumeLink(Robot& robot, const corvane::Message& request, corvane::Link& link) {
+  return switchPause(robot, request, link, false);
 }
 
 }  // namespace movra

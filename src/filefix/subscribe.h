@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "corvane/message.h"
-#include "filefix/batch.h"
+#include "filefix/robot.h"
 #include "run/context.h"
 
 namespace movra {
@@ -32,12 +32,12 @@ EditResult editAreaLines(RunContext& context, const std::string& fileName,
                          const std::vector<AreaEdit>& edits);
 
 // Each returns the reply lines ("NAME STATUS\r"), or empty for no reply.
-std::string subscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string subscribe(Robot& robot, corvane::Link& link, const corvane::Message& request,
                       const std::string& line);
-std::string unsubscribe(RunContext& context, corvane::Link& link, const corvane::Message& request,
+std::string unsubscribe(Robot& robot, corvane::Link& link, const corvane::Message& request,
                         const std::string& line);
-std::string pauseLink(RunContext& context, const corvane::Message& request, corvane::Link& link);
-std::string resumeLink(RunContext& context, const corvane::Message& request, corvane::Link& link);
+std::string pauseLink(Robot& robot, const corvane::Message& request, corvane::Link& link);
+std::string resumeLink(Robot& robot, const corvane::Message& request, corvane::Link& link);
 
 }  // namespace movra
 

@@ -54,9 +54,9 @@ class SubscribeTest : public movra_test::MessageNodeTest {
            "Link 2:5020/2\n  name \"Ivan Link\"\n" +
            lines;
   }
-  std::string add(const std::string& line) { return subscribe(*context_, link(), request_, line); }
+  std::string add(const std::string& line) { return subscribe(*robot_, link(), request_, line); }
   std::string remove(const std::string& line) {
-    return unsubscribe(*context_, link(), request_, line);
+    return unsubscribe(*robot_, link(), request_, line);
   }
   // Reads the configuration again, as the next start will.
   std::unique_ptr<corvane::Config> reread() {
@@ -372,23 +372,23 @@ TEST_F(SubscribeTest, PauseAndResume) {
   const std::string pausedConfig =
       replaced(before, "  name \"Ivan Link\"\n", "  pauseFlags 2\n  name \"Ivan Link\"\n");
 
-  EXPECT_EQ(0u, pauseLink(*context_, request_, link()).find(paused));
+  EXPECT_EQ(0u, pauseLink(*robot_, request_, link()).find(paused));
   EXPECT_EQ(2, link().pauseFlags);
   EXPECT_EQ(pausedConfig, config());
   EXPECT_EQ(2, reread()->links[0].pauseFlags);
   // Paused already: the same reply, nothing changed.
-  EXPECT_EQ(0u, pauseLink(*context_, request_, link()).find(paused));
+  EXPECT_EQ(0u, pauseLink(*robot_, request_, link()).find(paused));
   EXPECT_EQ(pausedConfig, config());
 
-  EXPECT_EQ(0u, resumeLink(*context_, request_, link()).find(active));
+  EXPECT_EQ(0u, resumeLink(*robot_, request_, link()).find(active));
   EXPECT_EQ(0, link().pauseFlags);
   EXPECT_EQ(replaced(before, "  name \"Ivan Link\"\n", "  pauseFlags 0\n  name \"Ivan Link\"\n"),
             config());
-  EXPECT_EQ(0u, resumeLink(*context_, request_, link()).find(active));
+  EXPECT_EQ(0u, resumeLink(*robot_, request_, link()).find(active));
 
   // When the configuration cannot be changed the command gets no reply.
   fs::remove(dir_.file("c.conf"));
-  EXPECT_EQ("", pauseLink(*context_, request_, link()));
+  EXPECT_EQ("", pauseLink(*robot_, request_, link()));
   EXPECT_EQ(0, link().pauseFlags);
 }
 

@@ -102,7 +102,7 @@ TEST_F(UplinkTest, RequestNetmailToTheUplinkRobot) {
   // Two areas for one uplink: one netmail with two lines, written after the request.
   EXPECT_EQ("+nodelist\r+other\r", requestLines(link(2)));
 
-  flushUplinkRequests(*context_);
+  flushUplinkRequests(*robot_);
   auto stored = messages("net", msgbase::MSGTYPE_SDM);
   ASSERT_EQ(2u, stored.size());
   EXPECT_EQ("Jane Sysop", stored[0].header.from);

@@ -210,12 +210,22 @@ WordsRead readStats(CommandWords& words, CommandLine& cl) {
   }
 }
 
+// A command's operation as the run table calls it, with what the command works with.
+template <void (*operation)(RunContext&)>
+void withContext(RunParts& run) {
+  operation(run.context);
+}
+template <void (*operation)(Delivery&)>
+void withDelivery(RunParts& run) {
+  operation(run.delivery);
+}
+
 // The toss, and after it the refused TIC files past refusedDays when the sysop asks for it.
-void tossAndTidy(RunContext& context) {
-  tossInbound(context);
-  if (!context.config.purgeRefusedOnToss) return;
+void tossAndTidy(RunParts& run) {
+  run.toss = tossInbound(run.delivery);
+  if (!run.context.config.purgeRefusedOnToss) return;
   PurgeCounts counts;
-  purgeRefusedTics(context, false, &counts);
+  purgeRefusedTics(run.context, false, &counts);
 }
 
 bool isOption(const Command& command) {
@@ -242,8 +252,8 @@ WordsRead readPurge(CommandWords& words, CommandLine& cl) {
 // The rejected TICs retoss puts back (after the robot may have added subscriptions) wait for
 // the toss. "status" reads while others work: main runs it alone, without the run's start.
 const Command kCommands[] = {
-    {"recover", nullptr, nullptr, "", 1, finishInterruptedWork},
-    {"retry", nullptr, nullptr, "", 2, retryBusyTics},
+    {"recover", nullptr, nullptr, "", 1, withDelivery<finishInterruptedWork>},
+    {"retry", nullptr, nullptr, "", 2, withDelivery<retryBusyTics>},
     {"-q", &CommandLine::quiet, nullptr,
      " -q                      Quiet mode (display only urgent messages to console)\n", 0, nullptr},
     {"--help", &CommandLine::showHelp, nullptr, "", 0, nullptr},
@@ -257,36 +267,37 @@ const Command kCommands[] = {
     {"annfecho", &CommandLine::doAnnFecho, readAnnounceValue<&CommandLine::annFechoFile>,
      " [annfecho <file>]       Announce new fileecho in text file\n", 0, nullptr},
     {"scan", &CommandLine::doScan, nullptr,
-     " scan                    Scanning Netmail area for mails to filefix\n", 3, scanCommand},
+     " scan                    Scanning Netmail area for mails to filefix\n", 3,
+     withDelivery<scanCommand>},
     {"hatch", &CommandLine::doHatch, readHatch,
      " hatch <file> <area> [<description>]\n"
      " [replace [<filemask>]]  Hatch file into Area, using Description for file,\n"
      "                         if exist \"replace\", then fill replace field in TIC;\n"
      "                         if not exist <filemask>, then put <file> in field\n",
-     6, hatchToArea},
+     6, withDelivery<hatchToArea>},
     {"replace", &CommandLine::doReplace, readReplace, "", 0, nullptr},
     {"filelist", &CommandLine::doFilelist, readFilelist,
      " filelist <file> [<dirlist>]\n"
      "                         Generate filelist which includes all files in base\n"
      "                         <dirlist> - list of paths to files from filelist\n",
-     9, writeFilelist},
+     9, withContext<writeFilelist>},
     {"send", &CommandLine::doSend, readSend,
      " send <file> <filearea> <address>\n"
      "                         Send file from filearea to address\n",
-     7, sendCommand},
+     7, withDelivery<sendCommand>},
     {"clean", &CommandLine::doClean, nullptr, " clean                   Clean passthrough dir\n",
-     10, cleanPassthroughDir},
+     10, withDelivery<cleanPassthroughDir>},
     {"ffix", &CommandLine::doFfix, readFfix, " ffix [<addr> command]   process filefix\n", 11,
-     ffixCommand},
+     withDelivery<ffixCommand>},
     {"retoss", &CommandLine::doRetoss, readRetoss,
      " retoss [sec|acs|bad|ntu|all]\n"
      "                         Put back rejected TICs whose files are there, and toss\n",
-     4, putBackRejectedTics},
+     4, withContext<putBackRejectedTics>},
     {"purge", &CommandLine::doPurge, readPurge,
      " purge [<area>...] [--dry-run]\n"
      "                         Remove old files of the areas and old refused TICs;\n"
      "                         --dry-run lists them\n",
-     8, purgeAreas},
+     8, withContext<purgeAreas>},
     {"status", &CommandLine::doStatus, readStatus,
      " status [--json]         Show what waits per link and inbound; the last toss\n", 0, nullptr},
     // The other formats of the list are read by "filelist"; these are their lines of the usage.

@@ -11,12 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "deliver/delivery.h"
 #include "run/command_line.h"
 #include "run/context.h"
+#include "run/toss_counts.h"
 
 namespace movra {
 
-using Operation = void (*)(RunContext& context);
+// What the commands of one run work with: what they all share, the delivery that those which
+// place or forward files go through, and the counts of the toss for the run's exit code.
+struct RunParts {
+  RunContext& context;
+  Delivery& delivery;
+  TossCounts toss = {};
+};
+
+using Operation = void (*)(RunParts& run);
 
 // The words after a command's own, taken as the command reads them; with the streams its
 // messages go to.

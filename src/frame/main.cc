@@ -55,10 +55,12 @@ int main(int argc, char** argv) {
   RunContext context{config, commandLine, versionString};
   context.reportTemplates = &runState().reportTemplates;
   context.stats.start(statsRecordPath(config), config.statsDays);
-  runCommands(runSequence(commands()), context);
+  Delivery delivery{context};
+  RunParts run{context, delivery};
+  runCommands(runSequence(commands()), run);
   context.stats.write();  // lines of work whose record stays: a later run looks for them
-  reportFailures(context);
+  reportFailures(run);
   shutdown();
-  if (failureCount(context) > 0) return kExitUnfinished;
-  return context.tossCounts.waitingForSpace > 0 ? kExitShortOfSpace : kExitOk;
+  if (failureCount(run) > 0) return kExitUnfinished;
+  return run.toss.waitingForSpace > 0 ? kExitShortOfSpace : kExitOk;
 }

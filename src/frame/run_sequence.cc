@@ -19,11 +19,12 @@ std::vector<const Command*> runSequence(std::span<const Command> table) {
   return steps;
 }
 
-void runCommands(std::span<const Command* const> sequence, RunContext& context) {
+void runCommands(std::span<const Command* const> sequence, RunParts& run) {
+  RunContext& context = run.context;
   for (const Command* step : sequence) {
-    if (!step->asked || context.commandLine.*step->asked) step->operation(context);
+    if (!step->asked || context.commandLine.*step->asked) step->operation(run);
     // The outbound cannot take files: what the command did is kept, the run ends here.
-    if (context.outboundError) {
+    if (run.delivery.outboundError) {
       settleDoneFiles(context, "this run");
       exit_movra("cannot create *.bsy file!");
     }
@@ -32,14 +33,14 @@ void runCommands(std::span<const Command* const> sequence, RunContext& context) 
   settleDoneFiles(context, "this run");
 }
 
-int failureCount(const RunContext& context) {
-  return context.failures + static_cast<int>(context.unfinishedWork.size());
+int failureCount(const RunParts& run) {
+  return run.context.failures + static_cast<int>(run.delivery.unfinishedWork.size());
 }
 
-void reportFailures(const RunContext& context) {
-  if (failureCount(context) == 0) return;
+void reportFailures(const RunParts& run) {
+  if (failureCount(run) == 0) return;
   corvane::w_log('9', "Work left undone after %d failure(s); a later run takes it up again",
-                 failureCount(context));
+                 failureCount(run));
 }
 
 }  // namespace movra

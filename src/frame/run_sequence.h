@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "frame/commands.h"
-#include "run/context.h"
 
 namespace movra {
 
@@ -17,12 +16,12 @@ namespace movra {
 std::vector<const Command*> runSequence(std::span<const Command> table);
 
 // Runs the steps in their order, each once: those of every run and those asked for.
-void runCommands(std::span<const Command* const> sequence, RunContext& context);
+void runCommands(std::span<const Command* const> sequence, RunParts& run);
 
 // The failures that left work undone in this run (a busy link is none).
-int failureCount(const RunContext& context);
+int failureCount(const RunParts& run);
 // Logs at level '9' that the run leaves work undone, when a failure did.
-void reportFailures(const RunContext& context);
+void reportFailures(const RunParts& run);
 
 }  // namespace movra
 

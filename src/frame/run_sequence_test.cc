@@ -18,16 +18,16 @@ TEST(RunSequenceTest, TheProgramsStepsRunInTheOneOrder) {
 
 std::vector<std::string> calls;
 
-void always(RunContext&) {
+void always(RunParts&) {
   calls.push_back("retry");
 }
-void scan(RunContext&) {
+void scan(RunParts&) {
   calls.push_back("scan");
 }
-void toss(RunContext&) {
+void toss(RunParts&) {
   calls.push_back("toss");
 }
-void clean(RunContext&) {
+void clean(RunParts&) {
   calls.push_back("clean");
 }
 
@@ -46,8 +46,10 @@ TEST(RunSequenceTest, RunsRequestedStepsByTheirPlacesOnce) {
   cl.quiet = true;
   std::string version = "v";
   RunContext context{config, cl, version};
+  Delivery delivery{context};
+  RunParts run{context, delivery};
   calls.clear();
-  runCommands(runSequence(table), context);
+  runCommands(runSequence(table), run);
   EXPECT_EQ((std::vector<std::string>{"retry", "scan", "toss"}), calls);
 }
 

@@ -21,9 +21,9 @@ namespace movra {
 namespace {
 
 // Whether this run's start-up finished an interrupted hatch of this very file into the area.
-bool takenUpAtStart(const RunContext& context, const std::string& source,
+bool takenUpAtStart(const Delivery& delivery, const std::string& source,
                     const corvane::FileArea& area, const TicRecord& tic) {
-  for (const RunContext::TakenUpHatch& hatch : context.takenUpHatches) {
+  for (const Delivery::TakenUpHatch& hatch : delivery.takenUpHatches) {
     if (hatch.source == source && corvane::iequals(hatch.area, area.name) &&
         hatch.size == tic.size && hatch.crc == tic.crc) {
       return true;
@@ -50,7 +50,8 @@ bool passesScan(RunContext& context, const std::string& path, const corvane::Fil
 
 }  // namespace
 
-void hatchToArea(RunContext& context) {
+void hatchToArea(Delivery& delivery) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
   context.newFiles.clear();
@@ -97,13 +98,13 @@ void hatchToArea(RunContext& context) {
     ++context.failures;
     return;
   }
-  if (takenUpAtStart(context, hatchFile, *area, tic)) {
+  if (takenUpAtStart(delivery, hatchFile, *area, tic)) {
     corvane::w_log('6', "File %s was hatched into %s by an interrupted run, finished at start-up",
                    hatchFile.c_str(), area->name.c_str());
     return;
   }
   if (!passesScan(context, hatchFile, *area)) return;
-  distributeFile(context, kForwardHatch, *area, tic, hatchFile);
+  distributeFile(delivery, kForwardHatch, *area, tic, hatchFile);
 }
 
 }  // namespace movra

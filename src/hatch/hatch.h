@@ -4,12 +4,12 @@
 #ifndef MOVRA_HATCH_HATCH_H_
 #define MOVRA_HATCH_HATCH_H_
 
-#include "run/context.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
 // The "hatch" command: hatchFile into hatchArea with hatchDesc (and Replaces when asked).
-void hatchToArea(RunContext& context);
+void hatchToArea(Delivery& delivery);
 
 }  // namespace movra
 

@@ -29,8 +29,9 @@ void consoleError(const RunContext& context, const char* text) {
 
 // The forwarding as a work record of its own with only the link to serve, so that a run killed
 // or failing before the link has it leaves the send to a later run. A ForwardResult.
-int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::string& path,
+int forwardRecorded(Delivery& delivery, corvane::FileArea& area, const std::string& path,
                     const TicRecord& tic, const corvane::Link& link) {
+  RunContext& context = delivery.context;
   WorkRecord record;
   record.mode = kForwardSend;
   record.area = area.name;
@@ -54,14 +55,15 @@ int forwardRecorded(RunContext& context, corvane::FileArea& area, const std::str
     return kForwardFailed;
   }
   int forwarded = kForwardFailed;
-  finishDistribution(context, *journal, area, &forwarded);
+  finishDistribution(delivery, *journal, area, &forwarded);
   return forwarded;
 }
 
 }  // namespace
 
-SendResult sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+SendResult sendToLink(Delivery& delivery, const std::string& fileName, const std::string& areaName,
                       const std::string& addressText) {
+  RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   w_log('C', "Start file send (%s in %s to %s)", fileName.c_str(), areaName.c_str(),
         addressText.c_str());
@@ -131,15 +133,16 @@ SendResult sendToLink(RunContext& context, const std::string& fileName, const st
   }
   tic.path.push_back(makePathLine(tic.from, context.versionString));
   tic.seenby.push_back(link->address);
-  int forwarded = forwardRecorded(context, *area, sendPath, tic, *link);
+  int forwarded = forwardRecorded(delivery, *area, sendPath, tic, *link);
   if (forwardedOrParked(forwarded)) return SendResult::kSent;
   consoleError(context, "Error: File not sent (see the log)\n");
   return SendResult::kSendFailed;
 }
 
-void sendCommand(RunContext& context) {
+void sendCommand(Delivery& delivery) {
+  RunContext& context = delivery.context;
   const CommandLine& cl = context.commandLine;
-  sendToLink(context, cl.sendFile, cl.sendArea, cl.sendAddress);
+  sendToLink(delivery, cl.sendFile, cl.sendArea, cl.sendAddress);
 }
 
 }  // namespace movra

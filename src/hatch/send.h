@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/context.h"
+#include "deliver/delivery.h"
 
 namespace movra {
 
@@ -20,11 +20,11 @@ enum class SendResult {
 
 // Forwards the file to the link (a busy link's TIC file waits in busyDir, which counts as sent).
 // A SendResult; a failed forwarding also counts as a failure of the run.
-SendResult sendToLink(RunContext& context, const std::string& fileName, const std::string& areaName,
+SendResult sendToLink(Delivery& delivery, const std::string& fileName, const std::string& areaName,
                       const std::string& addressText);
 
 // The "send" command.
-void sendCommand(RunContext& context);
+void sendCommand(Delivery& delivery);
 
 }  // namespace movra
 

@@ -159,23 +159,21 @@ bool alreadyPlaced(RunContext& context, const TicRecord& tic) {
 }
 
 // The file's key in the dupe base, when the toss keeps one.
-std::optional<uint64_t> dupeKeyOf(RunContext& context, const corvane::FileArea& area,
-                                  const TicRecord& tic) {
-  if (!context.dupeBase) return std::nullopt;
-  return context.dupeBase->keyOf(area.name, tic.file, tic.size, tic.crc);
+std::optional<uint64_t> dupeKeyOf(Toss& toss, const corvane::FileArea& area, const TicRecord& tic) {
+  if (!toss.dupeBase) return std::nullopt;
+  return toss.dupeBase->keyOf(area.name, tic.file, tic.size, tic.crc);
 }
 
-bool isDupe(RunContext& context, uint64_t key, const corvane::FileArea& area,
-            const TicRecord& tic) {
-  if (!context.dupeBase->contains(key, std::time(nullptr))) return false;
+bool isDupe(Toss& toss, uint64_t key, const corvane::FileArea& area, const TicRecord& tic) {
+  if (!toss.dupeBase->contains(key, std::time(nullptr))) return false;
   w_log('6', "Dupe: file %s of filearea %s from %s (orig %s) was tossed before", tic.file.c_str(),
         area.name.c_str(), aka2str(tic.from).c_str(), aka2str(tic.origin).c_str());
   return true;
 }
 
-void rememberTossed(RunContext& context, uint64_t key, const TicRecord& tic) {
+void rememberTossed(Toss& toss, uint64_t key, const TicRecord& tic) {
   std::string err;
-  if (!context.dupeBase->add(key, std::time(nullptr), &err)) {
+  if (!toss.dupeBase->add(key, std::time(nullptr), &err)) {
     w_log('9', "Cannot record %s in the dupe base: %s", tic.file.c_str(), err.c_str());
   }
 }
@@ -216,8 +214,9 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
 
 // A TIC file addressed to another node: its pass-on joins the batch when its file name is usable
 // and the addressee takes foreign TICs from this inbound (`mode`); ticNtu when it does not.
-int passOnForeign(RunContext& context, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
+int passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
                   int mode) {
+  RunContext& context = toss.delivery.context;
   ReceivedFile file;
   if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
     return refuse(context, ticPath, why, file.mayPass());
@@ -231,7 +230,7 @@ int passOnForeign(RunContext& context, TossBatch& batch, const std::string& ticP
     return ticNtu;
   }
   std::unique_ptr<WorkJournal> journal;
-  int result = recordPassOn(context, ticPath, tic, *to, &journal);
+  int result = recordPassOn(toss.delivery, ticPath, tic, *to, &journal);
   if (result == ticPending) batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
   return result;
 }
@@ -398,14 +397,15 @@ Verdict passScan(RunContext& context, const std::string& ticPath, const corvane:
 
 // The file fits on the file systems it goes to, with minFreeSpace left there; else the TIC
 // file waits, which the run's log tells once.
-Verdict checkSpace(RunContext& context, TossBatch& batch, const std::string& ticPath,
+Verdict checkSpace(Toss& toss, TossBatch& batch, const std::string& ticPath,
                    const corvane::FileArea& area, const TicRecord& tic) {
+  RunContext& context = toss.delivery.context;
   const std::string& areaDir = area.passthrough ? context.config.passFileAreaDir : area.directory;
   SpaceShortfall s;
   if (batch.space().claim(context.config, directoryOf(ticPath), areaDir, tic.size, &s)) {
     return std::nullopt;
   }
-  if (context.tossCounts.waitingForSpace++ == 0) {
+  if (toss.counts.waitingForSpace++ == 0) {
     w_log('9', "Free space on %s is %s, %s must stay free: TIC files wait", s.directory.c_str(),
           spaceText(s.available).c_str(), spaceText(s.minimum).c_str());
   }
@@ -414,14 +414,16 @@ Verdict checkSpace(RunContext& context, TossBatch& batch, const std::string& tic
 
 // A file not seen before that fits and that its scan command passes gets its work record and joins
 // the batch, which places it and forwards it to the subscribers; its TIC file is saved.
-int recordInBatch(RunContext& context, TossBatch& batch, const std::string& ticPath,
-                  corvane::FileArea& area, TicRecord& tic, const std::string& filePath) {
-  std::optional<uint64_t> dupeKey = dupeKeyOf(context, area, tic);
-  if (dupeKey && isDupe(context, *dupeKey, area, tic)) return ticDup;
-  if (Verdict v = checkSpace(context, batch, ticPath, area, tic)) return *v;
+int recordInBatch(Toss& toss, TossBatch& batch, const std::string& ticPath, corvane::FileArea& area,
+                  TicRecord& tic, const std::string& filePath) {
+  RunContext& context = toss.delivery.context;
+  std::optional<uint64_t> dupeKey = dupeKeyOf(toss, area, tic);
+  if (dupeKey && isDupe(toss, *dupeKey, area, tic)) return ticDup;
+  if (Verdict v = checkSpace(toss, batch, ticPath, area, tic)) return *v;
   if (Verdict v = passScan(context, ticPath, area, filePath)) return *v;
   std::unique_ptr<WorkJournal> journal;
-  int result = recordDistribution(context, kForwardToss, area, tic, filePath, ticPath, &journal);
+  int result =
+      recordDistribution(toss.delivery, kForwardToss, area, tic, filePath, ticPath, &journal);
   if (result != ticDone) {
     saveTic(context.config, ticPath, tic, &area);
     return result;
@@ -444,13 +446,14 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
   return file.isOpen() || file.missing() ? "" : file.error();
 }
 
-int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
-              const std::string& ticPath, int mode) {
+int acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
+              int mode) {
+  RunContext& context = toss.delivery.context;
   corvane::Config& config = context.config;
   TicRecord tic;
   if (Verdict v = readAndLog(context, batch, ticPath, &tic)) return *v;
   if (tic.to.zone != 0 && !corvane::isOurAka(config, tic.to)) {
-    return passOnForeign(context, batch, ticPath, tic, mode);
+    return passOnForeign(toss, batch, ticPath, tic, mode);
   }
   corvane::Link* link = nullptr;
   if (Verdict v = checkSender(config, tic, &link)) return *v;
@@ -461,21 +464,22 @@ int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
   if (Verdict v = findArea(context, *link, tic, &area)) return *v;
   if (Verdict v = checkContent(context, inbound, ticPath, *area, received, tic)) return *v;
   if (Verdict v = checkImportRights(config, *area, *link, tic)) return *v;
-  return recordInBatch(context, batch, ticPath, *area, tic, received.path());
+  return recordInBatch(toss, batch, ticPath, *area, tic, received.path());
 }
 
-int placeReceivedFile(RunContext& context, PendingFile& file) {
-  int result = prepareDistribution(context, *file.journal, *file.area);
+int placeReceivedFile(Toss& toss, PendingFile& file) {
+  RunContext& context = toss.delivery.context;
+  int result = prepareDistribution(toss.delivery, *file.journal, *file.area);
   // Else its record saves it.
   if (result != ticDone)
     saveTic(context.config, file.ticPath, file.journal->record().tic, file.area);
   return result;
 }
 
-int forwardReceivedFile(RunContext& context, PendingFile& file) {
-  int result = completeDistribution(context, *file.journal, *file.area);
-  ++context.tossCounts.tossed;
-  if (file.dupeKey) rememberTossed(context, *file.dupeKey, file.journal->record().tic);
+int forwardReceivedFile(Toss& toss, PendingFile& file) {
+  int result = completeDistribution(toss.delivery, *file.journal, *file.area);
+  ++toss.counts.tossed;
+  if (file.dupeKey) rememberTossed(toss, *file.dupeKey, file.journal->record().tic);
   return result;
 }
 

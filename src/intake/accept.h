@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/context.h"
+#include "intake/toss_state.h"
 #include "tic/tic.h"
 
 namespace movra {
@@ -34,13 +34,13 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir,
 // (deliver/place.h): an accepted file gets its work record and joins `batch` (ticPending);
 // ticHeldBack when a file of its name waits in the batch, which must be settled before the TIC
 // file is accepted.
-int acceptTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
-              const std::string& ticPath, int mode);
+int acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
+              int mode);
 
 // A file of the batch once its record is durable: placed and described (prepareDistribution),
 // then, once that is durable too, forwarded (completeDistribution). TicResults.
-int placeReceivedFile(RunContext& context, PendingFile& file);
-int forwardReceivedFile(RunContext& context, PendingFile& file);
+int placeReceivedFile(Toss& toss, PendingFile& file);
+int forwardReceivedFile(Toss& toss, PendingFile& file);
 
 }  // namespace movra
 

@@ -14,12 +14,12 @@
 #include "deliver/pass_on.h"
 #include "deliver/place.h"
 #include "deliver/recover.h"
-#include "dupe/dupe_base.h"
 #include "gate/scan_hook.h"
 #include "intake/accept.h"
 #include "intake/inbound_names.h"
 #include "intake/last_toss.h"
 #include "intake/toss_batch.h"
+#include "intake/toss_state.h"
 #include "msgbase/file_io.h"
 #include "os/hidden.h"
 #include "run/durable_commit.h"
@@ -61,14 +61,15 @@ constexpr size_t kTicBatch = 1000;
 
 // What becomes of a TIC file once its verdict is known: a refused one is renamed, one whose work
 // is done goes once that work is durable.
-void settleTic(RunContext& context, const std::string& ticPath, int result) {
+void settleTic(Toss& toss, const std::string& ticPath, int result) {
+  RunContext& context = toss.delivery.context;
   if (result == ticPending || result == ticWait) return;
   if (result == ticQuarantined) {
-    ++context.tossCounts.quarantined;
+    ++toss.counts.quarantined;
     return;
   }
-  if (result == ticDup) ++context.tossCounts.dupes;
-  if (result >= ticSec && result <= ticNtu) ++context.tossCounts.rejected;
+  if (result == ticDup) ++toss.counts.dupes;
+  if (result >= ticSec && result <= ticNtu) ++toss.counts.rejected;
   static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
   if (result >= ticSec && result <= ticDup) {
     corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
@@ -80,14 +81,14 @@ void settleTic(RunContext& context, const std::string& ticPath, int result) {
 // Serves the links of a file whose record is durable, once the batch's placing is durable too
 // (`chosen`); else, or when the outbound cannot take files, the record does the rest and removes
 // the TIC file once its copies are saved.
-void serveLinks(RunContext& context, PendingFile& file, bool chosen) {
-  if (!chosen || context.outboundError) {
-    context.unfinishedWork.push_back(file.journal->record().path);
+void serveLinks(Toss& toss, PendingFile& file, bool chosen) {
+  if (!chosen || toss.delivery.outboundError) {
+    toss.delivery.unfinishedWork.push_back(file.journal->record().path);
     return;
   }
-  int result = file.passOnTo ? servePassOn(context, *file.journal, *file.passOnTo)
-                             : forwardReceivedFile(context, file);
-  settleTic(context, file.ticPath, result);
+  int result = file.passOnTo ? servePassOn(toss.delivery, *file.journal, *file.passOnTo)
+                             : forwardReceivedFile(toss, file);
+  settleTic(toss, file.ticPath, result);
   corvane::flushLog();
 }
 
@@ -96,7 +97,8 @@ void serveLinks(RunContext& context, PendingFile& file, bool chosen) {
 // among them), and once that is durable too the TIC files and finished records go. When the
 // records cannot be made durable nothing has moved: they go, and the TIC files wait for a later
 // run; when the second commit fails, the records stay for the end of the toss or a later run.
-void settleBatch(RunContext& context, TossBatch& batch) {
+void settleBatch(Toss& toss, TossBatch& batch) {
+  RunContext& context = toss.delivery.context;
   std::vector<PendingFile> files = batch.take();
   const char* const work = "the received files";
   if (!files.empty() && !commitWork(context, work)) {
@@ -110,42 +112,42 @@ void settleBatch(RunContext& context, TossBatch& batch) {
       passedOn.push_back(&file);  // nothing to place
       continue;
     }
-    int result = placeReceivedFile(context, file);
+    int result = placeReceivedFile(toss, file);
     if (result == ticDone) {
       placed.push_back(&file);
     } else {
-      settleTic(context, file.ticPath, result);
+      settleTic(toss, file.ticPath, result);
     }
   }
   const bool chosen = placed.empty() || commitWork(context, work);
-  context.holdOutbounds = true;
+  toss.delivery.holdOutbounds = true;
   // A pass-on needs only its record, but after a failed commit nothing more leaves the inbound.
   placed.insert(placed.end(), passedOn.begin(), passedOn.end());
   std::vector<WorkJournal*> journals;
   for (PendingFile* file : placed) {
-    serveLinks(context, *file, chosen);
+    serveLinks(toss, *file, chosen);
     journals.push_back(file->journal.get());
   }
-  releaseHeldOutbounds(context, journals);
+  releaseHeldOutbounds(toss.delivery, journals);
   settleDoneFiles(context, work);
 }
 
-void tossTic(RunContext& context, TossBatch& batch, InboundNames& inbound,
-             const std::string& ticPath, int mode) {
+void tossTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
+             int mode) {
   if (isHidden(ticPath)) return;  // also when it is gone
-  int result = acceptTic(context, batch, inbound, ticPath, mode);
+  int result = acceptTic(toss, batch, inbound, ticPath, mode);
   if (result == ticHeldBack) {
-    settleBatch(context, batch);
-    result = acceptTic(context, batch, inbound, ticPath, mode);
+    settleBatch(toss, batch);
+    result = acceptTic(toss, batch, inbound, ticPath, mode);
   }
-  settleTic(context, ticPath, result);
-  if (batch.full()) settleBatch(context, batch);
+  settleTic(toss, ticPath, result);
+  if (batch.full()) settleBatch(toss, batch);
   corvane::flushLog();  // the lines of one TIC go out together
 }
 
 // The TIC files of `directory`, read in batches of kTicBatch names.
-void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& directory,
-                      int mode) {
+void tossDirInBatches(Toss& toss, TossBatch& batch, const std::string& directory, int mode) {
+  RunContext& context = toss.delivery.context;
   if (directory.empty()) return;
   finishQuarantines(context.config, directory);
   InboundNames inbound(directory);
@@ -160,9 +162,9 @@ void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& 
       if (corvane::patimat(name, "*.TIC")) names.push_back(std::move(name));
     }
     for (const std::string& name : names) {
-      tossTic(context, batch, inbound, directory + name, mode);
+      tossTic(toss, batch, inbound, directory + name, mode);
       // The outbound cannot take files: every further TIC would fail the same way.
-      if (context.outboundError) return;
+      if (toss.delivery.outboundError) return;
     }
   }
   if (ec) {
@@ -171,34 +173,38 @@ void tossDirInBatches(RunContext& context, TossBatch& batch, const std::string& 
   }
 }
 
-}  // namespace
-
-void tossDir(RunContext& context, const std::string& directory, int mode) {
+void tossDir(Toss& toss, const std::string& directory, int mode) {
   TossBatch batch;
-  tossDirInBatches(context, batch, directory, mode);
-  settleBatch(context, batch);
+  tossDirInBatches(toss, batch, directory, mode);
+  settleBatch(toss, batch);
 }
 
-void tossInbound(RunContext& context) {
+}  // namespace
+
+TossCounts tossInbound(Delivery& delivery) {
+  RunContext& context = delivery.context;
   const corvane::Config& config = context.config;
   w_log('C', "Start tossing...");
-  context.tossCounts = TossCounts();
-  context.tossCounts.started = std::time(nullptr);
+  Toss toss{delivery};
+  toss.counts.started = std::time(nullptr);
   const int failuresBefore = context.failures;
+  const int forwardedBefore = delivery.forwarded;
   DupeBase dupeBase;
-  if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) context.dupeBase = &dupeBase;
-  tossDir(context, config.localInboundDir, kInboundLocal);
-  if (!context.outboundError) tossDir(context, config.protectedInboundDir, kInboundProtected);
-  if (!context.outboundError) tossDir(context, config.inboundDir, kInboundUnprotected);
-  if (!context.outboundError) retryUnfinishedWork(context);
-  context.dupeBase = nullptr;
-  reportNewFiles(context, removeFinishedWork);
-  context.tossCounts.ended = std::time(nullptr);
-  context.tossCounts.failures = context.failures - failuresBefore;
+  if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) toss.dupeBase = &dupeBase;
+  tossDir(toss, config.localInboundDir, kInboundLocal);
+  if (!delivery.outboundError) tossDir(toss, config.protectedInboundDir, kInboundProtected);
+  if (!delivery.outboundError) tossDir(toss, config.inboundDir, kInboundUnprotected);
+  if (!delivery.outboundError) retryUnfinishedWork(delivery);
+  toss.dupeBase = nullptr;
+  reportNewFiles(context, removeFinishedWork(delivery));
+  toss.counts.ended = std::time(nullptr);
+  toss.counts.failures = context.failures - failuresBefore;
+  toss.counts.forwarded = delivery.forwarded - forwardedBefore;
   std::string err;
-  if (writeLastToss(lastTossPath(config), context.tossCounts, &err) != 0) {
+  if (writeLastToss(lastTossPath(config), toss.counts, &err) != 0) {
     w_log('9', "Cannot keep the record of this toss: %s", err.c_str());
   }
+  return toss.counts;
 }
 
 }  // namespace movra

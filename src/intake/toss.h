@@ -4,14 +4,13 @@
 #ifndef MOVRA_INTAKE_TOSS_H_
 #define MOVRA_INTAKE_TOSS_H_
 
-#include <string>
-
-#include "run/context.h"
+#include "deliver/delivery.h"
+#include "run/toss_counts.h"
 
 namespace movra {
 
-void tossInbound(RunContext& context);
-void tossDir(RunContext& context, const std::string& directory, int mode);
+// Tosses through `delivery` and keeps the record of the last toss; returns its counts.
+TossCounts tossInbound(Delivery& delivery);
 
 }  // namespace movra
 
