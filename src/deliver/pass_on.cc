@@ -25,9 +25,10 @@ using corvane::w_log;
 
 // With the addressee's outbound held: the TIC file moved to the record's destination (unless an
 // interrupted run moved it) and listed in the flow file (unless it is listed). A TicResult:
-// ticDone once listed (the record is gone), ticWait when the TIC file is back in the inbound and
-// the record gone, ticAcs when the record stays for a later run.
-int finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link, bool resumed) {
+// TicResult::kDone once listed (the record is gone), TicResult::kWait when the TIC file is back in
+// the inbound and the record gone, TicResult::kAcs when the record stays for a later run.
+TicResult finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link,
+                       bool resumed) {
   RunContext& context = delivery.context;
   const WorkRecord& r = journal.record();
   const std::string& newTic = r.destination;
@@ -39,7 +40,7 @@ int finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link, 
     if (sameFile(r.ticPath, r.ticIdentity)) removeWhenDurable(context, r.ticPath);
     journal.close();
     removeWhenDurable(context, r.path);
-    return ticDone;
+    return TicResult::kDone;
   };
   if (resumed && flowFileLists(link.flowFile, ticLine)) return listed();
   std::string err;
@@ -49,7 +50,7 @@ int finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link, 
     w_log('9', "Cannot move %s into the outbound: %s", r.ticPath.c_str(), err.c_str());
     ++context.failures;
     journal.remove();  // the TIC file, where it is still, waits in the inbound
-    return ticWait;
+    return TicResult::kWait;
   }
   if (appendFlowLines(delivery, link, "^" + corvane::absolutePath(r.source) + "\n" + ticLine + "\n",
                       &err) != 0) {
@@ -58,18 +59,18 @@ int finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& link, 
     // Back into the inbound, so that a later toss passes it on; else the record does.
     if (!msgbase::fexist(r.ticPath) && corvane::move_file(newTic, r.ticPath) == 0) {
       journal.remove();
-      return ticWait;
+      return TicResult::kWait;
     }
     delivery.unfinishedWork.push_back(r.path);
     journal.close();
-    return ticAcs;
+    return TicResult::kAcs;
   }
   return listed();
 }
 
 }  // namespace
 
-int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
                  std::unique_ptr<WorkJournal>* journal) {
   RunContext& context = delivery.context;
   corvane::OutboundResult outbound =
@@ -78,7 +79,7 @@ int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic,
     ++context.failures;
     delivery.outboundError = true;
   }
-  if (outbound != corvane::OutboundResult::kOutboundFree) return ticWait;
+  if (outbound != corvane::OutboundResult::kOutboundFree) return TicResult::kWait;
   std::string filePath = std::string(corvane::directoryPart(ticPath)) + tic.file;
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
@@ -99,23 +100,23 @@ int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic,
   }
   // Held also without a record: the batch's end gives it back with the others.
   holdLinkOutbound(delivery, to);
-  if (*journal) return ticPending;
+  if (*journal) return TicResult::kPending;
   w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
   ++context.failures;
-  return ticWait;
+  return TicResult::kWait;
 }
 
-int servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to) {
+TicResult servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to) {
   RunContext& context = delivery.context;
   corvane::OutboundResult outbound =
       openLinkOutbound(delivery, to, to.fileFlavour, corvane::kFlowFile);
   if (outbound != corvane::OutboundResult::kOutboundFree) {  // held since its record was made
     journal.remove();
-    return ticWait;
+    return TicResult::kWait;
   }
   const WorkRecord& record = journal.record();
   saveTic(context.config, record.ticPath, record.tic, nullptr);
-  int result = finishPassOn(delivery, journal, to, false);
+  TicResult result = finishPassOn(delivery, journal, to, false);
   releaseLinkOutbound(delivery, to);
   return result;
 }

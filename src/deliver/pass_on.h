@@ -12,20 +12,21 @@
 
 #include "corvane/config.h"
 #include "deliver/delivery.h"
+#include "deliver/place.h"
 #include "deliver/work_record.h"
 #include "tic/tic.h"
 
 namespace movra {
 
 // Writes the record of passing the TIC file on to the addressee `to` into `journal`, holding
-// `to`'s outbound until the batch's end (holdLinkOutbound): ticPending, for servePassOn once the
-// record is durable, or a TicResult (deliver/place.h), ticWait when `to` is busy or no record
+// `to`'s outbound until the batch's end (holdLinkOutbound): TicResult::kPending, for servePassOn once the
+// record is durable, or a TicResult (deliver/place.h), TicResult::kWait when `to` is busy or no record
 // could be written.
-int recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
+TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
                  std::unique_ptr<WorkJournal>* journal);
-// Passes on the TIC file of a durable record of recordPassOn: a TicResult, ticDone once the TIC
+// Passes on the TIC file of a durable record of recordPassOn: a TicResult, TicResult::kDone once the TIC
 // file is in the flow file.
-int servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to);
+TicResult servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to);
 
 // Finishes the pass-on of a record an interrupted or failing run left: the TIC file goes into
 // the outbound (unless it is there already) and into the flow file (unless it is listed).

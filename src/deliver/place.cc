@@ -186,9 +186,9 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
   return removed;
 }
 
-int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                       const std::string& sourcePath, const std::string& ticPath,
-                       std::unique_ptr<WorkJournal>* journal) {
+TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
+                             const std::string& sourcePath, const std::string& ticPath,
+                             std::unique_ptr<WorkJournal>* journal) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
@@ -199,7 +199,7 @@ int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, Ti
   if (!area.passthrough && area.noReplace && msgbase::fexist(destination)) {
     w_log('9', "File %s already exist in filearea %s. Can't replace it", tic.file.c_str(),
           tic.area.c_str());
-    return ticBad;
+    return TicResult::kBad;
   }
   WorkRecord record;
   record.mode = mode;
@@ -221,40 +221,40 @@ int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, Ti
     // Nothing has moved yet: the TIC file waits for a later run.
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
-    return ticWait;
+    return TicResult::kWait;
   }
-  return ticDone;
+  return TicResult::kDone;
 }
 
-int distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                   const std::string& sourcePath, const std::string& ticPath) {
+TicResult distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
+                         const std::string& sourcePath, const std::string& ticPath) {
   RunContext& context = delivery.context;
   std::unique_ptr<WorkJournal> journal;
-  int result = recordDistribution(delivery, mode, area, tic, sourcePath, ticPath, &journal);
-  if (result != ticDone) return result;
+  TicResult result = recordDistribution(delivery, mode, area, tic, sourcePath, ticPath, &journal);
+  if (result != TicResult::kDone) return result;
   if (!commitWork(context, tic.file.c_str())) {
     journal->remove();  // nothing has moved yet
-    return ticWait;
+    return TicResult::kWait;
   }
   result = finishDistribution(delivery, *journal, area);
   tic = journal->record().tic;
   return result;
 }
 
-int finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                       int* forwardResult) {
+TicResult finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
+                             int* forwardResult) {
   RunContext& context = delivery.context;
-  int result = prepareDistribution(delivery, journal, area);
-  if (result != ticDone) return result;
+  TicResult result = prepareDistribution(delivery, journal, area);
+  if (result != TicResult::kDone) return result;
   if (!commitWork(context, journal.record().tic.file.c_str())) {
     // Nothing is sent before the links chosen are on disk: the record does it later.
     delivery.unfinishedWork.push_back(journal.record().path);
-    return ticDone;
+    return TicResult::kDone;
   }
   return completeDistribution(delivery, journal, area, forwardResult);
 }
 
-int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area) {
+TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
@@ -273,7 +273,8 @@ int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileA
       journal.remove();
       ++context.failures;
       // A received file still in the inbound is tossed again by a later run.
-      return r.mode == kForwardToss && msgbase::fexist(r.source) ? ticWait : ticAcs;
+      return r.mode == kForwardToss && msgbase::fexist(r.source) ? TicResult::kWait
+                                                                 : TicResult::kAcs;
     }
     journal.note(WorkStep::kPlaced);
   }
@@ -300,11 +301,11 @@ int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileA
     r.linkOrder.clear();
   }
   journal.close();  // reopened for the next line: a batch holds many records
-  return ticDone;
+  return TicResult::kDone;
 }
 
-int completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                         int* forwardResult) {
+TicResult completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
+                               int* forwardResult) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
@@ -344,7 +345,7 @@ int completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::File
     (finished ? delivery.finishedWork : delivery.unfinishedWork).push_back(r.path);
     journal.close();
   }
-  return ticDone;
+  return TicResult::kDone;
 }
 
 }  // namespace movra

@@ -16,54 +16,54 @@
 namespace movra {
 
 // Results shared by acceptance and the inbound scan.
-enum TicResult : int {
-  ticDone = 0,
-  ticSec = 1,
-  ticAcs = 2,
-  ticBad = 3,
-  ticNtu = 4,
-  ticWait = 5,
-  ticDup = 6,  // tossed before (the dupe base): extension changed to "dup"
+enum class TicResult {
+  kDone,
+  kSec,
+  kAcs,
+  kBad,
+  kNtu,
+  kWait,
+  kDup,  // tossed before (the dupe base): extension changed to "dup"
   // Only between acceptance and the inbound scan: accepted, its work record waits in the batch
   // (intake/toss_batch.h); a file of the same name waits in the batch, which must be settled first.
-  ticPending = 7,
-  ticHeldBack = 8,
-  ticQuarantined = 9,  // refused by the scan command: moved with its file into quarantine
+  kPending,
+  kHeldBack,
+  kQuarantined,  // refused by the scan command: moved with its file into quarantine
 };
 
 // `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is
-// saved by the save rules. ticDone when placed; when the file cannot be moved or copied into
-// place (a failure), ticWait for a received file still in the inbound, else ticAcs; ticBad when
-// an existing file may not be replaced, ticWait when the work record cannot be written (nothing
-// is done).
+// saved by the save rules. TicResult::kDone when placed; when the file cannot be moved or copied
+// into place (a failure), TicResult::kWait for a received file still in the inbound, else
+// TicResult::kAcs; TicResult::kBad when an existing file may not be replaced, TicResult::kWait when
+// the work record cannot be written (nothing is done).
 //
 // From before the file leaves its source, the work is kept in a work record (work_record.h)
 // that a later run finishes when this one does not.
-int distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                   const std::string& sourcePath, const std::string& ticPath = "");
+TicResult distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
+                         const std::string& sourcePath, const std::string& ticPath = "");
 
 // The first half of distributeFile: the work record, made (not yet durable) in `journal`; the
-// file has not moved. ticDone when made, else a result as distributeFile gives it.
-int recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                       const std::string& sourcePath, const std::string& ticPath,
-                       std::unique_ptr<WorkJournal>* journal);
+// file has not moved. TicResult::kDone when made, else a result as distributeFile gives it.
+TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
+                             const std::string& sourcePath, const std::string& ticPath,
+                             std::unique_ptr<WorkJournal>* journal);
 
 // Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
 // gives it, and in `forwarded` (when given) the worst ForwardResult of the links served now.
 // The journal is closed afterwards; the record stays in delivery.finishedWork (to be removed
 // once its file is announced) or in delivery.unfinishedWork, or goes once the work is durable
 // (context.doneFiles).
-int finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                       int* forwarded = nullptr);
+TicResult finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
+                             int* forwarded = nullptr);
 
 // finishDistribution in two halves, with a commit between them that the caller makes: the
 // steps up to the choice of the links (placing, files.bbs, the announcement list), then the
 // forwarding and the rest. Between them the journal is closed (a batch holds many). A link is
 // served only once the names chosen for its TIC files are on disk, so that a later run finds
 // what was sent by those names and never sends it again under others.
-int prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area);
-int completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                         int* forwarded = nullptr);
+TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area);
+TicResult completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
+                               int* forwarded = nullptr);
 
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The
 // description files and directories are never removed.

@@ -91,9 +91,9 @@ void finishRecord(Delivery& delivery, const std::string& path) {
   const WorkRecord& r = journal->record();
   std::string ticPath = r.ticPath;
   FileIdentity ticIdentity = r.ticIdentity;
-  int result = finishDistribution(delivery, *journal, *area);
+  TicResult result = finishDistribution(delivery, *journal, *area);
   // The received TIC file, while it is the one the record was made for.
-  if (!ticPath.empty() && result == ticDone && sameFile(ticPath, ticIdentity)) {
+  if (!ticPath.empty() && result == TicResult::kDone && sameFile(ticPath, ticIdentity)) {
     removeWhenDurable(context, ticPath);
   }
 }

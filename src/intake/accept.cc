@@ -96,25 +96,25 @@ std::string declaredNeighbour(const std::string& path, const TicRecord& tic,
 
 // The received file has the wrong CRC: it changes names with its neighbour when the neighbour is
 // the declared file.
-int exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_t actualCrc,
-                          InboundNames& inbound) {
+TicResult exchangeWithNeighbour(const std::string& path, const TicRecord& tic, uint32_t actualCrc,
+                                InboundNames& inbound) {
   std::string candidate = declaredNeighbour(path, tic, inbound);
   if (candidate.empty()) {
     w_log('9', "Wrong CRC for file %s - in tic:%08lx, need:%08lx", tic.file.c_str(),
           static_cast<unsigned long>(tic.crc), static_cast<unsigned long>(actualCrc));
-    return ticBad;
+    return TicResult::kBad;
   }
   std::string third = corvane::makeUniqueDosFileName(directoryOf(path), "tmp");
   if (std::rename(path.c_str(), third.c_str()) != 0) {
     w_log('9', "Can't file %s rename to %s", path.c_str(), third.c_str());
-    return ticBad;
+    return TicResult::kBad;
   }
   if (std::rename(candidate.c_str(), path.c_str()) != 0) {
     w_log('9', "Can't file %s rename to %s", candidate.c_str(), path.c_str());
-    return ticBad;
+    return TicResult::kBad;
   }
   if (std::rename(third.c_str(), candidate.c_str()) != 0) msgbase::removeFile(third);
-  return ticDone;
+  return TicResult::kDone;
 }
 
 // The declared file under the long name of the TIC file (a mailer that takes long names kept
@@ -178,31 +178,32 @@ void rememberTossed(Toss& toss, uint64_t key, const TicRecord& tic) {
   }
 }
 
-// A TIC file's fate once a step has decided it (ticSec, ticBad, ...); empty while the checks go
-// on.
-using Verdict = std::optional<int>;
+// A TIC file's fate once a step has decided it (TicResult::kSec, TicResult::kBad, ...); empty while
+// the checks go on.
+using Verdict = std::optional<TicResult>;
 
-// Logs why the TIC file is refused: ticBad. A file that could not be read for a reason that may
-// pass (`mayPass`) is no reason to refuse it: the TIC file waits for a later run, and the run
-// counts a failure.
-int refuse(RunContext& context, const std::string& ticPath, const std::string& why,
-           bool mayPass = false) {
+// Logs why the TIC file is refused: TicResult::kBad. A file that could not be read for a reason
+// that may pass (`mayPass`) is no reason to refuse it: the TIC file waits for a later run, and the
+// run counts a failure.
+TicResult refuse(RunContext& context, const std::string& ticPath, const std::string& why,
+                 bool mayPass = false) {
   if (mayPass) {
     w_log('9', "TIC file %s waits for a later run: %s", ticPath.c_str(), why.c_str());
     ++context.failures;
-    return ticWait;
+    return TicResult::kWait;
   }
   w_log('9', "TIC file %s refused: %s", ticPath.c_str(), why.c_str());
-  return ticBad;
+  return TicResult::kBad;
 }
 
-// Reads the TIC file into `tic` and logs what it names; ticHeldBack, before anything is logged,
-// when a file of its name waits in the batch.
+// Reads the TIC file into `tic` and logs what it names; TicResult::kHeldBack, before anything is
+// logged, when a file of its name waits in the batch.
 Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::string& ticPath,
                    TicRecord* tic) {
   const bool read = readTic(context.config, ticPath, tic);
   const int errnum = errno;
-  if (read && (batch.holds(tic->file) || batch.holdsMatch(tic->replaces))) return ticHeldBack;
+  if (read && (batch.holds(tic->file) || batch.holdsMatch(tic->replaces)))
+    return TicResult::kHeldBack;
   w_log('6', "Processing Tic-File %s", ticPath.c_str());
   if (!read) return refuse(context, ticPath, "it cannot be read", corvane::isPassingError(errnum));
   w_log('6', "File: %s size: %lld area: %s from: %s orig: %u:%u/%u.%u",
@@ -213,8 +214,8 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
 }
 
 // A TIC file addressed to another node: its pass-on joins the batch when its file name is usable
-// and the addressee takes foreign TICs from this inbound (`mode`); ticNtu when it does not.
-int passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
+// and the addressee takes foreign TICs from this inbound (`mode`); TicResult::kNtu when it does not.
+TicResult passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
                   int mode) {
   RunContext& context = toss.delivery.context;
   ReceivedFile file;
@@ -227,11 +228,11 @@ int passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicR
              (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
   if (!allowed) {
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
-    return ticNtu;
+    return TicResult::kNtu;
   }
   std::unique_ptr<WorkJournal> journal;
-  int result = recordPassOn(toss.delivery, ticPath, tic, *to, &journal);
-  if (result == ticPending) batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
+  TicResult result = recordPassOn(toss.delivery, ticPath, tic, *to, &journal);
+  if (result == TicResult::kPending) batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
   return result;
 }
 
@@ -240,11 +241,11 @@ Verdict checkSender(corvane::Config& config, const TicRecord& tic, corvane::Link
   corvane::Link* link = corvane::getLinkFromAddr(config, tic.from);
   if (!link) {
     w_log('9', "Link for Tic From Adress '%s' not found", aka2str(tic.from).c_str());
-    return ticSec;
+    return TicResult::kSec;
   }
   if (!passwordsMatch(tic.password, link->ticPassword)) {
     w_log('9', "Wrong Password from %s", aka2str(tic.from).c_str());
-    return ticSec;
+    return TicResult::kSec;
   }
   *sender = link;
   return std::nullopt;
@@ -275,20 +276,20 @@ Verdict locateFile(RunContext& context, InboundNames& inbound, const std::string
     if (alreadyPlaced(context, tic)) {
       w_log('6', "File %s is already in filearea %s (an interrupted run), remove its TIC",
             tic.file.c_str(), tic.area.c_str());
-      return ticDone;
+      return TicResult::kDone;
     }
     if (link.dropUnreceivedTics) {
       w_log('6', "File %s from filearea %s not received, remove his TIC", tic.file.c_str(),
             tic.area.c_str());
-      return ticDone;
+      return TicResult::kDone;
     }
     w_log('6', "File %s from filearea %s not received, wait", tic.file.c_str(), tic.area.c_str());
-    return ticWait;
+    return TicResult::kWait;
   }
   if (hasHiddenMark(filePath)) {
     w_log('6', "File %s from filearea %s not completely received, wait", tic.file.c_str(),
           tic.area.c_str());
-    return ticWait;
+    return TicResult::kWait;
   }
   return std::nullopt;
 }
@@ -303,7 +304,7 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
         autoCreateArea(context, tic.area, tic.areadesc, tic.from, nullptr);
     if (created == AutoCreateResult::kAreaNotWritten) {
       ++context.failures;
-      return ticWait;  // a later run creates it
+      return TicResult::kWait;  // a later run creates it
     }
     // Put aside below: no later toss would do better, and waiting would fail every one.
     if (created == AutoCreateResult::kAreaNoDirectory) ++context.failures;
@@ -314,7 +315,7 @@ Verdict findArea(RunContext& context, const corvane::Link& link, TicRecord& tic,
     if (!context.commandLine.quiet) {
       std::fprintf(stderr, "Cannot open or create File Area %s !\n", tic.area.c_str());
     }
-    return ticAcs;
+    return TicResult::kAcs;
   }
   if (tic.areadesc.empty() && !area->description.empty()) tic.areadesc = area->description;
   *found = area;
@@ -329,7 +330,7 @@ Verdict checkContent(RunContext& context, InboundNames& inbound, const std::stri
                      const corvane::FileArea& area, ReceivedFile& received, TicRecord& tic) {
   auto zeroSize = [&]() {
     w_log('6', "File %s from filearea %s has zero size", tic.file.c_str(), tic.area.c_str());
-    return ticWait;
+    return TicResult::kWait;
   };
   if (received.size() == 0) return zeroSize();
   uint64_t size = received.size();
@@ -341,8 +342,8 @@ Verdict checkContent(RunContext& context, InboundNames& inbound, const std::stri
   }
   received.close();
   if (!area.skipCrc && crc != tic.crc) {
-    int exchanged = exchangeWithNeighbour(received.path(), tic, crc, inbound);
-    if (exchanged != ticDone) return exchanged;
+    TicResult exchanged = exchangeWithNeighbour(received.path(), tic, crc, inbound);
+    if (exchanged != TicResult::kDone) return exchanged;
     // The declared file has the name now.
     size = received.open(received.path()) ? received.size() : 0;
     received.close();
@@ -358,14 +359,14 @@ Verdict checkImportRights(corvane::Config& config, const corvane::FileArea& area
   switch (checkImport(config, area, tic.from)) {
     case kExportLevel:
       w_log('9', "Link %s no access level", aka2str(link.address).c_str());
-      return ticBad;
+      return TicResult::kBad;
     case kExportDenied:
       w_log('9', "Not import from link %s", aka2str(link.address).c_str());
-      return ticBad;
+      return TicResult::kBad;
     case kExportNotSubscribed:
       w_log('9', "Link %s not subscribed to File Area %s", aka2str(tic.from).c_str(),
             tic.area.c_str());
-      return ticBad;
+      return TicResult::kBad;
     default:
       break;
   }
@@ -392,7 +393,7 @@ Verdict passScan(RunContext& context, const std::string& ticPath, const corvane:
   if (where.empty()) return refuse(context, ticPath, "cannot be quarantined: " + err, true);
   w_log('9', "File %s refused by the scan command (exit code %d): quarantined in %s",
         filePath.c_str(), outcome.exitCode, fs::path(where).parent_path().string().c_str());
-  return ticQuarantined;
+  return TicResult::kQuarantined;
 }
 
 // The file fits on the file systems it goes to, with minFreeSpace left there; else the TIC
@@ -409,27 +410,27 @@ Verdict checkSpace(Toss& toss, TossBatch& batch, const std::string& ticPath,
     w_log('9', "Free space on %s is %s, %s must stay free: TIC files wait", s.directory.c_str(),
           spaceText(s.available).c_str(), spaceText(s.minimum).c_str());
   }
-  return ticWait;
+  return TicResult::kWait;
 }
 
 // A file not seen before that fits and that its scan command passes gets its work record and joins
 // the batch, which places it and forwards it to the subscribers; its TIC file is saved.
-int recordInBatch(Toss& toss, TossBatch& batch, const std::string& ticPath, corvane::FileArea& area,
-                  TicRecord& tic, const std::string& filePath) {
+TicResult recordInBatch(Toss& toss, TossBatch& batch, const std::string& ticPath,
+                        corvane::FileArea& area, TicRecord& tic, const std::string& filePath) {
   RunContext& context = toss.delivery.context;
   std::optional<uint64_t> dupeKey = dupeKeyOf(toss, area, tic);
-  if (dupeKey && isDupe(toss, *dupeKey, area, tic)) return ticDup;
+  if (dupeKey && isDupe(toss, *dupeKey, area, tic)) return TicResult::kDup;
   if (Verdict v = checkSpace(toss, batch, ticPath, area, tic)) return *v;
   if (Verdict v = passScan(context, ticPath, area, filePath)) return *v;
   std::unique_ptr<WorkJournal> journal;
-  int result =
+  TicResult result =
       recordDistribution(toss.delivery, kForwardToss, area, tic, filePath, ticPath, &journal);
-  if (result != ticDone) {
+  if (result != TicResult::kDone) {
     saveTic(context.config, ticPath, tic, &area);
     return result;
   }
   batch.add({std::move(journal), &area, ticPath, dupeKey});
-  return ticPending;
+  return TicResult::kPending;
 }
 
 }  // namespace
@@ -446,8 +447,8 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
   return file.isOpen() || file.missing() ? "" : file.error();
 }
 
-int acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
-              int mode) {
+TicResult acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
+                    int mode) {
   RunContext& context = toss.delivery.context;
   corvane::Config& config = context.config;
   TicRecord tic;
@@ -467,17 +468,17 @@ int acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::st
   return recordInBatch(toss, batch, ticPath, *area, tic, received.path());
 }
 
-int placeReceivedFile(Toss& toss, PendingFile& file) {
+TicResult placeReceivedFile(Toss& toss, PendingFile& file) {
   RunContext& context = toss.delivery.context;
-  int result = prepareDistribution(toss.delivery, *file.journal, *file.area);
+  TicResult result = prepareDistribution(toss.delivery, *file.journal, *file.area);
   // Else its record saves it.
-  if (result != ticDone)
+  if (result != TicResult::kDone)
     saveTic(context.config, file.ticPath, file.journal->record().tic, file.area);
   return result;
 }
 
-int forwardReceivedFile(Toss& toss, PendingFile& file) {
-  int result = completeDistribution(toss.delivery, *file.journal, *file.area);
+TicResult forwardReceivedFile(Toss& toss, PendingFile& file) {
+  TicResult result = completeDistribution(toss.delivery, *file.journal, *file.area);
   ++toss.counts.tossed;
   if (file.dupeKey) rememberTossed(toss, *file.dupeKey, file.journal->record().tic);
   return result;

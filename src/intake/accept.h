@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "deliver/place.h"
 #include "intake/toss_state.h"
 #include "tic/tic.h"
 
@@ -31,16 +32,16 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir,
                          ReceivedFile* received = nullptr);
 
 // Reads and checks the TIC file at `ticPath`, whose directory `inbound` lists. A TicResult
-// (deliver/place.h): an accepted file gets its work record and joins `batch` (ticPending);
-// ticHeldBack when a file of its name waits in the batch, which must be settled before the TIC
-// file is accepted.
-int acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
-              int mode);
+// (deliver/place.h): an accepted file gets its work record and joins `batch` (TicResult::kPending);
+// TicResult::kHeldBack when a file of its name waits in the batch, which must be settled before the
+// TIC file is accepted.
+TicResult acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
+                    int mode);
 
 // A file of the batch once its record is durable: placed and described (prepareDistribution),
 // then, once that is durable too, forwarded (completeDistribution). TicResults.
-int placeReceivedFile(Toss& toss, PendingFile& file);
-int forwardReceivedFile(Toss& toss, PendingFile& file);
+TicResult placeReceivedFile(Toss& toss, PendingFile& file);
+TicResult forwardReceivedFile(Toss& toss, PendingFile& file);
 
 }  // namespace movra
 

@@ -59,20 +59,41 @@ namespace {
 // so that the names held do not grow with the inbound.
 constexpr size_t kTicBatch = 1000;
 
+// The extension a refused TIC file is renamed to; null for a result that renames nothing.
+const char* refusedSuffix(TicResult result) {
+  switch (result) {
+    case TicResult::kSec:
+      return "sec";
+    case TicResult::kAcs:
+      return "acs";
+    case TicResult::kBad:
+      return "bad";
+    case TicResult::kNtu:
+      return "ntu";
+    case TicResult::kDup:
+      return "dup";
+    default:
+      return nullptr;
+  }
+}
+
 // What becomes of a TIC file once its verdict is known: a refused one is renamed, one whose work
 // is done goes once that work is durable.
-void settleTic(Toss& toss, const std::string& ticPath, int result) {
+void settleTic(Toss& toss, const std::string& ticPath, TicResult result) {
   RunContext& context = toss.delivery.context;
-  if (result == ticPending || result == ticWait) return;
-  if (result == ticQuarantined) {
+  if (result == TicResult::kPending || result == TicResult::kWait) return;
+  if (result == TicResult::kQuarantined) {
     ++toss.counts.quarantined;
     return;
   }
-  if (result == ticDup) ++toss.counts.dupes;
-  if (result >= ticSec && result <= ticNtu) ++toss.counts.rejected;
-  static const char* const kSuffixes[] = {nullptr, "sec", "acs", "bad", "ntu", nullptr, "dup"};
-  if (result >= ticSec && result <= ticDup) {
-    corvane::changeFileSuffix(ticPath, kSuffixes[result], true);
+  const char* suffix = refusedSuffix(result);
+  if (result == TicResult::kDup) {
+    ++toss.counts.dupes;
+  } else if (suffix) {
+    ++toss.counts.rejected;
+  }
+  if (suffix) {
+    corvane::changeFileSuffix(ticPath, suffix, true);
   } else {
     removeWhenDurable(context, ticPath);  // a later run finds its file placed and removes it
   }
@@ -86,7 +107,7 @@ void serveLinks(Toss& toss, PendingFile& file, bool chosen) {
     toss.delivery.unfinishedWork.push_back(file.journal->record().path);
     return;
   }
-  int result = file.passOnTo ? servePassOn(toss.delivery, *file.journal, *file.passOnTo)
+  TicResult result = file.passOnTo ? servePassOn(toss.delivery, *file.journal, *file.passOnTo)
                              : forwardReceivedFile(toss, file);
   settleTic(toss, file.ticPath, result);
   corvane::flushLog();
@@ -112,8 +133,8 @@ void settleBatch(Toss& toss, TossBatch& batch) {
       passedOn.push_back(&file);  // nothing to place
       continue;
     }
-    int result = placeReceivedFile(toss, file);
-    if (result == ticDone) {
+    TicResult result = placeReceivedFile(toss, file);
+    if (result == TicResult::kDone) {
       placed.push_back(&file);
     } else {
       settleTic(toss, file.ticPath, result);
@@ -135,8 +156,8 @@ void settleBatch(Toss& toss, TossBatch& batch) {
 void tossTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
              int mode) {
   if (isHidden(ticPath)) return;  // also when it is gone
-  int result = acceptTic(toss, batch, inbound, ticPath, mode);
-  if (result == ticHeldBack) {
+  TicResult result = acceptTic(toss, batch, inbound, ticPath, mode);
+  if (result == TicResult::kHeldBack) {
     settleBatch(toss, batch);
     result = acceptTic(toss, batch, inbound, ticPath, mode);
   }
