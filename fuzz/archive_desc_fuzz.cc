@@ -73,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   movra::TicRecord tic;
   tic.ldesc = {"kept unless replaced"};
-  const int result = movra::unpackDescription(*ws.config, ws.archive, tic);
-  check(result == movra::kUnpacked || result == movra::kUnpackOpen || result == movra::kUnpackNone,
+  const movra::UnpackResult result = movra::unpackDescription(*ws.config, ws.archive, tic);
+  check(result == movra::UnpackResult::kUnpacked || result == movra::UnpackResult::kCannotOpen ||
+            result == movra::UnpackResult::kNone,
         "an unknown result");
-  if (result != movra::kUnpacked) {
+  if (result != movra::UnpackResult::kUnpacked) {
     check(tic.ldesc.size() == 1 && tic.ldesc[0] == "kept unless replaced",
           "a failure changed the description");
   }

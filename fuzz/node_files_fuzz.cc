@@ -180,11 +180,12 @@ void workRecord(Workspace& ws, std::string_view bytes) {
   put(path, bytes);
   movra::WorkRecord record;
   std::string err;
-  const int result = movra::readWorkRecord(*ws.config, path, &record, &err);
-  check(result == movra::kRecordRead || result == movra::kRecordNotBegun ||
-            result == movra::kRecordUnreadable || result == movra::kRecordRefused,
+  const movra::ReadWorkResult result = movra::readWorkRecord(*ws.config, path, &record, &err);
+  check(result == movra::ReadWorkResult::kRead || result == movra::ReadWorkResult::kNotBegun ||
+            result == movra::ReadWorkResult::kUnreadable ||
+            result == movra::ReadWorkResult::kRefused,
         "a work record read as nothing known");
-  if (result == movra::kRecordUnreadable || result == movra::kRecordRefused) {
+  if (result == movra::ReadWorkResult::kUnreadable || result == movra::ReadWorkResult::kRefused) {
     check(!err.empty(), "a work record refused without a reason");
   }
 }

@@ -99,30 +99,31 @@ void ensureDirectory(Delivery& delivery, const std::string& dir) {
   if (corvane::makeOwnDirectory(context.config, dir) == 0) delivery.madeDirectories.insert(dir);
 }
 
-int checkExport(const corvane::FileArea& area, const corvane::Link& link) {
+ExportResult checkExport(const corvane::FileArea& area, const corvane::Link& link) {
   const corvane::Subscriber* s = subscriptionOf(area, link);
-  if (!s) return kExportNotSubscribed;
-  if ((link.pauseFlags & corvane::kFileEchoPause) && !area.ignorePause) return kExportPaused;
+  if (!s) return ExportResult::kNotSubscribed;
+  if ((link.pauseFlags & corvane::kFileEchoPause) && !area.ignorePause)
+    return ExportResult::kPaused;
   if (static_cast<unsigned>(area.readLevel) > static_cast<unsigned>(link.level)) {
-    return kExportLevel;
+    return ExportResult::kLevel;
   }
-  if (!s->canExport()) return kExportDenied;
-  return kExportOk;
+  if (!s->canExport()) return ExportResult::kDenied;
+  return ExportResult::kOk;
 }
 
-int checkImport(corvane::Config& config, const corvane::FileArea& area,
-                const corvane::Addr& address) {
-  if (area.ourAddress && sameAddress(address, *area.ourAddress)) return kExportOk;
+ExportResult checkImport(corvane::Config& config, const corvane::FileArea& area,
+                         const corvane::Addr& address) {
+  if (area.ourAddress && sameAddress(address, *area.ourAddress)) return ExportResult::kOk;
   corvane::Link* link = corvane::getLinkForFileArea(config, aka2str(address), area);
   const corvane::Subscriber* s = link ? subscriptionOf(area, *link) : nullptr;
-  if (!s) return kExportNotSubscribed;
+  if (!s) return ExportResult::kNotSubscribed;
   if (static_cast<unsigned>(area.writeLevel) > static_cast<unsigned>(link->level)) {
-    return kExportLevel;
+    return ExportResult::kLevel;
   }
   // The subscription's own right: -import or -noImport on the area line, else the link's
   // importDefault where its defaultRightsGroups let it apply.
-  if (!s->canImport()) return kExportDenied;
-  return kExportOk;
+  if (!s->canImport()) return ExportResult::kDenied;
+  return ExportResult::kOk;
 }
 
 bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& address) {
@@ -330,14 +331,14 @@ SentName sentNameFor(const corvane::Link& link, const TicRecord& tic, const Work
 
 }  // namespace
 
-int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
-                  corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
+ForwardResult forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
+                            corvane::Link& link, const TicTextParts* parts, WorkJournal* journal) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   addressTo(link, tic);
   corvane::OutboundResult outbound =
       openLinkOutbound(delivery, link, link.fileFlavour, corvane::kFlowFile);
-  if (outbound == corvane::OutboundResult::kOutboundError) return kForwardNoOutbound;
+  if (outbound == corvane::OutboundResult::kOutboundError) return ForwardResult::kNoOutbound;
   bool busy = outbound == corvane::OutboundResult::kOutboundBusy;
   bool fileBox = corvane::needUseFileBoxForLink(config, link);
   if (fileBox && link.fileBoxDir.empty()) link.fileBoxDir = corvane::makeFileBoxName(config, link);
@@ -362,11 +363,11 @@ int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& ti
       w_log('9', "Cannot write TIC file for %s into %s: %s", address.c_str(), dir.c_str(),
             err.c_str());
       releaseLinkOutbound(delivery, link, !busy);
-      return kForwardFailed;
+      return ForwardResult::kFailed;
     }
   }
 
-  int result = busy && !fileBox ? kForwardParked : kForwarded;
+  ForwardResult result = busy && !fileBox ? ForwardResult::kParked : ForwardResult::kForwarded;
   // The alias lies beside the TIC file; the flow file has it removed once sent.
   const std::string aliasPath = sent.alias && !busy && !fileBox ? dir + sent.fileName : "";
   if (!aliasPath.empty() && !makeShortAlias(filePath, aliasPath)) {
@@ -374,7 +375,7 @@ int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& ti
           std::strerror(errno));
     if (!ticPath.empty()) msgbase::removeFile(ticPath);
     releaseLinkOutbound(delivery, link, !busy);
-    return kForwardFailed;
+    return ForwardResult::kFailed;
   }
   if (fileBox) {
     std::string target = link.fileBoxDir + sent.fileName;
@@ -390,7 +391,7 @@ int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& ti
       // A TIC file without its file would be fetched alone, and the file is sent again later.
       if (!ticPath.empty()) msgbase::removeFile(ticPath);
       releaseLinkOutbound(delivery, link, !busy);
-      return kForwardFailed;
+      return ForwardResult::kFailed;
     }
   } else if (!busy) {
     std::string lines = (aliasPath.empty() ? absoluteFilePath(delivery, filePath)
@@ -410,9 +411,9 @@ int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& ti
       if (!parked && !ticPath.empty()) msgbase::removeFile(ticPath);
       if (!aliasPath.empty()) msgbase::removeFile(aliasPath);  // the retry makes it again
       releaseLinkOutbound(delivery, link, !busy);
-      if (!parked) return kForwardFailed;
+      if (!parked) return ForwardResult::kFailed;
       ticPath = parkedPath;
-      result = kForwardDeferred;
+      result = ForwardResult::kDeferred;
     }
   }
   if (journal && delivery.holdOutbounds) {
@@ -421,15 +422,15 @@ int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& ti
     journal->served(address);
   }
   if (!ticPath.empty()) {
-    QueuedPlace place = fileBox                ? QueuedPlace::kFileBox
-                        : result == kForwarded ? QueuedPlace::kOutbound
-                                               : QueuedPlace::kParked;
+    QueuedPlace place = fileBox                               ? QueuedPlace::kFileBox
+                        : result == ForwardResult::kForwarded ? QueuedPlace::kOutbound
+                                                              : QueuedPlace::kParked;
     delivery.queuedTics.note(tic.area, {ticPath, tic.file, sent.fileName, address, place});
   }
-  if (result == kForwardParked) {
+  if (result == ForwardResult::kParked) {
     w_log('7', "Link %s is busy (%s): forwarding of %s waits in %s", address.c_str(),
           link.busyFile.c_str(), tic.file.c_str(), ticPath.c_str());
-  } else if (result == kForwarded) {
+  } else if (result == ForwardResult::kForwarded) {
     ++delivery.forwarded;
     if (ticPath.empty()) {
       w_log('7', "Forwarding %s for %s", tic.file.c_str(), address.c_str());
@@ -510,13 +511,13 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
     const corvane::Addr& a = link.address;
     if (sameAddress(a, keptFrom) || sameAddress(a, keptTo) || sameAddress(a, tic.origin)) continue;
     switch (checkExport(area, link)) {
-      case kExportPaused:
+      case ExportResult::kPaused:
         w_log('7', "Link %s paused", aka2str(a).c_str());
         continue;
-      case kExportLevel:
+      case ExportResult::kLevel:
         w_log('7', "Link %s no access level", aka2str(a).c_str());
         continue;
-      case kExportDenied:
+      case ExportResult::kDenied:
         w_log('7', "Not export to link %s", aka2str(a).c_str());
         continue;
       default:
@@ -533,11 +534,11 @@ std::vector<corvane::Link*> recipients(const corvane::FileArea& area, const TicR
 
 }  // namespace
 
-int forwardChosen(Delivery& delivery, WorkJournal& journal, const std::string& forwardPath,
-                  bool checkOutbound) {
+ForwardResult forwardChosen(Delivery& delivery, WorkJournal& journal,
+                            const std::string& forwardPath, bool checkOutbound) {
   RunContext& context = delivery.context;
   TicRecord& tic = journal.record().forwarded;
-  int worst = kForwarded;
+  ForwardResult worst = ForwardResult::kForwarded;
   const TicTextParts parts = ticTextParts(tic);
   for (const std::string& address : std::vector<std::string>(journal.record().linkOrder)) {
     const WorkRecord::LinkWork& work = journal.record().links[address];
@@ -559,11 +560,11 @@ int forwardChosen(Delivery& delivery, WorkJournal& journal, const std::string& f
   return worst;
 }
 
-bool chooseForwarding(Delivery& delivery, int mode, const corvane::FileArea& area,
+bool chooseForwarding(Delivery& delivery, ForwardMode mode, const corvane::FileArea& area,
                       const TicRecord& accepted, WorkJournal& journal) {
   RunContext& context = delivery.context;
   TicRecord tic = accepted;
-  bool toss = mode == kForwardToss;
+  bool toss = mode == ForwardMode::kToss;
   size_t needed = toss ? 2 : 1;
   if (area.subscribers.size() >= needed && area.ourAddress) {
     tic.path.push_back(makePathLine(*area.ourAddress, context.versionString));

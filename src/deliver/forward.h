@@ -16,17 +16,17 @@
 namespace movra {
 
 // Why a link may not have a file.
-enum ExportResult : int {
-  kExportOk = 0,
-  kExportLevel = 2,   // the link's level is below the area's
-  kExportDenied = 3,  // export (or import) not allowed
-  kExportNotSubscribed = 4,
-  kExportPaused = 5,
+enum class ExportResult {
+  kOk = 0,
+  kLevel = 2,   // the link's level is below the area's
+  kDenied = 3,  // export (or import) not allowed
+  kNotSubscribed = 4,
+  kPaused = 5,
 };
 
-int checkExport(const corvane::FileArea& area, const corvane::Link& link);
-int checkImport(corvane::Config& config, const corvane::FileArea& area,
-                const corvane::Addr& address);
+ExportResult checkExport(const corvane::FileArea& area, const corvane::Link& link);
+ExportResult checkImport(corvane::Config& config, const corvane::FileArea& area,
+                         const corvane::Addr& address);
 
 // True when no element of `list` equals `address` (also for an empty list).
 bool addrNotInList(const std::vector<corvane::Addr>& list, const corvane::Addr& address);
@@ -73,36 +73,36 @@ int appendFlowLines(Delivery& delivery, const corvane::Link& link, const std::st
 void releaseHeldOutbounds(Delivery& delivery, const std::vector<WorkJournal*>& journals);
 
 // What became of a file forwarded to one link, worst last.
-enum ForwardResult : int {
-  kForwarded = 0,          // in the link's flow file or filebox
-  kForwardParked = 1,      // the link is busy: its TIC file waits in busyDir for the retry
-  kForwardDeferred = 2,    // the flow file could not be written: the TIC file waits in busyDir
-  kForwardFailed = 3,      // a TIC file, the flow file or the filebox could not be written
-  kForwardNoOutbound = 4,  // the link's busy file cannot be created
+enum class ForwardResult {
+  kForwarded = 0,   // in the link's flow file or filebox
+  kParked = 1,      // the link is busy: its TIC file waits in busyDir for the retry
+  kDeferred = 2,    // the flow file could not be written: the TIC file waits in busyDir
+  kFailed = 3,      // a TIC file, the flow file or the filebox could not be written
+  kNoOutbound = 4,  // the link's busy file cannot be created
 };
 // True for the results that leave the forwarding in the link's outbound or in busyDir.
-inline bool forwardedOrParked(int result) {
-  return result <= kForwardDeferred;
+inline bool forwardedOrParked(ForwardResult result) {
+  return result <= ForwardResult::kDeferred;
 }
 
 // Chooses the links of the area that get the file, adds our path line and their seen-by lines
 // to a copy of `accepted`, and notes the TIC as sent and the links with a TIC file name each in
 // the journal; nothing is written into an outbound yet. False when the journal could not be
 // written.
-bool chooseForwarding(Delivery& delivery, int mode, const corvane::FileArea& area,
+bool chooseForwarding(Delivery& delivery, ForwardMode mode, const corvane::FileArea& area,
                       const TicRecord& accepted, WorkJournal& journal);
 // Serves the links the journal chose that are not served yet, noting each once it is served; the
-// worst ForwardResult (kForwarded when none was served). With `checkOutbound` (a record an
-// interrupted run may have served in part) each link's outbound is looked at first
+// worst ForwardResult (ForwardResult::kForwarded when none was served). With `checkOutbound` (a
+// record an interrupted run may have served in part) each link's outbound is looked at first
 // (hasForward).
-int forwardChosen(Delivery& delivery, WorkJournal& journal, const std::string& forwardPath,
-                  bool checkOutbound);
+ForwardResult forwardChosen(Delivery& delivery, WorkJournal& journal,
+                            const std::string& forwardPath, bool checkOutbound);
 // A ForwardResult; every failure is logged at level '9'. `parts`, when given, is
 // ticTextParts(tic) made by the caller for many links; `journal` gives the TIC file's name and
 // hears that the link is served.
-int forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
-                  corvane::Link& link, const TicTextParts* parts = nullptr,
-                  WorkJournal* journal = nullptr);
+ForwardResult forwardToLink(Delivery& delivery, const std::string& filePath, TicRecord& tic,
+                            corvane::Link& link, const TicTextParts* parts = nullptr,
+                            WorkJournal* journal = nullptr);
 
 // The whole lines of the flow file at `flowFile`, without their line ends (none when it cannot
 // be read).

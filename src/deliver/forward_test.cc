@@ -55,7 +55,7 @@ class ForwardTest : public ::testing::Test {
     return tic;
   }
 
-  void forward(int mode, TicRecord& tic) {
+  void forward(ForwardMode mode, TicRecord& tic) {
     CommandLine cl;
     std::string version = "Movra test";
     RunContext context{*config_, cl, version};
@@ -112,7 +112,7 @@ class ForwardTest : public ::testing::Test {
 TEST_F(ForwardTest, SenderAndOneOtherSubscriber) {
   load("2:5020/2 2:5020/3");
   TicRecord tic = received();
-  forward(kForwardToss, tic);
+  forward(ForwardMode::kToss, tic);
   EXPECT_EQ(2u, tic.path.size());
   EXPECT_EQ(0u, tic.path[1].find("2:5020/1 "));
   EXPECT_EQ((std::vector<std::string>{"2:222/2", "2:5020/2", "2:5020/3"}), texts(tic.seenby));
@@ -128,7 +128,7 @@ TEST_F(ForwardTest, SenderAndOneOtherSubscriber) {
 TEST_F(ForwardTest, OnlyTheSenderSubscribed) {
   load("2:5020/2");
   TicRecord tic = received();
-  forward(kForwardToss, tic);
+  forward(ForwardMode::kToss, tic);
   EXPECT_EQ(1u, tic.path.size());
   EXPECT_TRUE(written().empty());
 }
@@ -139,7 +139,7 @@ TEST_F(ForwardTest, HatchServesTheOneSubscriber) {
   tic.file = "F.ZIP";
   tic.area = "AREA";
   tic.from = tic.origin = addr("2:5020/1");
-  forward(kForwardHatch, tic);
+  forward(ForwardMode::kHatch, tic);
   EXPECT_EQ(1u, tic.path.size());
   EXPECT_EQ((std::vector<std::string>{"2:5020/3"}), texts(tic.seenby));
   EXPECT_EQ(1u, written().size());
@@ -150,7 +150,7 @@ TEST_F(ForwardTest, SeenByPausedAndOrigin) {
   config_->links[2].pauseFlags = corvane::kFileEchoPause;  // C
   TicRecord tic = received();
   tic.seenby.push_back(addr("2:5020/3"));  // B has seen it already
-  forward(kForwardToss, tic);
+  forward(ForwardMode::kToss, tic);
   // C is listed although paused; the origin and B are not added again.
   EXPECT_EQ((std::vector<std::string>{"2:222/2", "2:5020/2", "2:5020/3", "2:5020/4"}),
             texts(tic.seenby));
@@ -163,7 +163,7 @@ TEST_F(ForwardTest, SeenByPausedAndOrigin) {
 TEST_F(ForwardTest, EveryLinkGetsItsOwnFromToAndPassword) {
   load("2:5020/3 2:5020/4 2:5020/2");
   TicRecord tic = received();
-  forward(kForwardToss, tic);
+  forward(ForwardMode::kToss, tic);
   auto tics = written();
   ASSERT_EQ(2u, tics.size());
   std::set<std::string> to, passwords;
@@ -185,25 +185,25 @@ TEST_F(ForwardTest, ExportAndImportRights) {
   corvane::Link& a = config_->links[0];
   corvane::Link& b = config_->links[1];
   corvane::Link& c = config_->links[2];
-  EXPECT_EQ(kExportOk, checkExport(area, a));
-  EXPECT_EQ(kExportDenied, checkExport(area, b));
-  EXPECT_EQ(kExportNotSubscribed, checkExport(levels, a));
-  EXPECT_EQ(kExportLevel, checkExport(levels, c));
+  EXPECT_EQ(ExportResult::kOk, checkExport(area, a));
+  EXPECT_EQ(ExportResult::kDenied, checkExport(area, b));
+  EXPECT_EQ(ExportResult::kNotSubscribed, checkExport(levels, a));
+  EXPECT_EQ(ExportResult::kLevel, checkExport(levels, c));
   c.level = 5;
-  EXPECT_EQ(kExportOk, checkExport(levels, c));
+  EXPECT_EQ(ExportResult::kOk, checkExport(levels, c));
   c.pauseFlags = corvane::kFileEchoPause;
-  EXPECT_EQ(kExportOk, checkExport(levels, c));  // the area ignores pauses
-  EXPECT_EQ(kExportPaused, checkExport(area, c));
+  EXPECT_EQ(ExportResult::kOk, checkExport(levels, c));  // the area ignores pauses
+  EXPECT_EQ(ExportResult::kPaused, checkExport(area, c));
 
-  EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/1")));  // our own address
-  EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/2")));
-  EXPECT_EQ(kExportNotSubscribed, checkImport(*config_, area, addr("2:5020/9")));
-  EXPECT_EQ(kExportLevel, checkImport(*config_, levels, addr("2:5020/4")));
+  EXPECT_EQ(ExportResult::kOk, checkImport(*config_, area, addr("2:5020/1")));  // our own address
+  EXPECT_EQ(ExportResult::kOk, checkImport(*config_, area, addr("2:5020/2")));
+  EXPECT_EQ(ExportResult::kNotSubscribed, checkImport(*config_, area, addr("2:5020/9")));
+  EXPECT_EQ(ExportResult::kLevel, checkImport(*config_, levels, addr("2:5020/4")));
   // The subscription's own right decides; the link's default only made it.
   a.importDefault = 0;
-  EXPECT_EQ(kExportOk, checkImport(*config_, area, addr("2:5020/2")));
+  EXPECT_EQ(ExportResult::kOk, checkImport(*config_, area, addr("2:5020/2")));
   area.subscribers[0].setCanImport(0);
-  EXPECT_EQ(kExportDenied, checkImport(*config_, area, addr("2:5020/2")));
+  EXPECT_EQ(ExportResult::kDenied, checkImport(*config_, area, addr("2:5020/2")));
 }
 
 TEST_F(ForwardTest, PathLineFormat) {

@@ -84,7 +84,7 @@ TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord
   corvane::adaptcase(filePath);
   tic.file = corvane::GetFilenameFromPathname(filePath);
   WorkRecord record;
-  record.mode = kForwardPassOn;
+  record.mode = ForwardMode::kPassOn;
   std::string err;
   if (identify(ticPath, &record.ticIdentity)) record.ticPath = ticPath;
   record.source = filePath;

@@ -54,7 +54,7 @@ bool runFileCommands(RunContext& context, const corvane::FileArea& area, const T
 
 // Moves (toss) or copies (hatch, forwardCopy) the file into place; the path links get, or
 // empty when placing failed.
-std::string placeFile(RunContext& context, int mode, const corvane::FileArea& area,
+std::string placeFile(RunContext& context, ForwardMode mode, const corvane::FileArea& area,
                       const std::string& source, const std::string& destination) {
   const corvane::Config& config = context.config;
   std::string err;  // "path: cause" of the step that failed
@@ -62,7 +62,7 @@ std::string placeFile(RunContext& context, int mode, const corvane::FileArea& ar
     w_log('9', "File %s not found or not moveable: %s", source.c_str(), err.c_str());
     return std::string();
   };
-  if (mode == kForwardHatch) {
+  if (mode == ForwardMode::kHatch) {
     if (!corvane::iequals(source, destination) &&
         corvane::copy_file(source, destination, &err) != 0) {
       return failed();
@@ -102,7 +102,7 @@ bool describe(corvane::Config& config, const corvane::FileArea& area, const std:
 
 // placeFile once more when the area's directory went away meanwhile; false when the file is
 // not placed.
-bool placeAgain(RunContext& context, int mode, const corvane::FileArea& area,
+bool placeAgain(RunContext& context, ForwardMode mode, const corvane::FileArea& area,
                 const std::string& source, const std::string& destination) {
   if (!placeFile(context, mode, area, source, destination).empty()) return true;
   std::string dir = destinationDir(context.config, area);
@@ -130,7 +130,7 @@ void listNewFile(Delivery& delivery, WorkJournal& journal, const corvane::FileAr
   if (!context.newFiles.add(std::move(file), &err)) {
     w_log('9', "New files are kept in memory: %s", err.c_str());
   }
-  if (r.mode == kForwardHatch) {
+  if (r.mode == ForwardMode::kHatch) {
     reportNewFiles(context, [&](const std::vector<std::string>& records) {
       if (journal.note(WorkStep::kReported)) return true;
       delivery.keepListed(records);
@@ -148,7 +148,8 @@ void removeFilesReplaced(Delivery& delivery, const corvane::FileArea& area, cons
   RunContext& context = delivery.context;
   const corvane::Config& config = context.config;
   const TicRecord& tic = r.tic;
-  if (r.mode != kForwardToss || tic.replaces.empty() || area.passthrough || area.noReplace) return;
+  if (r.mode != ForwardMode::kToss || tic.replaces.empty() || area.passthrough || area.noReplace)
+    return;
   std::string mask = tic.replaces.substr(tic.replaces.find_last_of("\\/") + 1);
   withdrawQueuedTics(delivery, area, mask);
   int removed = removeReplacedFiles(config, destinationDir(config, area), mask);
@@ -186,9 +187,9 @@ int removeReplacedFiles(const corvane::Config& config, const std::string& direct
   return removed;
 }
 
-TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                             const std::string& sourcePath, const std::string& ticPath,
-                             std::unique_ptr<WorkJournal>* journal) {
+TicResult recordDistribution(Delivery& delivery, ForwardMode mode, corvane::FileArea& area,
+                             TicRecord& tic, const std::string& sourcePath,
+                             const std::string& ticPath, std::unique_ptr<WorkJournal>* journal) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   const CommandLine& cl = context.commandLine;
@@ -210,7 +211,7 @@ TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& ar
   // vouches for it by removing its TIC file.
   msgbase::noteWritten(sourcePath);
   record.destination = destination;
-  record.forwardPath = mode == kForwardToss && area.forwardCopy
+  record.forwardPath = mode == ForwardMode::kToss && area.forwardCopy
                            ? config.passFileAreaDir + corvane::GetFilenameFromPathname(destination)
                            : destination;
   if (cl.doAnnFile && !area.hidden) record.annFile = cl.annFile;
@@ -226,8 +227,9 @@ TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& ar
   return TicResult::kDone;
 }
 
-TicResult distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                         const std::string& sourcePath, const std::string& ticPath) {
+TicResult distributeFile(Delivery& delivery, ForwardMode mode, corvane::FileArea& area,
+                         TicRecord& tic, const std::string& sourcePath,
+                         const std::string& ticPath) {
   RunContext& context = delivery.context;
   std::unique_ptr<WorkJournal> journal;
   TicResult result = recordDistribution(delivery, mode, area, tic, sourcePath, ticPath, &journal);
@@ -242,7 +244,7 @@ TicResult distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, 
 }
 
 TicResult finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                             int* forwardResult) {
+                             ForwardResult* forwardResult) {
   RunContext& context = delivery.context;
   TicResult result = prepareDistribution(delivery, journal, area);
   if (result != TicResult::kDone) return result;
@@ -261,7 +263,7 @@ TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane:
   TicRecord& tic = r.tic;
   if (!r.isDone(WorkStep::kPlaced)) {
     // An interrupted run may have moved it already.
-    bool moved = journal.resumed() && r.mode == kForwardToss && !msgbase::fexist(r.source) &&
+    bool moved = journal.resumed() && r.mode == ForwardMode::kToss && !msgbase::fexist(r.source) &&
                  msgbase::fexist(r.forwardPath);
     // The file replaces one of its name (or a killed run placed it): no TIC file still queued
     // for that one may go out beside the new bytes. None of this record's is written yet.
@@ -273,8 +275,8 @@ TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane:
       journal.remove();
       ++context.failures;
       // A received file still in the inbound is tossed again by a later run.
-      return r.mode == kForwardToss && msgbase::fexist(r.source) ? TicResult::kWait
-                                                                 : TicResult::kAcs;
+      return r.mode == ForwardMode::kToss && msgbase::fexist(r.source) ? TicResult::kWait
+                                                                       : TicResult::kAcs;
     }
     journal.note(WorkStep::kPlaced);
   }
@@ -285,7 +287,7 @@ TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane:
   const std::vector<std::string> lines = tic.ldesc.empty() ? tic.desc : tic.ldesc;
   // A description written again replaces itself; a record of a placed file taken up writes it
   // again, since a power loss may have kept its line and lost the entry.
-  const bool redescribe = journal.resumed() && r.mode != kForwardSend;
+  const bool redescribe = journal.resumed() && r.mode != ForwardMode::kSend;
   if ((!r.isDone(WorkStep::kDescribed) || redescribe) &&
       (area.passthrough || describe(config, area, tic.file, lines))) {
     journal.noteLater(WorkStep::kDescribed);
@@ -305,15 +307,15 @@ TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane:
 }
 
 TicResult completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                               int* forwardResult) {
+                               ForwardResult* forwardResult) {
   RunContext& context = delivery.context;
   corvane::Config& config = context.config;
   WorkRecord& r = journal.record();
   TicRecord& tic = r.tic;
   if (!r.isDone(WorkStep::kForwarded) && r.linksChosen) {
-    int forwarded = forwardChosen(delivery, journal, r.forwardPath, journal.resumed());
-    if (forwarded == kForwardDeferred) ++context.failures;  // its TIC waits in busyDir
-    if (forwarded == kForwardNoOutbound) delivery.outboundError = true;
+    ForwardResult forwarded = forwardChosen(delivery, journal, r.forwardPath, journal.resumed());
+    if (forwarded == ForwardResult::kDeferred) ++context.failures;  // its TIC waits in busyDir
+    if (forwarded == ForwardResult::kNoOutbound) delivery.outboundError = true;
     // Every link is noted as served: a later run would serve none again.
     if (forwardedOrParked(forwarded)) {
       journal.noteLater(WorkStep::kForwarded);
@@ -332,7 +334,7 @@ TicResult completeDistribution(Delivery& delivery, WorkJournal& journal, corvane
       journal.noteLater(WorkStep::kCommands);
     }
   }
-  if (r.mode == kForwardToss && !r.isDone(WorkStep::kSaved)) {
+  if (r.mode == ForwardMode::kToss && !r.isDone(WorkStep::kSaved)) {
     if (sameFile(r.ticPath, r.ticIdentity)) saveTic(config, r.ticPath, tic, &area);
     journal.noteLater(WorkStep::kSaved);  // a copy made again is the same copy
   }

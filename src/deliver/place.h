@@ -31,22 +31,23 @@ enum class TicResult {
   kQuarantined,  // refused by the scan command: moved with its file into quarantine
 };
 
-// `mode` is kForwardToss or kForwardHatch; `ticPath` the received TIC file (toss), which is
-// saved by the save rules. TicResult::kDone when placed; when the file cannot be moved or copied
-// into place (a failure), TicResult::kWait for a received file still in the inbound, else
+// `mode` is ForwardMode::kToss or ForwardMode::kHatch; `ticPath` the received TIC file (toss),
+// which is saved by the save rules. TicResult::kDone when placed; when the file cannot be moved or
+// copied into place (a failure), TicResult::kWait for a received file still in the inbound, else
 // TicResult::kAcs; TicResult::kBad when an existing file may not be replaced, TicResult::kWait when
 // the work record cannot be written (nothing is done).
 //
 // From before the file leaves its source, the work is kept in a work record (work_record.h)
 // that a later run finishes when this one does not.
-TicResult distributeFile(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                         const std::string& sourcePath, const std::string& ticPath = "");
+TicResult distributeFile(Delivery& delivery, ForwardMode mode, corvane::FileArea& area,
+                         TicRecord& tic, const std::string& sourcePath,
+                         const std::string& ticPath = "");
 
 // The first half of distributeFile: the work record, made (not yet durable) in `journal`; the
 // file has not moved. TicResult::kDone when made, else a result as distributeFile gives it.
-TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& area, TicRecord& tic,
-                             const std::string& sourcePath, const std::string& ticPath,
-                             std::unique_ptr<WorkJournal>* journal);
+TicResult recordDistribution(Delivery& delivery, ForwardMode mode, corvane::FileArea& area,
+                             TicRecord& tic, const std::string& sourcePath,
+                             const std::string& ticPath, std::unique_ptr<WorkJournal>* journal);
 
 // Does the steps of the journal's record that are not done yet; a TicResult as distributeFile
 // gives it, and in `forwarded` (when given) the worst ForwardResult of the links served now.
@@ -54,7 +55,7 @@ TicResult recordDistribution(Delivery& delivery, int mode, corvane::FileArea& ar
 // once its file is announced) or in delivery.unfinishedWork, or goes once the work is durable
 // (context.doneFiles).
 TicResult finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                             int* forwarded = nullptr);
+                             ForwardResult* forwarded = nullptr);
 
 // finishDistribution in two halves, with a commit between them that the caller makes: the
 // steps up to the choice of the links (placing, files.bbs, the announcement list), then the
@@ -63,7 +64,7 @@ TicResult finishDistribution(Delivery& delivery, WorkJournal& journal, corvane::
 // what was sent by those names and never sends it again under others.
 TicResult prepareDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area);
 TicResult completeDistribution(Delivery& delivery, WorkJournal& journal, corvane::FileArea& area,
-                               int* forwarded = nullptr);
+                               ForwardResult* forwarded = nullptr);
 
 // Removes the files of `directory` that match `mask`, with their descriptions; the count. The
 // description files and directories are never removed.

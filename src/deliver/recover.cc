@@ -54,23 +54,24 @@ void finishRecord(Delivery& delivery, const std::string& path) {
   corvane::Config& config = context.config;
   WorkRecord record;
   std::string err;
-  int read = readWorkRecord(config, path, &record, &err);
-  if (read == kRecordNotBegun) {
+  ReadWorkResult read = readWorkRecord(config, path, &record, &err);
+  if (read == ReadWorkResult::kNotBegun) {
     msgbase::removeFile(path);  // cut short while being written: no work had begun
     return;
   }
-  if (read == kRecordRefused) {
+  if (read == ReadWorkResult::kRefused) {
     setAsideWorkRecord(path, err);
     ++context.failures;
     return;
   }
-  if (read == kRecordRead && record.mode == kForwardPassOn) {
+  if (read == ReadWorkResult::kRead && record.mode == ForwardMode::kPassOn) {
     resumePassOn(delivery, std::move(record));
     return;
   }
   corvane::FileArea* area =
-      read == kRecordRead ? corvane::getFileArea(config, record.area) : nullptr;
-  if (read == kRecordRead && !area) err = "file area " + record.area + " is not configured";
+      read == ReadWorkResult::kRead ? corvane::getFileArea(config, record.area) : nullptr;
+  if (read == ReadWorkResult::kRead && !area)
+    err = "file area " + record.area + " is not configured";
   if (!area) {
     w_log('9', "Cannot finish the work of an interrupted run in %s: %s", path.c_str(), err.c_str());
     ++context.failures;
@@ -78,7 +79,7 @@ void finishRecord(Delivery& delivery, const std::string& path) {
   }
   w_log('6', "Taking up the unfinished work for %s in filearea %s", record.tic.file.c_str(),
         record.area.c_str());
-  if (record.mode == kForwardHatch) {
+  if (record.mode == ForwardMode::kHatch) {
     delivery.takenUpHatches.push_back(
         {record.source, record.area, record.tic.size, record.tic.crc});
   }

@@ -18,15 +18,15 @@
 namespace movra {
 namespace {
 
-const char* jobKind(int mode) {
+const char* jobKind(ForwardMode mode) {
   switch (mode) {
-    case kForwardHatch:
+    case ForwardMode::kHatch:
       return "hatch";
-    case kForwardToss:
+    case ForwardMode::kToss:
       return "toss";
-    case kForwardPassOn:
+    case ForwardMode::kPassOn:
       return "pass-on";
-    case kForwardSend:
+    case ForwardMode::kSend:
       return "send";
   }
   return "unknown";
@@ -36,9 +36,9 @@ const char* jobKind(int mode) {
 bool readJob(corvane::Config& config, const std::string& path, UnfinishedUnit* unit) {
   WorkRecord record;
   std::string err;
-  int read = readWorkRecord(config, path, &record, &err);
-  if (read == kRecordNotBegun) return false;
-  if (read == kRecordUnreadable) {
+  ReadWorkResult read = readWorkRecord(config, path, &record, &err);
+  if (read == ReadWorkResult::kNotBegun) return false;
+  if (read == ReadWorkResult::kUnreadable) {
     unit->kind = "work";
     unit->state = "unreadable";
     unit->problem = err;
@@ -51,8 +51,8 @@ bool readJob(corvane::Config& config, const std::string& path, UnfinishedUnit* u
   for (const std::string& address : record.linkOrder) {
     if (!record.links[address].served) unit->links.push_back(address);
   }
-  unit->state = read == kRecordRefused ? "refused" : "waiting";
-  unit->problem = read == kRecordRefused ? err : "";
+  unit->state = read == ReadWorkResult::kRefused ? "refused" : "waiting";
+  unit->problem = read == ReadWorkResult::kRefused ? err : "";
   return true;
 }
 

@@ -114,7 +114,7 @@ std::string recordText(const WorkRecord& r) {
   std::string text = std::string(kHeader) + "\n";
   text += "pid " + std::to_string(r.pid) + "\n";
   text += "made " + std::to_string(r.made) + "\n";
-  text += "mode " + std::to_string(r.mode) + "\n";
+  text += "mode " + std::to_string(static_cast<int>(r.mode)) + "\n";
   text += "area " + r.area + "\n";
   if (!r.ticPath.empty()) {
     text += "tic " + r.ticPath + "\n";
@@ -300,21 +300,21 @@ void WorkJournal::remove() {
   }
 }
 
-int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
-                   std::string* err) {
+ReadWorkResult readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
+                              std::string* err) {
   msgbase::RandomFile file;
   std::string text;
   int64_t size = -1;
   if (!file.open(path, msgbase::OpenMode::kRead) || (size = file.size()) < 0 ||
       !file.readAt(0, static_cast<size_t>(size), &text)) {
     *err = file.error();
-    return kRecordUnreadable;
+    return ReadWorkResult::kUnreadable;
   }
   std::vector<std::string> lines = wholeLines(text);
-  if (lines.empty()) return kRecordNotBegun;  // not one whole line: cut short at once
+  if (lines.empty()) return ReadWorkResult::kNotBegun;  // not one whole line: cut short at once
   if (lines[0] != kHeader) {
     *err = path + ": not a work record";
-    return kRecordUnreadable;
+    return ReadWorkResult::kUnreadable;
   }
   *record = WorkRecord();
   record->path = path;
@@ -331,9 +331,10 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
     } else if (key == "made") {
       record->made = corvane::parseDecimal(value).value_or(0);
     } else if (key == "mode") {
-      record->mode = static_cast<int>(std::clamp<int64_t>(corvane::parseDecimal(value).value_or(0),
-                                                          std::numeric_limits<int>::min(),
-                                                          std::numeric_limits<int>::max()));
+      // Kept as read: a number no mode has is refused by the record's check.
+      record->mode = static_cast<ForwardMode>(
+          std::clamp<int64_t>(corvane::parseDecimal(value).value_or(0),
+                              std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     } else if (key == "area") {
       record->area = value;
     } else if (key == "tic") {
@@ -370,10 +371,11 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
       record->links[value].served = true;
     }
   }
-  if (!begun) return kRecordNotBegun;
-  if ((record->area.empty() && record->mode != kForwardPassOn) || record->destination.empty()) {
+  if (!begun) return ReadWorkResult::kNotBegun;
+  if ((record->area.empty() && record->mode != ForwardMode::kPassOn) ||
+      record->destination.empty()) {
     *err = path + ": no area or destination";
-    return kRecordUnreadable;
+    return ReadWorkResult::kUnreadable;
   }
   readTicLines(config, accepted, &record->tic);
   if (linksDone) {
@@ -389,9 +391,9 @@ int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord*
   }
   if (std::string why = workRecordPathError(config, *record); !why.empty()) {
     *err = why;
-    return kRecordRefused;
+    return ReadWorkResult::kRefused;
   }
-  return kRecordRead;
+  return ReadWorkResult::kRead;
 }
 
 bool setAsideWorkRecord(const std::string& path, const std::string& why) {
@@ -412,9 +414,9 @@ bool markWorkReported(corvane::Config& config, const std::string& path) {
   WorkRecord record;
   std::string err;
   std::unique_ptr<WorkJournal> journal;
-  int read = readWorkRecord(config, path, &record, &err);
-  if (read == kRecordNotBegun) return true;
-  if (read == kRecordRead) journal = WorkJournal::resume(std::move(record), &err);
+  ReadWorkResult read = readWorkRecord(config, path, &record, &err);
+  if (read == ReadWorkResult::kNotBegun) return true;
+  if (read == ReadWorkResult::kRead) journal = WorkJournal::resume(std::move(record), &err);
   if (journal && journal->note(WorkStep::kReported)) return true;
   if (journal) err = path + ": " + std::generic_category().message(errno);
   corvane::w_log('9', "Cannot note the work record %s reported: %s", path.c_str(), err.c_str());

@@ -96,17 +96,17 @@ class WorkJournal {
   bool resumed_ = false;
 };
 
-enum ReadWorkResult : int {
-  kRecordRead = 0,
-  kRecordNotBegun = 1,     // cut short while it was made: no work had begun
-  kRecordUnreadable = -1,  // with `err`
-  kRecordRefused = -2,     // read, but it names a path outside the node's directories (why in
-                           // `err`): no run may act on it
+enum class ReadWorkResult {
+  kRead = 0,
+  kNotBegun = 1,     // cut short while it was made: no work had begun
+  kUnreadable = -1,  // with `err`
+  kRefused = -2,     // read, but it names a path outside the node's directories (why in
+                     // `err`): no run may act on it
 };
 // Reads the record at `path` and checks the paths it names (deliver/work_record_check.h); a
 // ReadWorkResult.
-int readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
-                   std::string* err);
+ReadWorkResult readWorkRecord(corvane::Config& config, const std::string& path, WorkRecord* record,
+                              std::string* err);
 
 // The names of records in the work directory start with this, the process id of their run and a
 // counter following ("job-4242-7").

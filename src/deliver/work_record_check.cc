@@ -70,7 +70,7 @@ std::string areaError(corvane::Config& config, const WorkRecord& r) {
   if (!liesInAny(r.forwardPath, {&home, &config.passFileAreaDir})) {
     return outside("forward", r.forwardPath, where + " and the passthrough directory");
   }
-  if (r.mode == kForwardSend && !liesIn(r.source, home)) {
+  if (r.mode == ForwardMode::kSend && !liesIn(r.source, home)) {
     return outside("source", r.source, where);
   }
   return "";
@@ -130,21 +130,21 @@ std::string nameError(const WorkRecord& r) {
 std::string workRecordPathError(corvane::Config& config, const WorkRecord& record) {
   if (std::string why = nameError(record); !why.empty()) return why;
   switch (record.mode) {
-    case kForwardToss:
+    case ForwardMode::kToss:
       if (std::string why = inboundError(config, record); !why.empty()) return why;
       if (std::string why = areaError(config, record); !why.empty()) return why;
       return annFileError(record);
-    case kForwardHatch:
+    case ForwardMode::kHatch:
       if (std::string why = areaError(config, record); !why.empty()) return why;
       if (std::string why = hatchSourceError(record); !why.empty()) return why;
       return annFileError(record);
-    case kForwardPassOn:
+    case ForwardMode::kPassOn:
       if (std::string why = inboundError(config, record); !why.empty()) return why;
       return passOnError(config, record);
-    case kForwardSend:
+    case ForwardMode::kSend:
       return areaError(config, record);
   }
-  return "its mode " + std::to_string(record.mode) + " is unknown";
+  return "its mode " + std::to_string(static_cast<int>(record.mode)) + " is unknown";
 }
 
 }  // namespace movra

@@ -46,7 +46,7 @@ TEST(WorkRecordTest, LinesAPowerLossCutShortAreIgnoredAndTheOnesAfterThemCount) 
                         std::string(12, '\0') + "done described\ndone plac" +
                         std::string(30, '\0') + "done saved\n");
   WorkRecord r;
-  ASSERT_EQ(kRecordRead, readWorkRecord(*config, record, &r, &err)) << err;
+  ASSERT_EQ(ReadWorkResult::kRead, readWorkRecord(*config, record, &r, &err)) << err;
   EXPECT_FALSE(r.isDone(WorkStep::kPlaced));
   EXPECT_TRUE(r.isDone(WorkStep::kDescribed));
   EXPECT_TRUE(r.isDone(WorkStep::kSaved));
@@ -61,7 +61,7 @@ TEST(WorkRecordTest, ServedLinesNotedLaterWaitForWriteServed) {
   std::unique_ptr<corvane::Config> config = nodeConfig(dir);
   ASSERT_NE(nullptr, config);
   WorkRecord made;
-  made.mode = 1;
+  made.mode = ForwardMode::kToss;
   made.area = "AREA";
   made.source = dir.file("in/F.ZIP");
   made.destination = made.forwardPath = dir.file("files/F.ZIP");
@@ -81,7 +81,7 @@ TEST(WorkRecordTest, ServedLinesNotedLaterWaitForWriteServed) {
   // and lose the flow lines, so it must not say the links are served yet.
   journal->close();
   WorkRecord r;
-  ASSERT_EQ(kRecordRead, readWorkRecord(*config, path, &r, &err)) << err;
+  ASSERT_EQ(ReadWorkResult::kRead, readWorkRecord(*config, path, &r, &err)) << err;
   EXPECT_TRUE(r.linksChosen);
   EXPECT_FALSE(r.links["2:5020/2"].served);
   EXPECT_FALSE(r.links["2:5020/3"].served);

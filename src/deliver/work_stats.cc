@@ -19,9 +19,9 @@ uint64_t fileBytes(const WorkRecord& r) {
   return ec ? 0 : static_cast<uint64_t>(size);
 }
 
-StatsKind outKind(int mode) {
-  if (mode == kForwardSend) return StatsKind::kSend;
-  if (mode == kForwardPassOn) return StatsKind::kPass;
+StatsKind outKind(ForwardMode mode) {
+  if (mode == ForwardMode::kSend) return StatsKind::kSend;
+  if (mode == ForwardMode::kPassOn) return StatsKind::kPass;
   return StatsKind::kForward;
 }
 
@@ -29,12 +29,12 @@ StatsKind outKind(int mode) {
 
 void countWork(RunContext& context, const WorkRecord& r, bool resumed) {
   const uint64_t bytes = fileBytes(r);
-  const std::string area = r.mode == kForwardPassOn ? r.tic.area : r.area;
+  const std::string area = r.mode == ForwardMode::kPassOn ? r.tic.area : r.area;
   std::vector<StatsRecorder::Line> lines;
-  if (r.mode == kForwardToss) {
+  if (r.mode == ForwardMode::kToss) {
     const std::string sender = r.tic.from.zone ? corvane::aka2str(r.tic.from) : "";
     lines.push_back({StatsKind::kToss, area, sender, bytes});
-  } else if (r.mode == kForwardHatch) {
+  } else if (r.mode == ForwardMode::kHatch) {
     lines.push_back({StatsKind::kHatch, area, "", bytes});
   }
   for (const std::string& link : r.linkOrder) lines.push_back({outKind(r.mode), area, link, bytes});

@@ -27,11 +27,11 @@ struct FileIdentity {
 
 // What a work record distributes: a file of ours to its area's links (hatch, toss), a TIC
 // addressed to another node to that node (pass-on), a file of an area to one link (send).
-enum ForwardMode : int {
-  kForwardHatch = 0,
-  kForwardToss = 1,
-  kForwardPassOn = 2,
-  kForwardSend = 3,
+enum class ForwardMode {
+  kHatch = 0,
+  kToss = 1,
+  kPassOn = 2,
+  kSend = 3,
 };
 
 // kAnnounced: the announcement list entry; kReported: the file went into a new-files report.
@@ -41,7 +41,7 @@ struct WorkRecord {
   std::string path;  // the record's own file
   pid_t pid = 0;     // the process that made it
   int64_t made = 0;  // when it was made (seconds since 1970); 0 in a record made before that
-  int mode = 0;      // a ForwardMode
+  ForwardMode mode = ForwardMode::kHatch;
   std::string area;
   std::string ticPath;  // toss: the received TIC file
   FileIdentity ticIdentity;

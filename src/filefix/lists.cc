@@ -28,8 +28,8 @@ const char kLegend[] =
 // The mark of an area the link is subscribed to: what it may do with the area's files.
 const char* rightsMark(corvane::Config& config, const corvane::FileArea& area,
                        const corvane::Link& link) {
-  if (checkImport(config, area, link.address) != kExportOk) return "+ ";
-  if (checkExport(area, link) != kExportOk) return "* ";
+  if (checkImport(config, area, link.address) != ExportResult::kOk) return "+ ";
+  if (checkExport(area, link) != ExportResult::kOk) return "* ";
   return "& ";
 }
 

@@ -104,7 +104,7 @@ void hatchToArea(Delivery& delivery) {
     return;
   }
   if (!passesScan(context, hatchFile, *area)) return;
-  distributeFile(delivery, kForwardHatch, *area, tic, hatchFile);
+  distributeFile(delivery, ForwardMode::kHatch, *area, tic, hatchFile);
 }
 
 }  // namespace movra

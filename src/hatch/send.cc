@@ -29,11 +29,11 @@ void consoleError(const RunContext& context, const char* text) {
 
 // The forwarding as a work record of its own with only the link to serve, so that a run killed
 // or failing before the link has it leaves the send to a later run. A ForwardResult.
-int forwardRecorded(Delivery& delivery, corvane::FileArea& area, const std::string& path,
-                    const TicRecord& tic, const corvane::Link& link) {
+ForwardResult forwardRecorded(Delivery& delivery, corvane::FileArea& area, const std::string& path,
+                              const TicRecord& tic, const corvane::Link& link) {
   RunContext& context = delivery.context;
   WorkRecord record;
-  record.mode = kForwardSend;
+  record.mode = ForwardMode::kSend;
   record.area = area.name;
   record.source = record.destination = record.forwardPath = path;
   record.tic = tic;
@@ -48,13 +48,13 @@ int forwardRecorded(Delivery& delivery, corvane::FileArea& area, const std::stri
   if (!journal) {
     w_log('9', "Cannot write the work record for %s: %s", tic.file.c_str(), err.c_str());
     ++context.failures;
-    return kForwardFailed;
+    return ForwardResult::kFailed;
   }
   if (!commitWork(context, "the send")) {
     journal->remove();  // nothing was sent yet
-    return kForwardFailed;
+    return ForwardResult::kFailed;
   }
-  int forwarded = kForwardFailed;
+  ForwardResult forwarded = ForwardResult::kFailed;
   finishDistribution(delivery, *journal, area, &forwarded);
   return forwarded;
 }
@@ -133,7 +133,7 @@ SendResult sendToLink(Delivery& delivery, const std::string& fileName, const std
   }
   tic.path.push_back(makePathLine(tic.from, context.versionString));
   tic.seenby.push_back(link->address);
-  int forwarded = forwardRecorded(delivery, *area, sendPath, tic, *link);
+  ForwardResult forwarded = forwardRecorded(delivery, *area, sendPath, tic, *link);
   if (forwardedOrParked(forwarded)) return SendResult::kSent;
   consoleError(context, "Error: File not sent (see the log)\n");
   return SendResult::kSendFailed;

@@ -216,16 +216,16 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
 // A TIC file addressed to another node: its pass-on joins the batch when its file name is usable
 // and the addressee takes foreign TICs from this inbound (`mode`); TicResult::kNtu when it does not.
 TicResult passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
-                  int mode) {
+                  InboundMode mode) {
   RunContext& context = toss.delivery.context;
   ReceivedFile file;
   if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
     return refuse(context, ticPath, why, file.mayPass());
   }
   corvane::Link* to = corvane::getLinkFromAddr(context.config, tic.to);
-  bool allowed =
-      to && (to->forwardForeignTics == 1 ||
-             (to->forwardForeignTics == 2 && (mode == kInboundLocal || mode == kInboundProtected)));
+  bool allowed = to && (to->forwardForeignTics == 1 ||
+                        (to->forwardForeignTics == 2 &&
+                         (mode == InboundMode::kLocal || mode == InboundMode::kProtected)));
   if (!allowed) {
     w_log('9', "Tic File adressed to %s, not to us", aka2str(tic.to).c_str());
     return TicResult::kNtu;
@@ -357,13 +357,13 @@ Verdict checkContent(RunContext& context, InboundNames& inbound, const std::stri
 Verdict checkImportRights(corvane::Config& config, const corvane::FileArea& area,
                           const corvane::Link& link, const TicRecord& tic) {
   switch (checkImport(config, area, tic.from)) {
-    case kExportLevel:
+    case ExportResult::kLevel:
       w_log('9', "Link %s no access level", aka2str(link.address).c_str());
       return TicResult::kBad;
-    case kExportDenied:
+    case ExportResult::kDenied:
       w_log('9', "Not import from link %s", aka2str(link.address).c_str());
       return TicResult::kBad;
-    case kExportNotSubscribed:
+    case ExportResult::kNotSubscribed:
       w_log('9', "Link %s not subscribed to File Area %s", aka2str(tic.from).c_str(),
             tic.area.c_str());
       return TicResult::kBad;
@@ -424,7 +424,7 @@ TicResult recordInBatch(Toss& toss, TossBatch& batch, const std::string& ticPath
   if (Verdict v = passScan(context, ticPath, area, filePath)) return *v;
   std::unique_ptr<WorkJournal> journal;
   TicResult result =
-      recordDistribution(toss.delivery, kForwardToss, area, tic, filePath, ticPath, &journal);
+      recordDistribution(toss.delivery, ForwardMode::kToss, area, tic, filePath, ticPath, &journal);
   if (result != TicResult::kDone) {
     saveTic(context.config, ticPath, tic, &area);
     return result;
@@ -448,7 +448,7 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir, ReceivedF
 }
 
 TicResult acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
-                    int mode) {
+                    InboundMode mode) {
   RunContext& context = toss.delivery.context;
   corvane::Config& config = context.config;
   TicRecord tic;

@@ -18,10 +18,10 @@ class TossBatch;
 struct PendingFile;
 
 // Where a TIC file was found.
-enum InboundMode : int {
-  kInboundLocal = 0,
-  kInboundProtected = 1,
-  kInboundUnprotected = 2,
+enum class InboundMode {
+  kLocal = 0,
+  kProtected = 1,
+  kUnprotected = 2,
 };
 
 // Why the file a TIC names cannot be taken, or empty. The name is a plain name of the inbound
@@ -36,7 +36,7 @@ std::string unusableFile(const TicRecord& tic, const std::string& dir,
 // TicResult::kHeldBack when a file of its name waits in the batch, which must be settled before the
 // TIC file is accepted.
 TicResult acceptTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
-                    int mode);
+                    InboundMode mode);
 
 // A file of the batch once its record is durable: placed and described (prepareDistribution),
 // then, once that is durable too, forwarded (completeDistribution). TicResults.

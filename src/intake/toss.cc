@@ -154,7 +154,7 @@ void settleBatch(Toss& toss, TossBatch& batch) {
 }
 
 void tossTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::string& ticPath,
-             int mode) {
+             InboundMode mode) {
   if (isHidden(ticPath)) return;  // also when it is gone
   TicResult result = acceptTic(toss, batch, inbound, ticPath, mode);
   if (result == TicResult::kHeldBack) {
@@ -167,7 +167,8 @@ void tossTic(Toss& toss, TossBatch& batch, InboundNames& inbound, const std::str
 }
 
 // The TIC files of `directory`, read in batches of kTicBatch names.
-void tossDirInBatches(Toss& toss, TossBatch& batch, const std::string& directory, int mode) {
+void tossDirInBatches(Toss& toss, TossBatch& batch, const std::string& directory,
+                      InboundMode mode) {
   RunContext& context = toss.delivery.context;
   if (directory.empty()) return;
   finishQuarantines(context.config, directory);
@@ -194,7 +195,7 @@ void tossDirInBatches(Toss& toss, TossBatch& batch, const std::string& directory
   }
 }
 
-void tossDir(Toss& toss, const std::string& directory, int mode) {
+void tossDir(Toss& toss, const std::string& directory, InboundMode mode) {
   TossBatch batch;
   tossDirInBatches(toss, batch, directory, mode);
   settleBatch(toss, batch);
@@ -212,9 +213,9 @@ TossCounts tossInbound(Delivery& delivery) {
   const int forwardedBefore = delivery.forwarded;
   DupeBase dupeBase;
   if (config.dupeHistory > 0 && openDupeBase(config, &dupeBase)) toss.dupeBase = &dupeBase;
-  tossDir(toss, config.localInboundDir, kInboundLocal);
-  if (!delivery.outboundError) tossDir(toss, config.protectedInboundDir, kInboundProtected);
-  if (!delivery.outboundError) tossDir(toss, config.inboundDir, kInboundUnprotected);
+  tossDir(toss, config.localInboundDir, InboundMode::kLocal);
+  if (!delivery.outboundError) tossDir(toss, config.protectedInboundDir, InboundMode::kProtected);
+  if (!delivery.outboundError) tossDir(toss, config.inboundDir, InboundMode::kUnprotected);
   if (!delivery.outboundError) retryUnfinishedWork(delivery);
   toss.dupeBase = nullptr;
   reportNewFiles(context, removeFinishedWork(delivery));

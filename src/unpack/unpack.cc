@@ -76,19 +76,19 @@ const corvane::Unpacker* findUnpacker(const corvane::Config& config, const std::
   return nullptr;
 }
 
-int unpackDescription(const corvane::Config& config, const std::string& archivePath,
-                      TicRecord& tic) {
+UnpackResult unpackDescription(const corvane::Config& config, const std::string& archivePath,
+                               TicRecord& tic) {
   bool unreadable = false;
   const corvane::Unpacker* unpacker = findUnpacker(config, archivePath, &unreadable);
-  if (unreadable) return kUnpackOpen;
+  if (unreadable) return UnpackResult::kCannotOpen;
   if (!unpacker) {
     // Most files of most areas are no archive of a known kind: that is no error.
     w_log('6', "file %s: cannot find unpacker", archivePath.c_str());
-    return kUnpackNone;
+    return UnpackResult::kNone;
   }
   if (config.extractDir.empty()) {
     w_log('9', "file %s: no extractDir to unpack into", archivePath.c_str());
-    return kUnpackNone;
+    return UnpackResult::kNone;
   }
   // Each archive is unpacked into a directory of its own under extractDir, removed with all
   // that the unpacker put there: nothing is left behind, and nothing left by an earlier archive
@@ -104,7 +104,7 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
   if (workDir.empty()) {
     w_log('9', "file %s: cannot make a directory in extractDir %s: %s", archivePath.c_str(),
           config.extractDir.c_str(), ec ? ec.message().c_str() : "the name is taken");
-    return kUnpackNone;
+    return UnpackResult::kNone;
   }
   workDir += corvane::kPathSeparator;
   struct RemoveWhenDone {
@@ -129,7 +129,7 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
     if (code != 0) {
       w_log('9', "exec failed: %s, return code: %d", err.empty() ? "exit status" : err.c_str(),
             code);
-      return kUnpackNone;
+      return UnpackResult::kNone;
     }
   }
   // The archive may hold the description file in any letter case (file_id.diz).
@@ -142,14 +142,14 @@ int unpackDescription(const corvane::Config& config, const std::string& archiveP
     const bool missing = errno == ENOENT;
     w_log('9', "File %s not found or not moveable", descPath.c_str());
     if (!missing) w_log('9', "Description not taken: %s", err.c_str());
-    return kUnpackNone;
+    return UnpackResult::kNone;
   }
   if (cut) {
     w_log('9', "Description file of %s is larger than %zu bytes; the rest is ignored",
           archivePath.c_str(), kMaxDescriptionFile);
   }
   tic.ldesc = corvane::textLines(text);
-  return kUnpacked;
+  return UnpackResult::kUnpacked;
 }
 
 }  // namespace movra

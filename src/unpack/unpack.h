@@ -11,14 +11,14 @@
 
 namespace movra {
 
-enum UnpackResult : int {
+enum class UnpackResult {
   kUnpacked = 1,    // the record's long description was replaced
-  kUnpackOpen = 2,  // the archive cannot be opened for reading
-  kUnpackNone = 3,  // no unpacker fits, it failed, or no description file came out
+  kCannotOpen = 2,  // the archive cannot be opened for reading
+  kNone = 3,        // no unpacker fits, it failed, or no description file came out
 };
 
-int unpackDescription(const corvane::Config& config, const std::string& archivePath,
-                      TicRecord& tic);
+UnpackResult unpackDescription(const corvane::Config& config, const std::string& archivePath,
+                               TicRecord& tic);
 
 // The first unpacker whose signature the file carries; null when none does (or the file cannot
 // be read, `unreadable` then set).
