@@ -93,7 +93,6 @@ bool describe(corvane::Config& config, const corvane::FileArea& area, const std:
   bool described =
       (!hasDescription(bbs, file) || removeDescription(config, bbs, file, &err) == 0) &&
       addDescription(config, bbs, file, lines, &err) == 0;
-  boundDescriptions(bbs);
   if (!described) {
     w_log('9', "Cannot describe %s in %s: %s", file.c_str(), bbs.c_str(), err.c_str());
   }

@@ -177,8 +177,7 @@ struct DescriptionIndex {
 namespace {
 
 std::unordered_map<std::string, DescriptionIndex>& descriptionIndexes() {
-  // Process-wide: the files.bbs functions get only the configuration, and an index is used only
-  // while its file's size and time are as it saw them.
+  // Process-wide, for the run (descr.h says why), bounded by boundIndexes.
   static std::unordered_map<std::string, DescriptionIndex> indexes;
   return indexes;
 }
@@ -288,6 +287,25 @@ void remember(const std::string& path, DescriptionIndex& index) {
   index.mtimeNanoseconds = st.mtimeNanoseconds;
 }
 
+// Keeps what is held within a bound (1,024 description files, 32,768 names and 4 MiB of the
+// files together): past it, all but what is held of `path` is dropped, to be read again when
+// next asked for.
+void boundIndexes(const std::string& path) {
+  constexpr size_t kFiles = 1024, kNames = 32768;
+  constexpr int64_t kBytes = 4 << 20;
+  std::unordered_map<std::string, DescriptionIndex>& indexes = descriptionIndexes();
+  size_t names = 0;
+  int64_t bytes = 0;
+  for (const auto& [file, index] : indexes) {
+    names += index.names.size();
+    bytes += std::max<int64_t>(index.size, 0);
+  }
+  if (indexes.size() <= kFiles && names <= kNames && bytes <= kBytes) return;
+  for (auto it = indexes.begin(); it != indexes.end();) {
+    it = it->first == path ? std::next(it) : indexes.erase(it);
+  }
+}
+
 // The index of `path`, read again when the file changed or when it lacks the descriptions
 // `described` asks for; null when it cannot be read. With `counter` set, it must have been read
 // with the same counter rule.
@@ -315,7 +333,14 @@ DescriptionIndex* currentIndex(const std::string& path, const bool* counter, boo
     return nullptr;
   }
   remember(path, index);
+  boundIndexes(path);
   return &index;
+}
+
+// What is held of `path`, unchecked; null when nothing is.
+DescriptionIndex* heldIndex(const std::string& path) {
+  auto held = descriptionIndexes().find(path);
+  return held == descriptionIndexes().end() ? nullptr : &held->second;
 }
 
 }  // namespace
@@ -404,22 +429,6 @@ void forgetDescriptions(const std::string& path) {
   descriptionIndexes().erase(path);
 }
 
-void boundDescriptions(const std::string& path) {
-  constexpr size_t kFiles = 1024, kNames = 32768;
-  constexpr int64_t kBytes = 4 << 20;
-  std::unordered_map<std::string, DescriptionIndex>& indexes = descriptionIndexes();
-  size_t names = 0;
-  int64_t bytes = 0;
-  for (const auto& [file, index] : indexes) {
-    names += index.names.size();
-    bytes += std::max<int64_t>(index.size, 0);
-  }
-  if (indexes.size() <= kFiles && names <= kNames && bytes <= kBytes) return;
-  for (auto it = indexes.begin(); it != indexes.end();) {
-    it = it->first == path ? std::next(it) : indexes.erase(it);
-  }
-}
-
 namespace {
 
 int describeFrom(const DescriptionIndex& index, const std::string& fileName, TicRecord& tic) {
@@ -440,18 +449,22 @@ int getDesc(const corvane::Config& config, const std::string& path, const std::s
 }
 
 int AreaDescriptions::get(const std::string& fileName, TicRecord& tic) {
-  if (!checked_) {
+  // Looked up each time: what is held of the file may have been dropped by the bound since.
+  DescriptionIndex* index = checked_ ? heldIndex(path_) : nullptr;
+  if (!index) {
     bool counter = hasCounter(config_);
-    index_ = currentIndex(path_, &counter, true);
-    checked_ = index_ != nullptr;
+    index = currentIndex(path_, &counter, true);
+    checked_ = index != nullptr;
   }
-  return index_ ? describeFrom(*index_, fileName, tic) : 1;
+  return index ? describeFrom(*index, fileName, tic) : 1;
 }
 
 std::optional<uint32_t> AreaDescriptions::downloads(const std::string& fileName) const {
-  if (!checked_ || !index_) return std::nullopt;  // an entry added since: read at the next get
-  auto found = index_->downloads.find(corvane::lowerCopy(fileName));
-  if (found == index_->downloads.end()) return std::nullopt;
+  // An entry added since is read at the next get.
+  const DescriptionIndex* index = checked_ ? heldIndex(path_) : nullptr;
+  if (!index) return std::nullopt;
+  auto found = index->downloads.find(corvane::lowerCopy(fileName));
+  if (found == index->downloads.end()) return std::nullopt;
   return found->second;
 }
 

@@ -6,6 +6,14 @@
 // a blank and the first description line) followed by continuation lines (descIndent - 1
 // blanks, descPrefix or a blank, a description line). A name longer than 12 characters whose
 // first line would pass 78 characters stands alone, all its lines being continuations.
+//
+// What is read of a description file is kept for the run, in one process-wide cache, and used
+// while the file's size and time stay as it saw them: the functions here get only the
+// configuration, the run context sits below this room, and a toss that places thousands of
+// files into one area reads its files.bbs once. The cache keeps itself within a bound (1,024
+// description files, 32,768 names and 4 MiB of the files together), dropping all but the file
+// just read once past it, so no caller has to tidy it. Not thread-safe: one thread works on
+// the description files.
 #ifndef MOVRA_DESCR_DESCR_H_
 #define MOVRA_DESCR_DESCR_H_
 
@@ -43,23 +51,14 @@ int removeDescriptions(const corvane::Config& config, const std::string& path,
 // placing a new file does not read the whole file.
 bool hasDescription(const std::string& path, const std::string& fileName);
 
-// Drops what is kept of `path` for the run, for a caller that is done with it (the file list,
-// after each area), so that memory does not grow with every description file read.
+// Drops what is kept of `path` for the run, for one that rewrote the file itself within the
+// file system's time granularity and kept its size (a test); the program never needs to.
 void forgetDescriptions(const std::string& path);
-
-// Keeps what hasDescription holds for the run within a bound (1,024 description files, 32,768
-// names and 4 MiB of the files together): past it, all but what is held of `path` is dropped,
-// to be read again when next asked for (so no AreaDescriptions of another file may be in use).
-// For a caller that goes on to other files (the toss, after each file it describes), so that its
-// memory does not grow with the areas it fills.
-void boundDescriptions(const std::string& path);
 
 // Appends the description lines of every entry of `fileName` in `path` to `tic.desc`. 0 when
 // an entry was found, 1 otherwise.
 int getDesc(const corvane::Config& config, const std::string& path, const std::string& fileName,
             TicRecord& tic);
-
-struct DescriptionIndex;
 
 // The descriptions of one description file for a caller that looks up every file of an area in
 // turn (the file list): the file is checked against what is kept of it once, at the first
@@ -80,7 +79,6 @@ class AreaDescriptions {
  private:
   corvane::Config& config_;
   const std::string path_;
-  DescriptionIndex* index_ = nullptr;
   bool checked_ = false;
 };
 

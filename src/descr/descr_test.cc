@@ -149,7 +149,6 @@ TEST_F(DescrTest, AreaDescriptionsSeeTheirOwnAdditions) {
   EXPECT_EQ(0, area.get("b.zip", again));
   EXPECT_EQ((std::vector<std::string>{"added"}), again.desc);
   EXPECT_EQ("A.ZIP first\nB.ZIP        added\n", readText(bbs()));
-  forgetDescriptions(bbs());
 }
 
 TEST_F(DescrTest, AreaDescriptionsOfAMissingFileGetItOnceAdded) {
@@ -159,7 +158,6 @@ TEST_F(DescrTest, AreaDescriptionsOfAMissingFileGetItOnceAdded) {
   ASSERT_EQ(0, area.add("A.ZIP", {"new"}));
   EXPECT_EQ(0, area.get("a.zip", b));
   EXPECT_EQ((std::vector<std::string>{"new"}), b.desc);
-  forgetDescriptions(bbs());
 }
 
 TEST_F(DescrTest, RemoveKeepsEveryOtherEntry) {
@@ -280,7 +278,6 @@ TEST_F(DescrTest, WhatIsHeldForTheRunIsBounded) {
       writeFile(other, c.text);
       EXPECT_TRUE(hasDescription(other, "X.ZIP"));
     }
-    boundDescriptions(other);
     writeFile(held, "B.ZIP b\n");
     std::filesystem::last_write_time(held, written);
     const bool stillHeld = c.files == 10;

@@ -96,7 +96,6 @@ bool readListedArea(RunContext& context, const AreaToList& area, ListedArea* lis
     listed->files.push_back(std::move(file));
   }
   tidyDescriptions(context, bbsPath, present);
-  forgetDescriptions(bbsPath);
   return true;
 }
 
