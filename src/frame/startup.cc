@@ -34,11 +34,6 @@ namespace {
 
 using corvane::w_log;
 
-// The configuration of a run that ended normally, left for the end of the process: a big hub's
-// is millions of small records, and freeing them one by one would cost a fifth of the run for
-// memory the system takes back at once. Held here, it stays reachable for leak checkers.
-const corvane::Config* configLeftToExit = nullptr;
-
 void releaseLock() {
   RunState& state = runState();
   if (state.lockPath.empty()) return;
@@ -344,7 +339,7 @@ void shutdown() {
   w_log('1', "End");
   corvane::closeLog();
   releaseLock();
-  configLeftToExit = state.config.release();
+  state.configLeftToExit = state.config.release();
 }
 
 void exit_movra(const std::string& message) {

@@ -25,9 +25,15 @@ enum ExitCode {
   kExitLockBusy = 75,      // another process holds the advisory lock
 };
 
-// What start-up holds for the rest of the run; the fatal exit releases it.
+// What start-up holds for the rest of the run; the fatal exit releases it. Process-wide (the
+// fatal exit may come from anywhere) and not thread-safe.
 struct RunState {
   std::unique_ptr<corvane::Config> config;
+  // The configuration of a run that ended normally, left for the end of the process: a big
+  // hub's is millions of small records, and freeing them one by one would cost a fifth of the
+  // run for memory the system takes back at once. Held here, it stays reachable for leak
+  // checkers.
+  const corvane::Config* configLeftToExit = nullptr;
   int lockFd = -1;
   std::string lockPath;  // kept apart: the fatal exit needs it after the configuration is gone
   ReportTemplates reportTemplates;  // read with the configuration
