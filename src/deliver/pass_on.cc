@@ -70,8 +70,8 @@ TicResult finishPassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& 
 
 }  // namespace
 
-TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
-                 std::unique_ptr<WorkJournal>* journal) {
+TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic,
+                       corvane::Link& to, std::unique_ptr<WorkJournal>* journal) {
   RunContext& context = delivery.context;
   corvane::OutboundResult outbound =
       openLinkOutbound(delivery, to, to.fileFlavour, corvane::kFlowFile);

@@ -19,13 +19,13 @@
 namespace movra {
 
 // Writes the record of passing the TIC file on to the addressee `to` into `journal`, holding
-// `to`'s outbound until the batch's end (holdLinkOutbound): TicResult::kPending, for servePassOn once the
-// record is durable, or a TicResult (deliver/place.h), TicResult::kWait when `to` is busy or no record
-// could be written.
-TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic, corvane::Link& to,
-                 std::unique_ptr<WorkJournal>* journal);
-// Passes on the TIC file of a durable record of recordPassOn: a TicResult, TicResult::kDone once the TIC
-// file is in the flow file.
+// `to`'s outbound until the batch's end (holdLinkOutbound): TicResult::kPending, for servePassOn
+// once the record is durable, or a TicResult (deliver/place.h), TicResult::kWait when `to` is busy
+// or no record could be written.
+TicResult recordPassOn(Delivery& delivery, const std::string& ticPath, TicRecord& tic,
+                       corvane::Link& to, std::unique_ptr<WorkJournal>* journal);
+// Passes on the TIC file of a durable record of recordPassOn: a TicResult, TicResult::kDone once
+// the TIC file is in the flow file.
 TicResult servePassOn(Delivery& delivery, WorkJournal& journal, corvane::Link& to);
 
 // Finishes the pass-on of a record an interrupted or failing run left: the TIC file goes into

@@ -214,9 +214,10 @@ Verdict readAndLog(RunContext& context, const TossBatch& batch, const std::strin
 }
 
 // A TIC file addressed to another node: its pass-on joins the batch when its file name is usable
-// and the addressee takes foreign TICs from this inbound (`mode`); TicResult::kNtu when it does not.
+// and the addressee takes foreign TICs from this inbound (`mode`); TicResult::kNtu when it does
+// not.
 TicResult passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath, TicRecord& tic,
-                  InboundMode mode) {
+                        InboundMode mode) {
   RunContext& context = toss.delivery.context;
   ReceivedFile file;
   if (std::string why = unusableFile(tic, directoryOf(ticPath), &file); !why.empty()) {
@@ -232,7 +233,8 @@ TicResult passOnForeign(Toss& toss, TossBatch& batch, const std::string& ticPath
   }
   std::unique_ptr<WorkJournal> journal;
   TicResult result = recordPassOn(toss.delivery, ticPath, tic, *to, &journal);
-  if (result == TicResult::kPending) batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
+  if (result == TicResult::kPending)
+    batch.add({std::move(journal), nullptr, ticPath, std::nullopt, to});
   return result;
 }
 

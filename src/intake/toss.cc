@@ -108,7 +108,7 @@ void serveLinks(Toss& toss, PendingFile& file, bool chosen) {
     return;
   }
   TicResult result = file.passOnTo ? servePassOn(toss.delivery, *file.journal, *file.passOnTo)
-                             : forwardReceivedFile(toss, file);
+                                   : forwardReceivedFile(toss, file);
   settleTic(toss, file.ticPath, result);
   corvane::flushLog();
 }
