@@ -89,7 +89,7 @@ TEST(WorkRecordTest, ServedLinesNotedLaterWaitForWriteServed) {
 
   ASSERT_TRUE(journal->writeServed());
   r = WorkRecord();
-  ASSERT_EQ(kRecordRead, readWorkRecord(*config, path, &r, &err)) << err;
+  ASSERT_EQ(ReadWorkResult::kRead, readWorkRecord(*config, path, &r, &err)) << err;
   EXPECT_TRUE(r.links["2:5020/2"].served);
   EXPECT_TRUE(r.links["2:5020/3"].served);
   EXPECT_TRUE(r.isDone(WorkStep::kForwarded));
