@@ -3,7 +3,8 @@
 // The received files of one batch of the toss. Their work records are written first and made
 // durable together, so that no file leaves the inbound before its record is on disk; then the
 // work of each is done, made durable together, and only then are their TIC files and finished
-// records removed. A batch costs two syncs, not two per file.
+// records removed. A batch costs four commits (records, placing, forwarding, the links noted
+// served), not four per file.
 #ifndef MOVRA_INTAKE_TOSS_BATCH_H_
 #define MOVRA_INTAKE_TOSS_BATCH_H_
 
