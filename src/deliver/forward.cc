@@ -416,11 +416,9 @@ ForwardResult forwardToLink(Delivery& delivery, const std::string& filePath, Tic
       result = ForwardResult::kDeferred;
     }
   }
-  if (journal && delivery.holdOutbounds) {
-    journal->servedLater(address);
-  } else if (journal) {
-    journal->served(address);
-  }
+  // Never noted before the flow line is durable: outside a batch nothing writes the line, and
+  // a later run that finds the record looks in the outbound instead.
+  if (journal) journal->servedLater(address);
   if (!ticPath.empty()) {
     QueuedPlace place = fileBox                               ? QueuedPlace::kFileBox
                         : result == ForwardResult::kForwarded ? QueuedPlace::kOutbound

@@ -70,6 +70,8 @@ class ForwardTest : public ::testing::Test {
         chooseForwarding(delivery, mode, *corvane::getFileArea(*config_, "AREA"), tic, *journal));
     forwardChosen(delivery, *journal, dir_.file("files/F.ZIP"), false);
     tic = journal->record().forwarded;
+    journal->close();
+    onDisk_ = readFile(journal->record().path);
     journal->remove();
   }
 
@@ -107,6 +109,7 @@ class ForwardTest : public ::testing::Test {
 
   movra_test::ScopedTempDir dir_;
   std::unique_ptr<corvane::Config> config_;
+  std::string onDisk_;  // the record of the last forward() as a later run would read it
 };
 
 TEST_F(ForwardTest, SenderAndOneOtherSubscriber) {
@@ -143,6 +146,22 @@ TEST_F(ForwardTest, HatchServesTheOneSubscriber) {
   EXPECT_EQ(1u, tic.path.size());
   EXPECT_EQ((std::vector<std::string>{"2:5020/3"}), texts(tic.seenby));
   EXPECT_EQ(1u, written().size());
+}
+
+// Outside the toss's batch nothing makes the flow line durable before the record is written
+// on: a record that said "served" could outlive the flow line in a power loss, and the run
+// taking it up would serve the link never again. It looks in the outbound instead.
+TEST_F(ForwardTest, ARecordNeverSaysServedBeforeTheFlowLineIsDurable) {
+  load("2:5020/3 2:5020/4");
+  TicRecord tic;
+  tic.file = "F.ZIP";
+  tic.area = "AREA";
+  tic.from = tic.origin = addr("2:5020/1");
+  forward(ForwardMode::kHatch, tic);
+  EXPECT_EQ(2u, written().size());
+  EXPECT_NE(std::string::npos, onDisk_.find("\nL 2:5020/4 ")) << onDisk_;  // the links chosen
+  EXPECT_EQ(std::string::npos, onDisk_.find("\nS ")) << onDisk_;
+  EXPECT_EQ(std::string::npos, onDisk_.find("done forwarded")) << onDisk_;
 }
 
 TEST_F(ForwardTest, SeenByPausedAndOrigin) {

@@ -65,13 +65,16 @@ class WorkJournal {
   bool chooseLinks(const TicRecord& forwarded, const std::vector<std::string>& addresses);
   // A new TIC file name for a link, when the chosen one was taken.
   bool renameTic(const std::string& address, const std::string& ticName);
+  // A link served where nothing in the outbound could be lost (the link is gone, or its
+  // forward was found there).
   bool served(const std::string& address);
-  // As served, while the link's busy file is held for the batch: the line waits for
-  // writeServed, since a power loss may keep a record line written now and lose the flow line
-  // and TIC file it vouches for, and a later run would not serve the link again.
+  // A link served by a flow line or TIC file just written: the line waits for writeServed, since
+  // a power loss may keep a record line written now and lose the flow line and TIC file it
+  // vouches for, and a later run would not serve the link again. Without writeServed it is not
+  // written at all: a later run taking the record up looks in the outbound (hasForward).
   void servedLater(const std::string& address);
-  // Writes the lines servedLater kept back, once what they vouch for is durable; true when
-  // there were none or they are written.
+  // Writes the lines servedLater kept back, once what they vouch for is durable (the toss
+  // batch's forwarding commit); true when there were none or they are written.
   bool writeServed();
   // The size of the announcement list before its entry is written (-1: there is none yet).
   bool noteAnnFrom(int64_t size);
