@@ -292,31 +292,31 @@ class Parser {
   }
 
   // NAME, NAME:W, NAME:-W or NAME|wrap(W,I[,O])
-  bool addValue(const std::string& spec, size_t column) {
-    size_t cut = spec.find_first_of(":|");
-    const FieldName* f = field(spec.substr(0, cut), column);
+  bool addValue(const std::string& placeholder, size_t column) {
+    size_t cut = placeholder.find_first_of(":|");
+    const FieldName* f = field(placeholder.substr(0, cut), column);
     if (!f) return false;
     if (f->flag)
       return fail(column, "{" + std::string(f->name) + "} is a condition: {if " + f->name + "}");
     TemplateNode node;
     node.type = TemplateNode::Type::kValue;
     node.field = f->field;
-    if (cut != std::string::npos && spec[cut] == ':') {
-      std::string_view width = std::string_view(spec).substr(cut + 1);
+    if (cut != std::string::npos && placeholder[cut] == ':') {
+      std::string_view width = std::string_view(placeholder).substr(cut + 1);
       node.leftAligned = !width.empty() && width[0] == '-';
       if (node.leftAligned) width.remove_prefix(1);
       std::optional<int> value = numberIn(width, 1);
       if (!value) {
         return fail(column,
-                    "bad width \"" + spec.substr(cut + 1) +
+                    "bad width \"" + placeholder.substr(cut + 1) +
                         "\": a number from 1 to 255, with - before it to pad after the value");
       }
       node.width = *value;
     } else if (cut != std::string::npos) {
-      node.wraps = parseWrap(spec.substr(cut + 1), &node.wrap);
+      node.wraps = parseWrap(placeholder.substr(cut + 1), &node.wrap);
       if (!node.wraps) {
         return fail(column,
-                    "bad filter \"" + spec.substr(cut + 1) +
+                    "bad filter \"" + placeholder.substr(cut + 1) +
                         "\": wrap(WIDTH,INDENT) or wrap(WIDTH,INDENT,OVER), numbers up to 255");
       }
     }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "corvane/config.h"
+#include "deliver/unfinished_work.h"
 #include "purge/last_purge.h"
 #include "run/toss_counts.h"
-#include "deliver/unfinished_work.h"
 
 namespace movra {
 
